@@ -1,0 +1,27 @@
+// The demonstration's entry point.
+//
+// Set-up: seed the generator from the BIOS tick count, switch to mode 0x13,
+// allocate the five program-wide buffers, start the heat field, build and
+// load the base palette, build the colour index and the shade table, start
+// the frame clock at a random value. Then frame after frame until the last
+// byte from the keyboard is Escape's make code: the gradient panel, the heat
+// field, the composited panel, the blur window.
+#pragma once
+
+#include <cstddef>
+
+namespace demo {
+
+inline constexpr int exit_escape = 0;
+inline constexpr int exit_out_of_memory = 1;
+
+// Runs the demonstration; 0 after Escape, exit_out_of_memory when a buffer
+// cannot be had (nothing drawn, the display left in mode 0x13).
+int main();
+
+// Where the driver gets its buffers; the default is std::malloc. Tests make
+// it fail.
+using Allocator = void* (*)(std::size_t bytes);
+void set_allocator(Allocator allocator);
+
+}  // namespace demo

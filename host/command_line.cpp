@@ -1,0 +1,126 @@
+#include "host/command_line.h"
+
+#include <CLI/CLI.hpp>
+#include <charconv>
+#include <cstdio>
+#include <limits>
+
+namespace host {
+
+namespace {
+
+constexpr std::uint64_t max_u32 = std::numeric_limits<std::uint32_t>::max();
+constexpr std::uint32_t max_fps = 10000;
+constexpr std::uint32_t max_scale = 64;
+
+// A whole decimal number within [low, high], or nothing.
+std::optional<std::uint32_t> whole_number(const std::string& text, std::uint64_t low,
+                                          std::uint64_t high) {
+  std::uint64_t value = 0;
+  const char* first = text.data();
+  const char* last = first + text.size();
+  const auto [end, error] = std::from_chars(first, last, value);
+  if (text.empty() || error != std::errc{} || end != last || value < low || value > high) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(value);
+}
+
+void usage_error(const std::string& message) {
+  std::fprintf(stderr, "mode13: %s (see mode13 --help)\n", message.c_str());
+}
+
+bool check_number(const std::string& name, const std::string& text, std::uint64_t low,
+                  std::uint64_t high, std::optional<std::uint32_t>& out, const char* also = "") {
+  out = whole_number(text, low, high);
+  if (!out) {
+    usage_error(name + " takes a whole number from " + std::to_string(low) + " to " +
+                std::to_string(high) + also + ", not '" + text + "'");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Parsed parse_command_line(int argc, const char* const* argv) {
+  Parsed parsed;
+  Options& o = parsed.options;
+  CLI::App app{"mode13: a classic 320 x 200, 256-colour PC demonstration, on a virtual PC",
+               "mode13"};
+  app.set_version_flag("--version", std::string("mode13 ") + MODE13_VERSION);
+  std::string frames_text;
+  std::string ticks_text;
+  std::string fps_text;
+  std::string scale_text;
+  app.add_flag("--headless", o.headless, "no window: run, then write the requested files");
+  app.add_option("--frames", frames_text,
+                 "exactly N frames: the keyboard reports Escape from the Nth poll on "
+                 "(1..4294967295; headless default 70, window default until Escape)")
+      ->type_name("N");
+  app.add_option("--ticks", ticks_text,
+                 "BIOS tick count at boot, so a run can be repeated (0..4294967295; "
+                 "default: the ticks since midnight)")
+      ->type_name("T");
+  app.add_option("--fps", fps_text,
+                 "emulated machine speed in frames a second, 1..10000 or max (default 70 in "
+                 "the window; headless runs go at max)")
+      ->type_name("N|max");
+  app.add_option("--scale", scale_text, "window scale factor (default: the largest that fits)")
+      ->type_name("N");
+  app.add_flag("--aspect", o.aspect, "show the picture in 4:3, as a CRT showed mode 0x13");
+  app.add_flag("--fullscreen", o.fullscreen, "start in fullscreen");
+  app.add_option("--screenshot", o.screenshot, "the final screen as an indexed 8-bit PNG")
+      ->type_name("FILE.png");
+  app.add_option("--record", o.record, "every frame as an animated GIF")->type_name("FILE.gif");
+  app.add_option("--dump", o.dump, "the final video memory and DAC as raw bytes")
+      ->type_name("FILE");
+  app.add_flag("--stats", o.stats, "on stderr at exit: set-up time, frames drawn, frames a second");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    parsed.exit_status = app.exit(e);
+    return parsed;
+  } catch (const CLI::CallForVersion& e) {
+    parsed.exit_status = app.exit(e);
+    return parsed;
+  } catch (const CLI::ParseError& e) {
+    usage_error(e.what());
+    parsed.exit_status = exit_usage;
+    return parsed;
+  }
+
+  const auto bad = [&parsed] {
+    parsed.exit_status = exit_usage;
+    return parsed;
+  };
+  if (!frames_text.empty() && !check_number("--frames", frames_text, 1, max_u32, o.frames)) {
+    return bad();
+  }
+  if (app.count("--frames") > 0 && frames_text.empty()) {
+    usage_error("--frames takes a whole number from 1 to 4294967295, not ''");
+    return bad();
+  }
+  if (app.count("--ticks") > 0 && !check_number("--ticks", ticks_text, 0, max_u32, o.ticks)) {
+    return bad();
+  }
+  if (app.count("--fps") > 0) {
+    o.fps_given = true;
+    if (fps_text != "max" && !check_number("--fps", fps_text, 1, max_fps, o.fps, " or max")) {
+      return bad();
+    }
+  } else {
+    o.fps = default_fps;
+  }
+  if (app.count("--scale") > 0) {
+    std::optional<std::uint32_t> scale;
+    if (!check_number("--scale", scale_text, 1, max_scale, scale)) {
+      return bad();
+    }
+    o.scale = *scale;
+  }
+  return parsed;
+}
+
+}  // namespace host

@@ -1,0 +1,41 @@
+// The command line of mode13.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace host {
+
+struct Options {
+  bool headless = false;
+  std::optional<std::uint32_t> frames;  // Escape from this poll on
+  std::optional<std::uint32_t> ticks;   // BIOS tick count at boot
+  std::optional<std::uint32_t> fps;     // emulated frames a second; empty = max
+  bool fps_given = false;
+  std::uint32_t scale = 0;  // 0 = the largest that fits
+  bool aspect = false;
+  bool fullscreen = false;
+  std::string screenshot;
+  std::string record;
+  std::string dump;
+  bool stats = false;
+};
+
+inline constexpr int exit_ok = 0;
+inline constexpr int exit_failure = 1;
+inline constexpr int exit_usage = 2;
+
+struct Parsed {
+  Options options;
+  std::optional<int> exit_status;  // set when the program ends here (help, version, error)
+};
+
+// Parses argv; prints help, the version or one line naming the bad option.
+Parsed parse_command_line(int argc, const char* const* argv);
+
+// The default frame rate of the window and of the emulated clock.
+inline constexpr std::uint32_t default_fps = 70;
+inline constexpr std::uint32_t default_headless_frames = 70;
+
+}  // namespace host

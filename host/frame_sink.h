@@ -1,0 +1,23 @@
+// Something that takes every frame as it is drawn: the GIF recorder.
+#pragma once
+
+#include <cstdint>
+
+namespace pc {
+class Machine;
+}
+
+namespace host {
+
+class FrameSink {
+ public:
+  FrameSink() = default;
+  FrameSink(const FrameSink&) = delete;
+  FrameSink& operator=(const FrameSink&) = delete;
+  virtual ~FrameSink() = default;
+
+  // A frame is complete in video memory; `now_ns` is the machine clock.
+  virtual void frame_drawn(pc::Machine& machine, std::uint64_t now_ns) = 0;
+};
+
+}  // namespace host

@@ -1,0 +1,34 @@
+// The headless front end: no screen, no keyboard. The keyboard reports
+// Escape from the Nth poll on, so exactly N frames are drawn; the machine's
+// virtual clock moves on by one emulated frame a poll and by one scan line a
+// status read.
+#pragma once
+
+#include <cstdint>
+
+#include "host/frame_sink.h"
+#include "host/run_stats.h"
+#include "pc/host.h"
+
+namespace host {
+
+class HeadlessHost final : public pc::Host {
+ public:
+  HeadlessHost(std::uint32_t frames, std::uint32_t fps, FrameSink* sink, RunStats* stats)
+      : frames_(frames), frame_ns_(1'000'000'000ULL / fps), sink_(sink), stats_(stats) {}
+
+  void keyboard_poll(pc::Machine& machine) override;
+  void retrace_poll(pc::Machine& machine) override;
+  void wait_for_key(pc::Machine& machine) override;
+
+  [[nodiscard]] std::uint64_t polls() const { return polls_; }
+
+ private:
+  std::uint32_t frames_;
+  std::uint64_t frame_ns_;
+  FrameSink* sink_;
+  RunStats* stats_;
+  std::uint64_t polls_ = 0;
+};
+
+}  // namespace host

@@ -1,0 +1,177 @@
+#include "pc/machine.h"
+
+#include "pc/crt_timing.h"
+#include "pc/ports.h"
+
+namespace pc {
+
+Machine::Machine()
+    : video_bios_(dac_, attributes_, bda_, video_memory_),
+      bios_keyboard_(bda_),
+      keyboard_(bios_keyboard_) {
+  boot();
+}
+
+void Machine::boot(const BootConfig& config) {
+  boot_ticks_ = config.tick_count;
+  clock_ = MachineClock(config.clock);
+  bda_.boot(config.tick_count);
+  dac_.reset();
+  video_memory_.fill(0);
+  video_bios_.reset();
+  bios_keyboard_.reset();
+  keyboard_.reset();
+  mouse_.reset(config.mouse_installed);
+}
+
+void Machine::attach(Host* host) { host_ = host != nullptr ? host : &null_host_; }
+
+std::uint8_t Machine::read_port(std::uint16_t port) {
+  switch (port) {
+    case keyboard_data:
+      host_->keyboard_poll(*this);
+      return keyboard_.data();
+    case input_status:
+      host_->retrace_poll(*this);
+      attributes_.reset_flip_flop();
+      return input_status_at(clock_.now_ns());
+    case attribute_index_value: return attributes_.read_index();
+    case attribute_value_read: return attributes_.read_value();
+    case dac_write_index: return dac_.write_index();
+    case dac_data: return dac_.read_data();
+    default: return open_bus;
+  }
+}
+
+void Machine::write_port(std::uint16_t port, std::uint8_t value) {
+  switch (port) {
+    case attribute_index_value: attributes_.write(value); break;
+    case dac_read_index: dac_.set_read_index(value); break;
+    case dac_write_index: dac_.set_write_index(value); break;
+    case dac_data: dac_.write_data(value); break;
+    default: break;  // nothing listens
+  }
+}
+
+std::uint8_t Machine::in8(std::uint16_t port) {
+  const std::uint8_t value = read_port(port);
+  trace_.record({.kind = TraceKind::port_read, .address = port, .value = value});
+  return value;
+}
+
+void Machine::out8(std::uint16_t port, std::uint8_t value) {
+  trace_.record({.kind = TraceKind::port_write, .address = port, .value = value});
+  write_port(port, value);
+}
+
+void Machine::in_block(std::uint16_t port, std::span<std::uint8_t> bytes) {
+  trace_.record({.kind = TraceKind::block_read,
+                 .address = port,
+                 .value = static_cast<std::uint32_t>(bytes.size())});
+  for (std::uint8_t& byte : bytes) {
+    byte = read_port(port);
+  }
+}
+
+void Machine::out_block(std::uint16_t port, std::span<const std::uint8_t> bytes) {
+  trace_.record({.kind = TraceKind::block_write,
+                 .address = port,
+                 .value = static_cast<std::uint32_t>(bytes.size())});
+  for (const std::uint8_t byte : bytes) {
+    write_port(port, byte);
+  }
+}
+
+Registers Machine::keyboard_interrupt(Registers in) {
+  const bool waits = in.ah() == 0x00 || in.ah() == 0x10;
+  while (waits && bios_keyboard_.count() == 0) {
+    host_->wait_for_key(*this);
+  }
+  return bios_keyboard_.service(in);
+}
+
+Registers Machine::interrupt(Vector vector, Registers in) {
+  trace_.record({.kind = TraceKind::interrupt,
+                 .address = static_cast<std::uint16_t>(vector),
+                 .registers = in});
+  switch (vector) {
+    case Vector::video_bios: return video_bios_.service(in);
+    case Vector::keyboard_bios: return keyboard_interrupt(in);
+    case Vector::mouse_driver: return mouse_.service(in);
+  }
+  return in;
+}
+
+void Machine::sync_tick_count() {
+  const auto elapsed = static_cast<std::uint32_t>(ticks_in_ns(clock_.now_ns()));
+  bda_.write32(bda::tick_count, boot_ticks_ + elapsed);  // wraps like a 32-bit counter
+}
+
+namespace {
+constexpr std::uint32_t bda_base = 0x400;
+constexpr std::uint32_t video_base = 0xA0000;
+
+std::uint32_t physical(std::uint16_t segment, std::uint16_t offset) {
+  return (std::uint32_t{segment} << 4) + offset;
+}
+}  // namespace
+
+std::uint8_t Machine::peek8(std::uint16_t segment, std::uint16_t offset) {
+  const std::uint32_t address = physical(segment, offset);
+  if (address >= bda_base && address < bda_base + BiosDataArea::bytes) {
+    const auto bda_offset = static_cast<std::uint16_t>(address - bda_base);
+    if (bda_offset >= bda::tick_count && bda_offset < bda::tick_count + 4) {
+      sync_tick_count();
+    }
+    return bda_.read8(bda_offset);
+  }
+  if (address >= video_base && address < video_base + video_memory_bytes) {
+    return video_memory_[address - video_base];
+  }
+  return open_bus;  // no memory modelled there
+}
+
+std::uint32_t Machine::peek32(std::uint16_t segment, std::uint16_t offset) {
+  const bool tracing = trace_.enabled();
+  trace_.enable(false);  // one record for the whole doubleword
+  std::uint32_t value = 0;
+  for (std::uint16_t i = 0; i < 4; ++i) {
+    value |= std::uint32_t{peek8(segment, static_cast<std::uint16_t>(offset + i))} << (8 * i);
+  }
+  trace_.enable(tracing);
+  trace_.record({.kind = TraceKind::memory_read, .address = offset, .value = 4, .segment = segment});
+  return value;
+}
+
+void NullHost::keyboard_poll(Machine& /*machine*/) {}
+
+void NullHost::retrace_poll(Machine& machine) { machine.clock().advance_ns(line_ns); }
+
+void NullHost::wait_for_key(Machine& machine) {
+  constexpr std::uint8_t escape = 0x01;
+  constexpr std::uint8_t break_bit = 0x80;
+  machine.keyboard().receive(escape);
+  machine.keyboard().receive(escape | break_bit);
+}
+
+Machine& machine() {
+  static Machine instance;
+  return instance;
+}
+
+std::uint8_t in8(std::uint16_t port) { return machine().in8(port); }
+void out8(std::uint16_t port, std::uint8_t value) { machine().out8(port, value); }
+void in_block(std::uint16_t port, std::span<std::uint8_t> bytes) { machine().in_block(port, bytes); }
+void out_block(std::uint16_t port, std::span<const std::uint8_t> bytes) {
+  machine().out_block(port, bytes);
+}
+Registers interrupt(Vector vector, Registers in) { return machine().interrupt(vector, in); }
+std::uint8_t peek8(std::uint16_t segment, std::uint16_t offset) {
+  return machine().peek8(segment, offset);
+}
+std::uint32_t peek32(std::uint16_t segment, std::uint16_t offset) {
+  return machine().peek32(segment, offset);
+}
+std::span<std::uint8_t, video_memory_bytes> video_memory() { return machine().video_memory(); }
+
+}  // namespace pc

@@ -1,0 +1,106 @@
+// The virtual PC: one per process, like the hardware it stands for.
+//
+// A program reaches it only as a real-mode program reaches a PC: through the
+// free functions below (port I/O, block transfers, software interrupts,
+// reads of conventional memory and the 64 KiB of video memory at segment
+// 0xA000). A front end drives it through the device accessors and attaches
+// itself as the machine's Host.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "pc/attribute_controller.h"
+#include "pc/bios_data_area.h"
+#include "pc/bios_keyboard.h"
+#include "pc/host.h"
+#include "pc/keyboard_controller.h"
+#include "pc/machine_clock.h"
+#include "pc/mouse_driver.h"
+#include "pc/registers.h"
+#include "pc/trace.h"
+#include "pc/vga_dac.h"
+#include "pc/video_bios.h"
+
+namespace pc {
+
+inline constexpr std::uint16_t video_segment = 0xA000;
+inline constexpr std::size_t video_memory_bytes = 65536;
+
+struct BootConfig {
+  std::uint32_t tick_count = 0;  // BIOS ticks since midnight at power-on
+  bool mouse_installed = true;
+  ClockMode clock = ClockMode::virtual_time;
+};
+
+class Machine {
+ public:
+  Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+  ~Machine() = default;
+
+  // Power-on: every device to its reset state, the BIOS booted, mode 0x03.
+  // The attached host and the trace setting survive.
+  void boot(const BootConfig& config = {});
+  // The front end; nullptr attaches the baseline NullHost.
+  void attach(Host* host);
+
+  // The program's side.
+  std::uint8_t in8(std::uint16_t port);
+  void out8(std::uint16_t port, std::uint8_t value);
+  void in_block(std::uint16_t port, std::span<std::uint8_t> bytes);
+  void out_block(std::uint16_t port, std::span<const std::uint8_t> bytes);
+  Registers interrupt(Vector vector, Registers in);
+  std::uint8_t peek8(std::uint16_t segment, std::uint16_t offset);
+  std::uint32_t peek32(std::uint16_t segment, std::uint16_t offset);
+  [[nodiscard]] std::span<std::uint8_t, video_memory_bytes> video_memory() { return video_memory_; }
+
+  // The front end's side.
+  [[nodiscard]] VgaDac& dac() { return dac_; }
+  [[nodiscard]] AttributeController& attributes() { return attributes_; }
+  [[nodiscard]] VideoBios& video_bios() { return video_bios_; }
+  [[nodiscard]] KeyboardController& keyboard() { return keyboard_; }
+  [[nodiscard]] BiosKeyboard& bios_keyboard() { return bios_keyboard_; }
+  [[nodiscard]] MouseDriver& mouse() { return mouse_; }
+  [[nodiscard]] MachineClock& clock() { return clock_; }
+  [[nodiscard]] BiosDataArea& bios_data() { return bda_; }
+  [[nodiscard]] Trace& trace() { return trace_; }
+  [[nodiscard]] std::uint32_t boot_ticks() const { return boot_ticks_; }
+
+ private:
+  std::uint8_t read_port(std::uint16_t port);
+  void write_port(std::uint16_t port, std::uint8_t value);
+  void sync_tick_count();
+  Registers keyboard_interrupt(Registers in);
+
+  BiosDataArea bda_;
+  VgaDac dac_;
+  AttributeController attributes_;
+  std::array<std::uint8_t, video_memory_bytes> video_memory_{};
+  VideoBios video_bios_;
+  BiosKeyboard bios_keyboard_;
+  KeyboardController keyboard_;
+  MouseDriver mouse_;
+  MachineClock clock_;
+  Trace trace_;
+  NullHost null_host_;
+  Host* host_ = &null_host_;
+  std::uint32_t boot_ticks_ = 0;
+};
+
+// The machine of this process.
+Machine& machine();
+
+// What a program does, on the machine of this process.
+std::uint8_t in8(std::uint16_t port);
+void out8(std::uint16_t port, std::uint8_t value);
+void in_block(std::uint16_t port, std::span<std::uint8_t> bytes);    // rep insb
+void out_block(std::uint16_t port, std::span<const std::uint8_t> bytes);  // rep outsb
+Registers interrupt(Vector vector, Registers in);
+std::uint8_t peek8(std::uint16_t segment, std::uint16_t offset);
+std::uint32_t peek32(std::uint16_t segment, std::uint16_t offset);
+std::span<std::uint8_t, video_memory_bytes> video_memory();
+
+}  // namespace pc

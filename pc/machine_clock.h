@@ -1,0 +1,39 @@
+// The machine clock: how much emulated time has passed since power-on.
+//
+// Virtual (headless runs and tests): time moves only when a front end
+// advances it, so nothing depends on the speed of the host machine and every
+// wait ends. Real (the window): time follows the host's steady clock.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+namespace pc {
+
+enum class ClockMode : std::uint8_t { virtual_time, real_time };
+
+class MachineClock {
+ public:
+  explicit MachineClock(ClockMode mode = ClockMode::virtual_time);
+
+  [[nodiscard]] ClockMode mode() const { return mode_; }
+  // Nanoseconds of emulated time since power-on.
+  [[nodiscard]] std::uint64_t now_ns() const;
+  // Moves virtual time on; real time moves by itself and ignores this.
+  void advance_ns(std::uint64_t ns);
+
+ private:
+  ClockMode mode_;
+  std::uint64_t virtual_ns_ = 0;
+  std::chrono::steady_clock::time_point start_;
+};
+
+// The system timer runs at 1193182 Hz and the BIOS counts one tick every
+// 65536 of its periods, about 18.2 ticks a second.
+inline constexpr std::uint64_t timer_hz = 1193182;
+inline constexpr std::uint64_t timer_periods_per_tick = 65536;
+
+// Whole BIOS ticks in `ns` nanoseconds.
+[[nodiscard]] std::uint64_t ticks_in_ns(std::uint64_t ns);
+
+}  // namespace pc

@@ -1,0 +1,29 @@
+// I/O port numbers of the devices the virtual PC models.
+//
+//   port   dir  device
+//   0x060  r    keyboard controller: last byte received from the keyboard
+//   0x3C0  rw   attribute controller: index / value (alternating on write)
+//   0x3C1  r    attribute controller: value of the indexed register
+//   0x3C7  w    DAC read index
+//   0x3C8  rw   DAC write index
+//   0x3C9  rw   DAC data (three bytes per entry)
+//   0x3DA  r    input status 1 (bit 3: vertical retrace); resets the
+//               attribute controller's flip-flop
+#pragma once
+
+#include <cstdint>
+
+namespace pc {
+
+inline constexpr std::uint16_t keyboard_data = 0x60;
+inline constexpr std::uint16_t attribute_index_value = 0x3C0;
+inline constexpr std::uint16_t attribute_value_read = 0x3C1;
+inline constexpr std::uint16_t dac_read_index = 0x3C7;
+inline constexpr std::uint16_t dac_write_index = 0x3C8;
+inline constexpr std::uint16_t dac_data = 0x3C9;
+inline constexpr std::uint16_t input_status = 0x3DA;
+
+// What an unmapped port reads as: nothing drives the bus.
+inline constexpr std::uint8_t open_bus = 0xFF;
+
+}  // namespace pc

@@ -1,0 +1,103 @@
+#include "pc/video_bios.h"
+
+#include <algorithm>
+#include <array>
+
+namespace pc {
+
+namespace {
+
+constexpr std::array<std::uint8_t, AttributeController::registers> text_mode_attributes = {
+    0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07, 0x38, 0x39, 0x3A,
+    0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x0C, 0x00, 0x0F, 0x08, 0x00};
+
+constexpr std::array<std::uint8_t, AttributeController::registers> graphics_mode_attributes = {
+    0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A,
+    0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x41, 0x00, 0x0F, 0x00, 0x00};
+
+constexpr std::array<std::uint8_t, 48> text_colours = {
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x2A, 0x00, 0x2A, 0x00, 0x00, 0x2A, 0x2A,
+    0x2A, 0x00, 0x00, 0x2A, 0x00, 0x2A, 0x2A, 0x15, 0x00, 0x2A, 0x2A, 0x2A,
+    0x15, 0x15, 0x15, 0x15, 0x15, 0x3F, 0x15, 0x3F, 0x15, 0x15, 0x3F, 0x3F,
+    0x3F, 0x15, 0x15, 0x3F, 0x15, 0x3F, 0x3F, 0x3F, 0x15, 0x3F, 0x3F, 0x3F};
+
+constexpr std::array<std::uint8_t, VgaDac::bytes> make_default_palette() {
+  std::array<std::uint8_t, VgaDac::bytes> levels{};
+  std::size_t p = 0;
+  for (const std::uint8_t level : text_colours) {
+    levels[p++] = level;
+  }
+  for (unsigned grey = 0; grey < 16; ++grey) {
+    const auto level = static_cast<std::uint8_t>((grey * 63 + 7) / 15);
+    levels[p++] = level;
+    levels[p++] = level;
+    levels[p++] = level;
+  }
+  constexpr std::array<std::uint8_t, 6> cube = {0, 12, 25, 38, 50, 63};
+  for (const std::uint8_t b : cube) {
+    for (const std::uint8_t g : cube) {
+      for (const std::uint8_t r : cube) {
+        levels[p++] = r;
+        levels[p++] = g;
+        levels[p++] = b;
+      }
+    }
+  }
+  return levels;  // entries 248..255 stay black
+}
+
+constexpr std::array<std::uint8_t, VgaDac::bytes> default_palette = make_default_palette();
+
+constexpr std::uint8_t keep_memory_bit = 0x80;
+
+}  // namespace
+
+std::span<const std::uint8_t, VgaDac::bytes> default_dac_palette() { return default_palette; }
+
+void VideoBios::reset() {
+  font_loads_ = 0;
+  set_mode(VideoMode::text_80x25, false);
+}
+
+void VideoBios::set_mode(VideoMode mode, bool keep_memory) {
+  mode_ = mode;
+  font_ = TextFont::rom_8x16;
+  if (!keep_memory) {
+    std::fill(video_memory_.begin(), video_memory_.end(), std::uint8_t{0});
+  }
+  dac_.load(default_palette);
+  attributes_.load(mode == VideoMode::text_80x25 ? text_mode_attributes : graphics_mode_attributes);
+  bda_.write8(bda::video_mode, static_cast<std::uint8_t>(mode));
+  bda_.write16(bda::text_columns, mode == VideoMode::text_80x25 ? 80 : 40);
+}
+
+Registers VideoBios::service(Registers in) {
+  Registers out = in;
+  switch (in.ah()) {
+    case 0x00: {
+      const auto requested = static_cast<std::uint8_t>(in.al() & ~keep_memory_bit);
+      const bool keep = (in.al() & keep_memory_bit) != 0;
+      if (requested == static_cast<std::uint8_t>(VideoMode::text_80x25)) {
+        set_mode(VideoMode::text_80x25, keep);
+      } else if (requested == static_cast<std::uint8_t>(VideoMode::graphics_320x200)) {
+        set_mode(VideoMode::graphics_320x200, keep);
+      }
+      break;
+    }
+    case 0x0F:
+      out.ax = static_cast<std::uint16_t>(bda_.read16(bda::text_columns) << 8 |
+                                          static_cast<std::uint8_t>(mode_));
+      out.bx = static_cast<std::uint16_t>(out.bx & 0x00FF);
+      break;
+    case 0x11:
+      if (in.al() == 0x12) {
+        font_ = TextFont::rom_8x8;
+        ++font_loads_;
+      }
+      break;
+    default: break;
+  }
+  return out;
+}
+
+}  // namespace pc
