@@ -17,8 +17,8 @@ void HeadlessHost::keyboard_poll(pc::Machine& machine) {
   if (stats_ != nullptr) {
     stats_->frame_done();
   }
-  if (sink_ != nullptr) {
-    sink_->frame_drawn(machine, machine.clock().now_ns());
+  for (FrameSink* sink : sinks_) {
+    sink->frame_drawn(machine, machine.clock().now_ns());
   }
   if (polls_ == frames_) {
     machine.keyboard().receive(escape_make);  // and held from here on

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "host/frame_sink.h"
 #include "host/run_stats.h"
@@ -14,8 +15,10 @@ namespace host {
 
 class HeadlessHost final : public pc::Host {
  public:
-  HeadlessHost(std::uint32_t frames, std::uint32_t fps, FrameSink* sink, RunStats* stats)
-      : frames_(frames), frame_ns_(1'000'000'000ULL / fps), sink_(sink), stats_(stats) {}
+  // `sinks` and `stats` (may be empty, null) must outlive the host.
+  HeadlessHost(std::uint32_t frames, std::uint32_t fps, std::span<FrameSink* const> sinks,
+               RunStats* stats)
+      : frames_(frames), frame_ns_(1'000'000'000ULL / fps), sinks_(sinks), stats_(stats) {}
 
   void keyboard_poll(pc::Machine& machine) override;
   void retrace_poll(pc::Machine& machine) override;
@@ -26,7 +29,7 @@ class HeadlessHost final : public pc::Host {
  private:
   std::uint32_t frames_;
   std::uint64_t frame_ns_;
-  FrameSink* sink_;
+  std::span<FrameSink* const> sinks_;
   RunStats* stats_;
   std::uint64_t polls_ = 0;
 };

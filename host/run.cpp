@@ -1,16 +1,19 @@
 #include "host/run.h"
 
-#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <memory>
-#include <optional>
+#include <unistd.h>
+#include <vector>
 
 #include "demo/driver.h"
+#include "host/gif_recorder.h"
 #include "host/headless_host.h"
 #include "host/output_file.h"
+#include "host/progress_bar.h"
 #include "host/run_stats.h"
 #include "host/screen_files.h"
+#include "host/window_host.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -24,9 +27,20 @@ void say(const std::string& line) { std::fprintf(stderr, "mode13: %s\n", line.c_
 struct Outputs {
   std::unique_ptr<OutputFile> screenshot;
   std::unique_ptr<OutputFile> dump;
+  std::unique_ptr<GifRecorder> recording;
 
   bool open(const Options& options) {
-    return open_one(options.screenshot, screenshot) && open_one(options.dump, dump);
+    if (!open_one(options.screenshot, screenshot) || !open_one(options.dump, dump)) {
+      return false;
+    }
+    if (!options.record.empty()) {
+      recording = std::make_unique<GifRecorder>(options.record);
+      if (!recording->ok()) {
+        say(recording->error());
+        return false;
+      }
+    }
+    return true;
   }
 
   static bool open_one(const std::string& path, std::unique_ptr<OutputFile>& file) {
@@ -54,22 +68,30 @@ bool finish(std::unique_ptr<OutputFile>& file, bool (*write)(OutputFile&, const 
   return true;
 }
 
+bool finish_files(Outputs& outputs, pc::Machine& machine) {
+  bool ok = true;
+  if (outputs.recording && !outputs.recording->finish()) {
+    say(outputs.recording->error());
+    ok = false;
+  }
+  const ScreenImage image{machine.video_memory().first(screen_bytes), machine.dac().levels()};
+  ok = finish(outputs.screenshot, write_png, image) && ok;
+  ok = finish(outputs.dump, write_dump, image) && ok;
+  return ok;
+}
+
 }  // namespace
 
 std::uint32_t ticks_since_midnight() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  const auto seconds = static_cast<std::uint64_t>(local.tm_hour * 3600 + local.tm_min * 60 +
-                                                  local.tm_sec);
+  const auto seconds =
+      static_cast<std::uint64_t>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
   return static_cast<std::uint32_t>(seconds * 1193182 / 65536);
 }
 
 int run(const Options& options) {
-  if (!options.headless) {
-    say("this build has no window yet; --headless renders to files");
-    return exit_failure;
-  }
   Outputs outputs;
   if (!outputs.open(options)) {
     return exit_failure;
@@ -77,23 +99,46 @@ int run(const Options& options) {
   pc::Machine& machine = pc::machine();
   machine.boot({.tick_count = options.ticks.value_or(ticks_since_midnight()),
                 .mouse_installed = true,
-                .clock = pc::ClockMode::virtual_time});
+                .clock = options.headless ? pc::ClockMode::virtual_time
+                                          : pc::ClockMode::real_time});
 
   RunStats stats;
-  const std::uint32_t frames = options.frames.value_or(default_headless_frames);
-  HeadlessHost front_end(frames, options.fps.value_or(default_fps), nullptr, &stats);
-  machine.attach(&front_end);
+  std::vector<FrameSink*> sinks;
+  if (outputs.recording) {
+    sinks.push_back(outputs.recording.get());
+  }
+  std::unique_ptr<ProgressBar> progress;
+  std::unique_ptr<pc::Host> front_end;
+  if (options.headless) {
+    const std::uint32_t frames = options.frames.value_or(default_headless_frames);
+    if (outputs.recording) {
+      progress = std::make_unique<ProgressBar>(frames, ::isatty(STDERR_FILENO) == 1);
+      sinks.push_back(progress.get());
+    }
+    // Unpaced; the emulated clock still moves one frame of --fps a poll.
+    front_end = std::make_unique<HeadlessHost>(frames, options.fps.value_or(default_fps), sinks,
+                                               &stats);
+  } else {
+    std::string error;
+    front_end = open_window(options, sinks, &stats, error);
+    if (!front_end) {
+      say(error);
+      return exit_failure;
+    }
+  }
+
+  machine.attach(front_end.get());
   stats.start();
   const int status = demo::main();
   machine.attach(nullptr);
+  if (progress) {
+    progress->finish();
+  }
   if (status == demo::exit_out_of_memory) {
     say("out of memory");
     return exit_failure;
   }
-
-  const ScreenImage image{machine.video_memory().first(screen_bytes), machine.dac().levels()};
-  bool ok = finish(outputs.screenshot, write_png, image);
-  ok = finish(outputs.dump, write_dump, image) && ok;
+  const bool ok = finish_files(outputs, machine);
   if (options.stats) {
     std::fprintf(stderr, "%s\n", stats.summary().c_str());
   }
