@@ -18,8 +18,8 @@ class ProgressBar final : public FrameSink {
   void finish();
 
  private:
-  std::uint64_t total_;
-  bool enabled_;
+  [[maybe_unused]] std::uint64_t total_;
+  [[maybe_unused]] bool enabled_;
   std::uint64_t done_ = 0;
 };
 

@@ -17,6 +17,8 @@ struct Registers {
   [[nodiscard]] constexpr std::uint8_t ah() const { return static_cast<std::uint8_t>(ax >> 8); }
   [[nodiscard]] constexpr std::uint8_t al() const { return static_cast<std::uint8_t>(ax); }
   [[nodiscard]] constexpr bool zf() const { return (flags & zero_flag) != 0; }
+
+  bool operator==(const Registers&) const = default;
 };
 
 // The interrupt vectors the virtual PC serves.
