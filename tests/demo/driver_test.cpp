@@ -1,0 +1,180 @@
+#include "demo/driver.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "colour/colour_index.h"
+#include "demo/heat_field.h"
+#include "effects/buffers.h"
+#include "tests/support/fresh_machine.h"
+#include "toolkit/random.h"
+
+namespace {
+
+constexpr std::uint8_t escape_make = 0x01;
+constexpr std::uint8_t escape_break = 0x81;
+constexpr std::uint8_t a_make = 0x1E;
+constexpr std::uint32_t boot_ticks = 12345;
+
+// A front end that plays a script of key bytes, one list per poll, and
+// notes what it saw at each poll.
+class ScriptedHost final : public pc::Host {
+ public:
+  explicit ScriptedHost(std::vector<std::vector<std::uint8_t>> script)
+      : script_(std::move(script)) {}
+
+  void keyboard_poll(pc::Machine& machine) override {
+    if (polls == 0) {
+      state_at_first_poll = toolkit::random_state();
+      heat_field_live = demo::HeatField != nullptr;
+    }
+    if (polls < script_.size()) {
+      for (const std::uint8_t byte : script_[polls]) {
+        machine.keyboard().receive(byte);
+      }
+    }
+    ++polls;
+    // Whatever the script says, a run must end.
+    if (polls >= 1000) {
+      machine.keyboard().receive(escape_make);
+    }
+  }
+  void retrace_poll(pc::Machine& /*machine*/) override {}
+  void wait_for_key(pc::Machine& /*machine*/) override {}
+
+  std::size_t polls = 0;
+  std::uint32_t state_at_first_poll = 0;
+  bool heat_field_live = false;
+
+ private:
+  std::vector<std::vector<std::uint8_t>> script_;
+};
+
+class DriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override { machine_ = &test_support::fresh_machine({.tick_count = boot_ticks}); }
+  void TearDown() override {
+    machine_->attach(nullptr);
+    demo::set_allocator(nullptr);
+  }
+  int run(ScriptedHost& host) {
+    machine_->attach(&host);
+    return demo::main();
+  }
+  pc::Machine* machine_ = nullptr;
+};
+
+TEST_F(DriverTest, EscapeHeldAtTheStartDrawsExactlyOneFrame) {
+  machine_->keyboard().receive(escape_make);
+  ScriptedHost host({});
+  EXPECT_EQ(run(host), demo::exit_escape);
+  EXPECT_EQ(host.polls, 1U);
+}
+
+// Escape counts only while its make code is the controller's last byte at
+// the moment of a poll.
+TEST_F(DriverTest, EscapeIsSeenOnlyAsTheLastByteAtAPoll) {
+  const struct {
+    const char* what;
+    std::vector<std::vector<std::uint8_t>> script;
+    std::size_t polls;
+  } cases[] = {
+      {"held from the second poll", {{}, {escape_make}}, 2},
+      {"pressed and released between polls", {{escape_make, escape_break}, {}, {escape_make}}, 3},
+      {"followed by another key's make code", {{escape_make, a_make}, {escape_make}}, 2},
+      {"followed by another key's break code", {{escape_make, a_make | 0x80}, {}, {escape_make}}, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test_support::fresh_machine({.tick_count = boot_ticks});
+    ScriptedHost host(c.script);
+    EXPECT_EQ(run(host), demo::exit_escape);
+    EXPECT_EQ(host.polls, c.polls);
+  }
+}
+
+// The generator is shared; set-up draws 126 + 1 values, a frame 3 per
+// gradient pixel and then 126 for the heat source, in that order. Replaying
+// that sequence by hand must land on the state the first poll sees.
+TEST_F(DriverTest, RandomDrawsComeInTheStatedOrder) {
+  toolkit::seed_random(boot_ticks);
+  for (int i = 0; i < 126 + 1; ++i) {
+    toolkit::rand32();
+  }
+  for (int i = 0; i < 3 * 128 * 64; ++i) {
+    toolkit::rand_below(0x60000);
+  }
+  for (int i = 0; i < 126; ++i) {
+    toolkit::rand_below(16);
+  }
+  const std::uint32_t expected = toolkit::random_state();
+
+  machine_->keyboard().receive(escape_make);
+  ScriptedHost host({});
+  run(host);
+  EXPECT_EQ(host.state_at_first_poll, expected);
+  EXPECT_TRUE(host.heat_field_live);  // the buffers live until the loop ends
+}
+
+// Set-up reaches the machine in this order: the tick count, the mode set,
+// the palette load (index, then one block of 768 bytes); then one keyboard
+// read per frame and nothing else.
+TEST_F(DriverTest, SetUpTalksToTheMachineInOrder) {
+  machine_->trace().enable(true);
+  ScriptedHost host({{}, {}, {escape_make}});
+  run(host);
+  machine_->trace().enable(false);
+  using pc::TraceKind;
+  const std::vector<pc::TraceEvent> expected = {
+      {.kind = TraceKind::memory_read, .address = 0x6C, .value = 4, .segment = 0x40},
+      {.kind = TraceKind::interrupt, .address = 0x10, .registers = {.ax = 0x0013}},
+      {.kind = TraceKind::port_write, .address = 0x3C8, .value = 0},
+      {.kind = TraceKind::block_write, .address = 0x3C9, .value = 768},
+      {.kind = TraceKind::port_read, .address = 0x60, .value = 0xAA},
+      {.kind = TraceKind::port_read, .address = 0x60, .value = 0xAA},
+      {.kind = TraceKind::port_read, .address = 0x60, .value = escape_make},
+  };
+  EXPECT_EQ(machine_->trace().events(), expected);
+  EXPECT_EQ(machine_->video_bios().mode(), pc::VideoMode::graphics_320x200);
+}
+
+// The allocations, in order, as the allocator sees them; the nth one fails.
+std::vector<std::size_t> requested;
+std::size_t fail_at = 0;
+
+void* failing_allocator(std::size_t bytes) {
+  requested.push_back(bytes);
+  return requested.size() == fail_at ? nullptr : std::malloc(bytes);
+}
+
+TEST_F(DriverTest, EachAllocationFailureEndsWithNothingDrawnAndAFailureStatus) {
+  for (fail_at = 1; fail_at <= 5; ++fail_at) {
+    SCOPED_TRACE(fail_at);
+    test_support::fresh_machine({.tick_count = boot_ticks});
+    std::fill_n(machine_->video_memory().begin(), 64000, 0x5A);
+    requested.clear();
+    demo::set_allocator(failing_allocator);
+    ScriptedHost host({});
+    EXPECT_EQ(run(host), demo::exit_out_of_memory);
+    EXPECT_EQ(host.polls, 0U);
+    EXPECT_EQ(requested.size(), fail_at);
+    EXPECT_EQ(machine_->video_bios().mode(), pc::VideoMode::graphics_320x200);
+    // The mode set cleared the screen and nothing was drawn after it.
+    const auto screen = machine_->video_memory().first(64000);
+    EXPECT_TRUE(std::all_of(screen.begin(), screen.end(), [](std::uint8_t b) { return b == 0; }));
+    // What was obtained is given back.
+    EXPECT_EQ(effects::ShadeTable, nullptr);
+    EXPECT_EQ(demo::HeatField, nullptr);
+    EXPECT_EQ(colour::BucketList, nullptr);
+    EXPECT_EQ(effects::Palette, nullptr);
+    EXPECT_EQ(colour::BucketEnds, nullptr);
+  }
+  // Shade table, heat field (with its guard byte), bucket list, palette,
+  // bucket ends.
+  EXPECT_EQ(requested, (std::vector<std::size_t>{16384, 8449, 4096, 768, 1024}));
+}
+
+}  // namespace
