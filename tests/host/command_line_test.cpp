@@ -1,0 +1,95 @@
+#include "host/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/support/subprocess.h"
+
+namespace {
+
+using test_support::run_program;
+using test_support::ScratchFolder;
+
+host::Parsed parse(std::vector<const char*> args) {
+  args.insert(args.begin(), "mode13");
+  return host::parse_command_line(static_cast<int>(args.size()), args.data());
+}
+
+TEST(CommandLine, DefaultsAndAcceptedValues) {
+  const host::Parsed none = parse({});
+  ASSERT_FALSE(none.exit_status);
+  EXPECT_FALSE(none.options.headless);
+  EXPECT_FALSE(none.options.frames);
+  EXPECT_FALSE(none.options.ticks);
+  EXPECT_EQ(none.options.fps, host::default_fps);
+
+  const host::Parsed full = parse({"--headless", "--frames", "4294967295", "--ticks", "0",
+                                   "--fps", "max", "--dump", "a.bin", "--screenshot", "a.png",
+                                   "--stats"});
+  ASSERT_FALSE(full.exit_status);
+  EXPECT_TRUE(full.options.headless);
+  EXPECT_EQ(full.options.frames, 4294967295U);
+  EXPECT_EQ(full.options.ticks, 0U);
+  EXPECT_FALSE(full.options.fps);  // max: unpaced
+  EXPECT_EQ(full.options.dump, "a.bin");
+  EXPECT_EQ(full.options.screenshot, "a.png");
+  EXPECT_TRUE(full.options.stats);
+
+  const host::Parsed edges = parse({"--frames", "1", "--ticks", "4294967295", "--fps", "10000"});
+  ASSERT_FALSE(edges.exit_status);
+  EXPECT_EQ(edges.options.frames, 1U);
+  EXPECT_EQ(edges.options.ticks, 4294967295U);
+  EXPECT_EQ(edges.options.fps, 10000U);
+}
+
+// Bad input: one clear line on stderr naming the option, exit status 2, and
+// no file written.
+TEST(CommandLine, BadInputGetsOneLineStatusTwoAndNoFile) {
+  const struct {
+    std::vector<std::string> args;
+    const char* named;
+  } cases[] = {
+      {{"--frames", "0"}, "--frames"},
+      {{"--frames", "-1"}, "--frames"},
+      {{"--frames", "abc"}, "--frames"},
+      {{"--frames", "99999999999"}, "--frames"},
+      {{"--frames", "12x"}, "--frames"},
+      {{"--ticks", "4294967296"}, "--ticks"},
+      {{"--ticks", "-5"}, "--ticks"},
+      {{"--fps", "0"}, "--fps"},
+      {{"--fps", "10001"}, "--fps"},
+      {{"--fps", "fast"}, "--fps"},
+      {{"--scale", "0"}, "--scale"},
+      {{"--colour"}, "--colour"},
+      {{"stray"}, "stray"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
+    const ScratchFolder folder;
+    std::vector<std::string> argv = {MODE13_BINARY, "--headless", "--dump", "out.bin"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const auto finished = run_program(argv, folder.path());
+    EXPECT_EQ(finished.status, host::exit_usage);
+    EXPECT_EQ(std::count(finished.err.begin(), finished.err.end(), '\n'), 1) << finished.err;
+    EXPECT_NE(finished.err.find(c.named), std::string::npos) << finished.err;
+    EXPECT_TRUE(folder.entries().empty());
+  }
+}
+
+TEST(CommandLine, HelpAndVersionEndAtOnceWithStatusZero) {
+  const ScratchFolder folder;
+  const auto help = run_program({MODE13_BINARY, "--help"}, folder.path());
+  EXPECT_EQ(help.status, 0);
+  for (const char* option : {"--headless", "--frames", "--ticks", "--fps", "--scale", "--aspect",
+                             "--fullscreen", "--screenshot", "--record", "--dump", "--stats"}) {
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
+  const auto version = run_program({MODE13_BINARY, "--version"}, folder.path());
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("mode13 ", 0), 0U) << version.out;
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "demo/driver.h"
+#include "host/command_line.h"
+#include "host/palette_widening.h"
+#include "host/run.h"
+#include "tests/support/fresh_machine.h"
+#include "tests/support/sha256.h"
+#include "tests/support/subprocess.h"
+
+namespace {
+
+using test_support::read_file;
+using test_support::run_program;
+using test_support::ScratchFolder;
+using test_support::sha256_hex;
+
+std::vector<unsigned char> dump_of(std::uint32_t ticks, std::uint32_t frames,
+                                   const ScratchFolder& folder) {
+  const std::string path = (folder.path() / "dump.bin").string();
+  host::Options options;
+  options.headless = true;
+  options.ticks = ticks;
+  options.frames = frames;
+  options.dump = path;
+  test_support::fresh_machine();
+  EXPECT_EQ(host::run(options), host::exit_ok);
+  return read_file(path);
+}
+
+// The dumps of three runs made by an independent implementation of the same
+// system; every truncation, wrap and draw order decides these bytes.
+TEST(HeadlessRun, DumpsEqualTheIndependentReferenceRuns) {
+  const struct {
+    std::uint32_t ticks;
+    std::uint32_t frames;
+    const char* sha256;
+  } runs[] = {
+      {12345, 1, "15dbaef3d1e3bddc5f6aa18a860ca7d5464bd8ad6f7ef8900438183b93444e9c"},
+      {12345, 100, "d356e9a1de9233a1c2524a6c6cf098ef008180001abb613b95c1df8a22562b83"},
+      {0, 1000, "edc469138d409556e1e4cf220a49f8beea55818895a85e1ca1bd10cbb3af492b"},
+  };
+  for (const auto& r : runs) {
+    SCOPED_TRACE("ticks " + std::to_string(r.ticks) + " frames " + std::to_string(r.frames));
+    const ScratchFolder folder;
+    const std::vector<unsigned char> dump = dump_of(r.ticks, r.frames, folder);
+    ASSERT_EQ(dump.size(), 64768U);
+    EXPECT_EQ(sha256_hex(dump), r.sha256);
+  }
+}
+
+TEST(HeadlessRun, SameTicksAndFramesGiveIdenticalFilesThroughTheCommandLine) {
+  const ScratchFolder folder;
+  const std::vector<std::string> args = {MODE13_BINARY, "--headless", "--ticks", "777",
+                                         "--frames", "30"};
+  auto first = args;
+  first.insert(first.end(), {"--dump", "a.bin", "--screenshot", "a.png"});
+  auto second = args;
+  second.insert(second.end(), {"--dump", "b.bin", "--screenshot", "b.png"});
+  ASSERT_EQ(run_program(first, folder.path()).status, 0);
+  ASSERT_EQ(run_program(second, folder.path()).status, 0);
+  EXPECT_EQ(folder.entries(), (std::vector<std::string>{"a.bin", "a.png", "b.bin", "b.png"}));
+  const auto a = read_file(folder.path() / "a.bin");
+  EXPECT_EQ(a.size(), 64768U);
+  EXPECT_EQ(a, read_file(folder.path() / "b.bin"));
+  EXPECT_EQ(read_file(folder.path() / "a.png"), read_file(folder.path() / "b.png"));
+}
+
+// The screenshot is the dump's picture: 320 x 200, 8-bit indexed, the DAC
+// widened to 8 bits as its palette.
+TEST(HeadlessRun, ScreenshotIsTheScreenInTheWidenedDac) {
+  const ScratchFolder folder;
+  ASSERT_EQ(run_program({MODE13_BINARY, "--headless", "--ticks", "12345", "--frames", "5",
+                         "--dump", "s.bin", "--screenshot", "s.png"},
+                        folder.path())
+                .status,
+            0);
+  const auto dump = read_file(folder.path() / "s.bin");
+  ASSERT_EQ(dump.size(), 64768U);
+
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  const std::string png_path = (folder.path() / "s.png").string();
+  ASSERT_NE(png_image_begin_read_from_file(&image, png_path.c_str()), 0);
+  EXPECT_EQ(image.width, 320U);
+  EXPECT_EQ(image.height, 200U);
+  EXPECT_NE(image.format & PNG_FORMAT_FLAG_COLORMAP, 0U);
+  EXPECT_EQ(image.colormap_entries, 256U);
+  image.format = PNG_FORMAT_RGB_COLORMAP;
+  std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image));
+  std::vector<png_byte> colormap(PNG_IMAGE_COLORMAP_SIZE(image));
+  ASSERT_NE(png_image_finish_read(&image, nullptr, pixels.data(), 0, colormap.data()), 0);
+  ASSERT_EQ(pixels.size(), 64000U);
+  for (std::size_t i = 0; i < 64000; ++i) {
+    ASSERT_EQ(pixels[i], dump[i]) << i;
+  }
+  for (std::size_t i = 0; i < 768; ++i) {
+    ASSERT_EQ(colormap[i], host::widen_level(dump[64000 + i])) << i;
+  }
+  EXPECT_EQ(host::widen_level(63), 255);
+  EXPECT_EQ(host::widen_level(0), 0);
+  EXPECT_EQ(host::widen_level(32), 130);
+}
+
+TEST(HeadlessRun, UnwritableOutputGetsOneLineStatusOneAndNoFile) {
+  const ScratchFolder folder;
+  for (const char* option : {"--dump", "--screenshot"}) {
+    SCOPED_TRACE(option);
+    const auto finished = run_program(
+        {MODE13_BINARY, "--headless", "--frames", "1", option, "missing/out.file"}, folder.path());
+    EXPECT_EQ(finished.status, host::exit_failure);
+    EXPECT_EQ(std::count(finished.err.begin(), finished.err.end(), '\n'), 1) << finished.err;
+    EXPECT_NE(finished.err.find("missing/out.file"), std::string::npos) << finished.err;
+    EXPECT_TRUE(folder.entries().empty());
+  }
+}
+
+TEST(HeadlessRun, ReadOnlyFolderGetsStatusOneAndNoFile) {
+  if (geteuid() == 0) {
+    GTEST_SKIP() << "root may write anywhere";
+  }
+  const ScratchFolder folder;
+  std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_read |
+                                                  std::filesystem::perms::owner_exec);
+  const auto finished =
+      run_program({MODE13_BINARY, "--headless", "--frames", "1", "--dump", "out.bin"},
+                  folder.path());
+  std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all);
+  EXPECT_EQ(finished.status, host::exit_failure);
+  EXPECT_TRUE(folder.entries().empty());
+}
+
+void* no_memory(std::size_t /*bytes*/) { return nullptr; }
+
+TEST(HeadlessRun, OutOfMemoryIsReportedAsAFailureAndLeavesNoFile) {
+  const ScratchFolder folder;
+  host::Options options;
+  options.headless = true;
+  options.frames = 1;
+  options.dump = (folder.path() / "out.bin").string();
+  test_support::fresh_machine();
+  demo::set_allocator(no_memory);
+  testing::internal::CaptureStderr();
+  const int status = host::run(options);
+  const std::string err = testing::internal::GetCapturedStderr();
+  demo::set_allocator(nullptr);
+  EXPECT_EQ(status, host::exit_failure);
+  EXPECT_EQ(err, "mode13: out of memory\n");
+  EXPECT_TRUE(folder.entries().empty());
+}
+
+TEST(HeadlessRun, StatsReportFramesDrawn) {
+  const ScratchFolder folder;
+  const auto finished =
+      run_program({MODE13_BINARY, "--headless", "--frames", "12", "--stats"}, folder.path());
+  EXPECT_EQ(finished.status, 0);
+  EXPECT_NE(finished.err.find("12 frames drawn"), std::string::npos) << finished.err;
+  EXPECT_NE(finished.err.find("set-up"), std::string::npos) << finished.err;
+}
+
+}  // namespace
