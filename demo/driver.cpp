@@ -62,6 +62,8 @@ void release_buffers() {
   release(effects::ShadeTable);
 }
 
+}  // namespace
+
 void draw_frame(const FrameParams& p) {
   effects::dither_gradient(0, 64, 128, 128, &p.top_left, &p.top_right, &p.bottom_left,
                            &p.bottom_right);
@@ -70,8 +72,6 @@ void draw_frame(const FrameParams& p) {
   effects::blur_window(p.blur_x, p.blur_y, static_cast<std::uint16_t>(p.blur_x + blur_size),
                        static_cast<std::uint16_t>(p.blur_y + blur_size), blur_dest_x, 0);
 }
-
-}  // namespace
 
 void set_allocator(Allocator allocator) { allocate = allocator != nullptr ? allocator : std::malloc; }
 

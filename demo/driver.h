@@ -10,6 +10,8 @@
 
 #include <cstddef>
 
+#include "demo/frame_params.h"
+
 namespace demo {
 
 inline constexpr int exit_escape = 0;
@@ -18,6 +20,10 @@ inline constexpr int exit_out_of_memory = 1;
 // Runs the demonstration; 0 after Escape, exit_out_of_memory when a buffer
 // cannot be had (nothing drawn, the display left in mode 0x13).
 int main();
+
+// One frame, after set-up: the gradient panel, the heat field, the
+// composited panel, the blur window.
+void draw_frame(const FrameParams& params);
 
 // Where the driver gets its buffers; the default is std::malloc. Tests make
 // it fail.
