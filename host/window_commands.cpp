@@ -1,0 +1,75 @@
+#include "host/window_commands.h"
+
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#include "host/numbered_file.h"
+#include "host/output_file.h"
+#include "host/screen_files.h"
+#include "pc/machine.h"
+
+namespace host {
+
+namespace {
+void say(const std::string& line) { std::fprintf(stderr, "mode13: %s\n", line.c_str()); }
+}  // namespace
+
+bool save_screenshot(pc::Machine& machine) {
+  const std::string name = first_free_name("mode13", ".png");
+  if (name.empty()) {
+    say("no screenshot: mode13-0000.png to mode13-9999.png are all taken");
+    return false;
+  }
+  OutputFile file(name);
+  if (!file.ok()) {
+    say(file.error());
+    return false;
+  }
+  const ScreenImage image{machine.video_memory().first(screen_bytes), machine.dac().levels()};
+  if (!write_png(file, image) || !file.commit()) {
+    say(file.error().empty() ? "cannot write " + name : file.error());
+    return false;
+  }
+  say("screenshot " + name);
+  return true;
+}
+
+void RecordingSwitch::toggle() {
+  if (recorder_) {
+    stop();
+    return;
+  }
+  const std::string name = first_free_name("mode13", ".gif");
+  if (name.empty()) {
+    say("no recording: mode13-0000.gif to mode13-9999.gif are all taken");
+    return;
+  }
+  auto recorder = std::make_unique<GifRecorder>(name);
+  if (!recorder->ok()) {
+    say("cannot record: " + recorder->error());
+    return;
+  }
+  recorder_ = std::move(recorder);
+  say("recording " + name + " (F9 stops)");
+}
+
+void RecordingSwitch::stop() {
+  if (!recorder_) {
+    return;
+  }
+  const std::unique_ptr<GifRecorder> recorder = std::move(recorder_);
+  if (!recorder->finish()) {
+    say(recorder->error());
+    return;
+  }
+  say("recorded " + std::to_string(recorder->frames()) + " frames in " + recorder->path());
+}
+
+void RecordingSwitch::frame_drawn(pc::Machine& machine, std::uint64_t now_ns) {
+  if (recorder_) {
+    recorder_->frame_drawn(machine, now_ns);
+  }
+}
+
+}  // namespace host

@@ -1,0 +1,79 @@
+// The window front end: the Host of a machine shown in an SDL window.
+//
+//   keyboard_poll  once a frame: the frame goes to the sinks, SDL's events
+//                  to the keyboard controller and the mouse driver, the
+//                  machine is paced to --fps and the frame presented when a
+//                  display refresh is due
+//   retrace_poll   the clock is real time; now and then the events are
+//                  pumped, so a program that waits for the display keeps
+//                  its window alive
+//   wait_for_key   events until a key is buffered
+//
+// Closing the window or SIGINT holds Escape down from then on, so the
+// program ends itself; so does reaching --frames.
+#pragma once
+
+#include <SDL.h>
+
+#include <bitset>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+
+#include "host/command_line.h"
+#include "host/frame_pacing.h"
+#include "host/frame_sink.h"
+#include "host/run_stats.h"
+#include "host/sdl_screen.h"
+#include "host/window_commands.h"
+#include "pc/host.h"
+
+namespace host {
+
+class WindowHost final : public pc::Host {
+ public:
+  // `sinks` and `stats` (may be empty, null) must outlive the host.
+  WindowHost(const Options& options, std::span<FrameSink* const> sinks, RunStats* stats,
+             std::unique_ptr<SdlScreen> screen);
+
+  void keyboard_poll(pc::Machine& machine) override;
+  void retrace_poll(pc::Machine& machine) override;
+  void wait_for_key(pc::Machine& machine) override;
+
+ private:
+  // window_host.cpp: time and the picture.
+  void present(pc::Machine& machine);
+  void hold_last_frame(pc::Machine& machine);
+  [[nodiscard]] bool escape_held() const;
+  [[nodiscard]] bool frames_done() const;
+
+  // window_input.cpp: SDL's events.
+  void pump(pc::Machine& machine);
+  void handle(const SDL_Event& event, pc::Machine& machine);
+  void on_key(const SDL_KeyboardEvent& key, pc::Machine& machine);
+  bool front_end_key(const SDL_KeyboardEvent& key, pc::Machine& machine);
+  void on_mouse_motion(const SDL_MouseMotionEvent& motion, pc::Machine& machine);
+  void on_mouse_button(const SDL_MouseButtonEvent& button, pc::Machine& machine);
+  void on_window(const SDL_WindowEvent& window);
+
+  std::optional<std::uint32_t> frames_;
+  bool hold_ = false;
+  std::span<FrameSink* const> sinks_;
+  RunStats* stats_;
+  std::unique_ptr<SdlScreen> screen_;
+  FramePacer pacer_;
+  PresentSchedule presents_;
+  RecordingSwitch recording_;
+  std::uint64_t polls_ = 0;
+  std::uint64_t last_pump_ns_ = 0;
+  bool quit_ = false;   // the window was closed, or SIGINT
+  bool stale_ = false;  // the window needs drawing again
+  std::uint16_t buttons_ = 0;
+  std::bitset<SDL_NUM_SCANCODES> kept_from_pc_;  // down keys the front end took
+};
+
+// The host's steady clock, in nanoseconds.
+[[nodiscard]] std::uint64_t steady_now_ns();
+
+}  // namespace host

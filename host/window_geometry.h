@@ -1,0 +1,34 @@
+// The window's arithmetic, apart from SDL: the picture's logical size, the
+// default scale and the mouse driver's view of a point in the picture.
+#pragma once
+
+#include <cstdint>
+
+namespace host {
+
+struct Size {
+  int width = 0;
+  int height = 0;
+};
+
+// Mode 0x13's pixels.
+inline constexpr Size picture_size{320, 200};
+
+// What the renderer lays out: 320 x 200, or with `aspect` 320 x 240, the
+// 4:3 shape a CRT gave the mode.
+[[nodiscard]] Size logical_size(bool aspect);
+
+// The largest whole scale whose window, with room for its title bar, fits
+// the `usable` part of the display; never below 2.
+[[nodiscard]] int default_scale(Size usable, Size logical);
+
+struct DriverPoint {
+  std::int16_t x = 0;
+  std::int16_t y = 0;
+};
+
+// A point in logical coordinates (outside the picture: clamped to its edge)
+// in the mouse driver's 640 x 200 coordinates of mode 0x13.
+[[nodiscard]] DriverPoint driver_point(int logical_x, int logical_y, Size logical);
+
+}  // namespace host

@@ -1,0 +1,150 @@
+#include "host/window_host.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "host/screen_files.h"
+#include "host/window_front_end.h"
+#include "pc/machine.h"
+
+namespace host {
+
+namespace {
+
+constexpr std::uint8_t escape_make = 0x01;
+constexpr std::uint8_t escape_break = 0x81;
+constexpr std::uint64_t ns_per_second = 1'000'000'000;
+// How long a wait for an event may last before the front end looks again.
+constexpr int event_wait_ms = 100;
+// How often a program that only waits for the display gets its events pumped.
+constexpr std::uint64_t retrace_pump_ns = 10'000'000;
+
+// Set (to anything but "0") by the window tests: when --frames ends the run,
+// the window keeps showing the last frame until it is closed, so that it can
+// be captured.
+constexpr const char* hold_variable = "MODE13_HOLD_LAST_FRAME";
+
+bool hold_requested() {
+  const char* value = std::getenv(hold_variable);
+  return value != nullptr && *value != '\0' && std::string_view(value) != "0";
+}
+
+void sleep_until_ns(std::uint64_t due_ns) {
+  const std::chrono::steady_clock::time_point due{std::chrono::nanoseconds(due_ns)};
+  std::this_thread::sleep_until(due);
+}
+
+}  // namespace
+
+std::uint64_t steady_now_ns() {
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count());
+}
+
+WindowHost::WindowHost(const Options& options, std::span<FrameSink* const> sinks,
+                       RunStats* stats, std::unique_ptr<SdlScreen> screen)
+    : frames_(options.frames),
+      hold_(hold_requested()),
+      sinks_(sinks),
+      stats_(stats),
+      screen_(std::move(screen)),
+      pacer_(options.fps ? ns_per_second / *options.fps : 0),
+      presents_(screen_->refresh_ns()) {}
+
+bool WindowHost::frames_done() const { return frames_ && polls_ >= *frames_; }
+
+bool WindowHost::escape_held() const { return quit_ || frames_done(); }
+
+void WindowHost::keyboard_poll(pc::Machine& machine) {
+  // The program polls once a frame, after drawing it.
+  ++polls_;
+  if (stats_ != nullptr) {
+    stats_->frame_done();
+  }
+  const std::uint64_t machine_ns = machine.clock().now_ns();
+  for (FrameSink* sink : sinks_) {
+    sink->frame_drawn(machine, machine_ns);
+  }
+  recording_.frame_drawn(machine, machine_ns);
+  pump(machine);
+  const bool ending = escape_held();
+  if (ending) {
+    machine.keyboard().receive(escape_make);  // held: sent again at every poll
+  }
+  sleep_until_ns(pacer_.frame_done(steady_now_ns()));
+  // The last frame is always shown: it is what the program leaves on screen.
+  if (presents_.due(steady_now_ns()) || ending || stale_) {
+    present(machine);
+  }
+  if (ending && hold_ && !quit_) {
+    hold_last_frame(machine);
+  }
+}
+
+void WindowHost::retrace_poll(pc::Machine& machine) {
+  // Nothing to advance: the machine clock is real time.
+  if (steady_now_ns() - last_pump_ns_ >= retrace_pump_ns) {
+    pump(machine);
+  }
+}
+
+void WindowHost::wait_for_key(pc::Machine& machine) {
+  present(machine);  // what the program shows while it waits
+  while (machine.bios_keyboard().count() == 0) {
+    if (escape_held()) {
+      machine.keyboard().receive(escape_make);
+      machine.keyboard().receive(escape_break);
+      return;
+    }
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, event_wait_ms) == 1) {
+      handle(event, machine);
+      pump(machine);
+    }
+    if (stale_) {
+      screen_->redraw();
+      stale_ = false;
+    }
+  }
+}
+
+void WindowHost::present(pc::Machine& machine) {
+  stale_ = false;
+  if (machine.video_bios().mode() != pc::VideoMode::graphics_320x200 ||
+      !machine.attributes().display_enabled()) {
+    screen_->show_blank();
+    return;
+  }
+  screen_->show(machine.video_memory().first(screen_bytes), machine.dac().levels());
+}
+
+void WindowHost::hold_last_frame(pc::Machine& machine) {
+  std::fprintf(stderr, "mode13: holding the last frame; close the window to end\n");
+  while (!quit_) {
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, event_wait_ms) == 1) {
+      handle(event, machine);
+    }
+    if (stale_) {
+      screen_->redraw();
+      stale_ = false;
+    }
+  }
+}
+
+std::unique_ptr<pc::Host> open_window(const Options& options, std::span<FrameSink* const> sinks,
+                                      RunStats* stats, std::string& error) {
+  auto screen = std::make_unique<SdlScreen>();
+  const ScreenSettings settings{.scale = static_cast<int>(options.scale),
+                                .aspect = options.aspect,
+                                .fullscreen = options.fullscreen};
+  if (!screen->open(settings, error)) {
+    return nullptr;
+  }
+  return std::make_unique<WindowHost>(options, sinks, stats, std::move(screen));
+}
+
+}  // namespace host

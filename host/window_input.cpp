@@ -1,0 +1,106 @@
+// SDL's events into the machine: keys to the keyboard controller (except the
+// front end's own), the mouse to the mouse driver, closing to a held Escape.
+#include "host/scancode_table.h"
+#include "host/window_front_end.h"
+#include "pc/machine.h"
+
+namespace host {
+
+void WindowHost::pump(pc::Machine& machine) {
+  last_pump_ns_ = steady_now_ns();
+  SDL_Event event;
+  while (SDL_PollEvent(&event) == 1) {
+    handle(event, machine);
+  }
+}
+
+void WindowHost::handle(const SDL_Event& event, pc::Machine& machine) {
+  switch (event.type) {
+    // SDL turns SIGINT into SDL_QUIT too, so Ctrl+C in the terminal is a
+    // close like any other.
+    case SDL_QUIT: quit_ = true; break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: on_key(event.key, machine); break;
+    case SDL_MOUSEMOTION: on_mouse_motion(event.motion, machine); break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: on_mouse_button(event.button, machine); break;
+    case SDL_WINDOWEVENT: on_window(event.window); break;
+    default: break;
+  }
+}
+
+void WindowHost::on_key(const SDL_KeyboardEvent& key, pc::Machine& machine) {
+  const SDL_Scancode scancode = key.keysym.scancode;
+  const auto index = static_cast<std::size_t>(scancode);
+  if (index >= kept_from_pc_.size()) {
+    return;
+  }
+  const bool down = key.state == SDL_PRESSED;
+  if (down && front_end_key(key, machine)) {
+    kept_from_pc_.set(index);
+    return;
+  }
+  if (!down && kept_from_pc_.test(index)) {
+    kept_from_pc_.reset(index);  // its release belongs to the front end too
+    return;
+  }
+  for (const std::uint8_t byte : key_bytes(scancode, down).view()) {
+    machine.keyboard().receive(byte);
+  }
+}
+
+bool WindowHost::front_end_key(const SDL_KeyboardEvent& key, pc::Machine& machine) {
+  const SDL_Scancode scancode = key.keysym.scancode;
+  const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
+  const bool alt_enter =
+      alt && (scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER);
+  if (scancode != SDL_SCANCODE_F9 && scancode != SDL_SCANCODE_F11 &&
+      scancode != SDL_SCANCODE_F12 && !alt_enter) {
+    return false;
+  }
+  if (key.repeat != 0) {
+    return true;  // held down: one action a press
+  }
+  if (scancode == SDL_SCANCODE_F9) {
+    recording_.toggle();
+  } else if (scancode == SDL_SCANCODE_F12) {
+    save_screenshot(machine);
+  } else {
+    screen_->toggle_fullscreen();
+  }
+  return true;
+}
+
+void WindowHost::on_mouse_motion(const SDL_MouseMotionEvent& motion, pc::Machine& machine) {
+  // With a logical size set, SDL hands mouse events over in logical
+  // coordinates already.
+  const DriverPoint point = driver_point(motion.x, motion.y, screen_->logical());
+  machine.mouse().move_to(point.x, point.y);
+}
+
+void WindowHost::on_mouse_button(const SDL_MouseButtonEvent& button, pc::Machine& machine) {
+  const std::uint16_t bit = mouse_button_bit(button.button);
+  if (bit == 0) {
+    return;
+  }
+  // The driver notes where a press or release happened: move there first.
+  const DriverPoint point = driver_point(button.x, button.y, screen_->logical());
+  machine.mouse().move_to(point.x, point.y);
+  buttons_ = static_cast<std::uint16_t>(button.state == SDL_PRESSED ? buttons_ | bit
+                                                                    : buttons_ & ~bit);
+  machine.mouse().set_buttons(buttons_);
+}
+
+void WindowHost::on_window(const SDL_WindowEvent& window) {
+  if (window.windowID != screen_->window_id()) {
+    return;
+  }
+  switch (window.event) {
+    case SDL_WINDOWEVENT_CLOSE: quit_ = true; break;
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED: stale_ = true; break;
+    default: break;
+  }
+}
+
+}  // namespace host
