@@ -96,12 +96,6 @@ int run(const Options& options) {
   if (!outputs.open(options)) {
     return exit_failure;
   }
-  pc::Machine& machine = pc::machine();
-  machine.boot({.tick_count = options.ticks.value_or(ticks_since_midnight()),
-                .mouse_installed = true,
-                .clock = options.headless ? pc::ClockMode::virtual_time
-                                          : pc::ClockMode::real_time});
-
   RunStats stats;
   std::vector<FrameSink*> sinks;
   if (outputs.recording) {
@@ -127,6 +121,14 @@ int run(const Options& options) {
     }
   }
 
+  // Booted only now that the front end is ready: in the window the clock is
+  // real time, and the time spent opening the window must not move the
+  // tick count that --ticks fixes.
+  pc::Machine& machine = pc::machine();
+  machine.boot({.tick_count = options.ticks.value_or(ticks_since_midnight()),
+                .mouse_installed = true,
+                .clock = options.headless ? pc::ClockMode::virtual_time
+                                          : pc::ClockMode::real_time});
   machine.attach(front_end.get());
   stats.start();
   const int status = demo::main();
