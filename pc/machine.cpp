@@ -110,20 +110,21 @@ void Machine::sync_tick_count() {
 namespace {
 constexpr std::uint32_t bda_base = 0x400;
 constexpr std::uint32_t video_base = 0xA0000;
+constexpr std::uint32_t tick_count_address = bda_base + bda::tick_count;
+constexpr std::uint32_t tick_count_bytes = 4;
 
 std::uint32_t physical(std::uint16_t segment, std::uint16_t offset) {
   return (std::uint32_t{segment} << 4) + offset;
 }
+
+bool overlaps_tick_count(std::uint32_t address, std::uint32_t bytes) {
+  return address < tick_count_address + tick_count_bytes && tick_count_address < address + bytes;
+}
 }  // namespace
 
-std::uint8_t Machine::peek8(std::uint16_t segment, std::uint16_t offset) {
-  const std::uint32_t address = physical(segment, offset);
+std::uint8_t Machine::memory_byte(std::uint32_t address) const {
   if (address >= bda_base && address < bda_base + BiosDataArea::bytes) {
-    const auto bda_offset = static_cast<std::uint16_t>(address - bda_base);
-    if (bda_offset >= bda::tick_count && bda_offset < bda::tick_count + 4) {
-      sync_tick_count();
-    }
-    return bda_.read8(bda_offset);
+    return bda_.read8(static_cast<std::uint16_t>(address - bda_base));
   }
   if (address >= video_base && address < video_base + video_memory_bytes) {
     return video_memory_[address - video_base];
@@ -131,15 +132,30 @@ std::uint8_t Machine::peek8(std::uint16_t segment, std::uint16_t offset) {
   return open_bus;  // no memory modelled there
 }
 
+std::uint8_t Machine::peek8(std::uint16_t segment, std::uint16_t offset) {
+  const std::uint32_t address = physical(segment, offset);
+  if (overlaps_tick_count(address, 1)) {
+    sync_tick_count();
+  }
+  const std::uint8_t value = memory_byte(address);
+  trace_.record(
+      {.kind = TraceKind::memory_read, .address = offset, .value = 1, .segment = segment});
+  return value;
+}
+
+// One 32-bit load: the tick count is brought up to date once, before any of
+// its bytes is read, so the clock cannot move it on halfway through the read.
 std::uint32_t Machine::peek32(std::uint16_t segment, std::uint16_t offset) {
-  const bool tracing = trace_.enabled();
-  trace_.enable(false);  // one record for the whole doubleword
+  if (overlaps_tick_count(physical(segment, offset), 4)) {
+    sync_tick_count();
+  }
   std::uint32_t value = 0;
   for (std::uint16_t i = 0; i < 4; ++i) {
-    value |= std::uint32_t{peek8(segment, static_cast<std::uint16_t>(offset + i))} << (8 * i);
+    const std::uint32_t address = physical(segment, static_cast<std::uint16_t>(offset + i));
+    value |= std::uint32_t{memory_byte(address)} << (8 * i);
   }
-  trace_.enable(tracing);
-  trace_.record({.kind = TraceKind::memory_read, .address = offset, .value = 4, .segment = segment});
+  trace_.record(
+      {.kind = TraceKind::memory_read, .address = offset, .value = 4, .segment = segment});
   return value;
 }
 

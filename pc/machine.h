@@ -73,6 +73,7 @@ class Machine {
   std::uint8_t read_port(std::uint16_t port);
   void write_port(std::uint16_t port, std::uint8_t value);
   void sync_tick_count();
+  [[nodiscard]] std::uint8_t memory_byte(std::uint32_t address) const;
   Registers keyboard_interrupt(Registers in);
 
   BiosDataArea bda_;

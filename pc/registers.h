@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 
 namespace pc {
 
@@ -20,6 +21,8 @@ struct Registers {
 
   bool operator==(const Registers&) const = default;
 };
+
+std::ostream& operator<<(std::ostream& os, const Registers& registers);
 
 // The interrupt vectors the virtual PC serves.
 enum class Vector : std::uint8_t {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <vector>
 
 #include "pc/registers.h"
@@ -27,6 +28,10 @@ struct TraceEvent {
 
   bool operator==(const TraceEvent&) const = default;
 };
+
+// "out 0x3C8 <- 0x04", "int 0x10 ax=0x0013 ...": for test failure messages.
+std::ostream& operator<<(std::ostream& os, TraceKind kind);
+std::ostream& operator<<(std::ostream& os, const TraceEvent& event);
 
 class Trace {
  public:

@@ -1,0 +1,93 @@
+// Input status 1 (port 0x3DA): bit 3 during the vertical retrace of a 70 Hz
+// refresh, timed by the machine's virtual clock.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "pc/host.h"
+#include "pc/machine.h"
+#include "pc/ports.h"
+#include "tests/support/fresh_machine.h"
+
+namespace {
+
+using test_support::fresh_machine;
+
+constexpr std::uint8_t retrace = 0x08;
+
+// A front end that leaves the clock to the test.
+class StillHost final : public pc::Host {
+ public:
+  void keyboard_poll(pc::Machine& /*machine*/) override {}
+  void retrace_poll(pc::Machine& /*machine*/) override {}
+  void wait_for_key(pc::Machine& machine) override { machine.keyboard().receive(0x01); }
+};
+
+struct Retrace {
+  std::uint64_t start_ns;
+  std::uint64_t end_ns;
+};
+
+// Samples the port every `step_ns` for `duration_ns` of virtual time.
+std::vector<Retrace> retraces(pc::Machine& m, std::uint64_t step_ns, std::uint64_t duration_ns) {
+  std::vector<Retrace> seen;
+  bool in_retrace = false;
+  for (std::uint64_t t = 0; t < duration_ns; t += step_ns) {
+    EXPECT_EQ(m.clock().now_ns(), t);
+    const bool now = (m.in8(pc::input_status) & retrace) != 0;
+    if (now && !in_retrace) {
+      seen.push_back({t, 0});
+    }
+    if (!now && in_retrace) {
+      seen.back().end_ns = t;
+    }
+    in_retrace = now;
+    m.clock().advance_ns(step_ns);
+  }
+  return seen;
+}
+
+TEST(InputStatus, SeventyRetracesASecondOfVirtualTime) {
+  pc::Machine& m = fresh_machine();
+  StillHost host;
+  m.attach(&host);
+  constexpr std::uint64_t step_ns = 1000;
+  const std::vector<Retrace> seen = retraces(m, step_ns, 1'000'000'000);
+  m.attach(nullptr);
+
+  ASSERT_EQ(seen.size(), 70U);
+  // A refresh is 1/70 s; the retrace comes 412 of its 449 lines in and lasts
+  // two lines (a line is 1/(70 * 449) s, about 31.8 us).
+  constexpr double refresh_ns = 1e9 / 70;
+  constexpr double line_ns = refresh_ns / 449;
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    const double expected_start = static_cast<double>(i) * refresh_ns + 412 * line_ns;
+    EXPECT_NEAR(static_cast<double>(seen[i].start_ns), expected_start, 2 * step_ns) << i;
+    EXPECT_NEAR(static_cast<double>(seen[i].end_ns - seen[i].start_ns), 2 * line_ns, 2 * step_ns)
+        << i;
+  }
+}
+
+TEST(InputStatus, DoesNotMoveWhileTheClockStandsStill) {
+  pc::Machine& m = fresh_machine();
+  StillHost host;
+  m.attach(&host);
+  for (int i = 0; i < 1000; ++i) {
+    EXPECT_EQ(m.in8(pc::input_status) & retrace, 0);
+  }
+  EXPECT_EQ(m.clock().now_ns(), 0U);
+  m.attach(nullptr);
+}
+
+TEST(InputStatus, TheBaselineHostMovesTheClockOnEveryRead) {
+  pc::Machine& m = fresh_machine();
+  // With nothing attached, a loop waiting for the retrace must end.
+  int reads = 0;
+  while ((m.in8(pc::input_status) & retrace) == 0) {
+    ASSERT_LT(++reads, 1000);
+  }
+  EXPECT_NEAR(static_cast<double>(m.clock().now_ns()), 412 * (1e9 / 70 / 449), 1e9 / 70 / 449);
+}
+
+}  // namespace

@@ -1,0 +1,246 @@
+// Part 4.3: line, circle and clipped rectangle, each against the Part's
+// examples in one table.
+#include "toolkit/draw.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "pc/machine.h"
+#include "tests/support/fresh_machine.h"
+#include "toolkit/vga.h"
+
+namespace {
+
+using Point = std::pair<int, int>;
+using Points = std::set<Point>;
+
+constexpr std::uint8_t ink = 0xC7;
+
+// Every test draws into a page of its own on the heap, exactly 64000 bytes,
+// so that a write outside it is caught by the sanitizer build.
+class Drawing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test_support::fresh_machine();
+    toolkit::set_video_mode_page(1, toolkit::Page{page_.data(), toolkit::page_bytes});
+  }
+  void TearDown() override { toolkit::set_video_mode(1); }
+
+  void clear() { std::fill(page_.begin(), page_.end(), std::uint8_t{0}); }
+
+  // The pixels that are not 0; each must hold `ink`.
+  Points drawn() const {
+    Points points;
+    for (std::size_t i = 0; i < page_.size(); ++i) {
+      if (page_[i] != 0) {
+        EXPECT_EQ(page_[i], ink) << "offset " << i;
+        points.insert({static_cast<int>(i % 320), static_cast<int>(i / 320)});
+      }
+    }
+    return points;
+  }
+
+  std::vector<std::uint8_t> page_ = std::vector<std::uint8_t>(toolkit::page_bytes);
+};
+
+struct LineCase {
+  Point start, end;
+  std::vector<Point> points;  // in the order the Part lists them
+};
+
+TEST_F(Drawing, LineExamples) {
+  const LineCase cases[] = {
+      {{0, 0},
+       {10, 3},
+       {{0, 0}, {1, 0}, {2, 0}, {3, 1}, {4, 1}, {5, 2}, {6, 2}, {7, 2}, {8, 3}, {9, 3}, {10, 3}}},
+      {{0, 0},
+       {3, 10},
+       {{0, 0}, {0, 1}, {0, 2}, {1, 3}, {1, 4}, {2, 5}, {2, 6}, {2, 7}, {3, 8}, {3, 9}, {3, 10}}},
+      // The direction counts: this differs from the first line at x = 5.
+      {{10, 3},
+       {0, 0},
+       {{10, 3}, {9, 3}, {8, 3}, {7, 2}, {6, 2}, {5, 1}, {4, 1}, {3, 1}, {2, 0}, {1, 0}, {0, 0}}},
+      {{7, 7}, {7, 7}, {{7, 7}}},
+      {{5, 7}, {1, 7}, {{5, 7}, {4, 7}, {3, 7}, {2, 7}, {1, 7}}},
+      {{0, 199}, {319, 199}, {}},  // filled in below: the whole bottom row
+      {{100, 100}, {103, 97}, {{100, 100}, {101, 99}, {102, 98}, {103, 97}}},
+  };
+  for (LineCase c : cases) {
+    if (c.points.empty()) {
+      for (int x = 0; x < 320; ++x) {
+        c.points.push_back({x, 199});
+      }
+    }
+    clear();
+    toolkit::draw_line(c.start.first, c.start.second, c.end.first, c.end.second, ink | 0x100);
+    EXPECT_EQ(drawn(), Points(c.points.begin(), c.points.end()))
+        << "(" << c.start.first << ", " << c.start.second << ") to (" << c.end.first << ", "
+        << c.end.second << ")";
+  }
+}
+
+TEST_F(Drawing, LinePointsOffThePageAreSkipped) {
+  clear();
+  toolkit::draw_line(-5, 10, 5, 10, ink);
+  Points expected;
+  for (int x = 0; x <= 5; ++x) {
+    expected.insert({x, 10});
+  }
+  EXPECT_EQ(drawn(), expected);
+
+  clear();
+  toolkit::draw_line(315, 195, 325, 205, ink);  // runs off the bottom-right corner
+  expected = {{315, 195}, {316, 196}, {317, 197}, {318, 198}, {319, 199}};
+  EXPECT_EQ(drawn(), expected);
+}
+
+// The outline from the first-octant points (a, b), by the eight symmetries.
+Points outline(Point centre, const std::vector<Point>& octant) {
+  Points points;
+  const auto [cx, cy] = centre;
+  for (const auto& [a, b] : octant) {
+    for (const Point& p : {Point{cx + a, cy + b}, Point{cx + b, cy + a}, Point{cx - a, cy - b},
+                           Point{cx - b, cy - a}, Point{cx - a, cy + b}, Point{cx - b, cy + a},
+                           Point{cx + a, cy - b}, Point{cx + b, cy - a}}) {
+      if (p.first >= 0 && p.first < 320 && p.second >= 0 && p.second < 200) {
+        points.insert(p);
+      }
+    }
+  }
+  return points;
+}
+
+struct CircleCase {
+  int radius;
+  std::vector<Point> octant;  // empty: nothing drawn
+  std::size_t pixels;
+};
+
+TEST_F(Drawing, CircleExamples) {
+  const CircleCase cases[] = {
+      {1, {{0, 1}}, 4},
+      {2, {{0, 2}, {1, 2}}, 12},
+      {3, {{0, 3}, {1, 3}, {2, 2}}, 16},
+      {5, {{0, 5}, {1, 5}, {2, 4}, {3, 3}}, 24},
+      {10, {{0, 10}, {1, 10}, {2, 10}, {3, 9}, {4, 9}, {5, 8}, {6, 7}}, 52},
+      {0, {}, 0},
+      {256, {}, 0},                 // whose low 8 bits are 0
+      {258, {{0, 2}, {1, 2}}, 12},  // counts as 2
+  };
+  const Point centre{160, 100};
+  for (const CircleCase& c : cases) {
+    clear();
+    toolkit::draw_circle(centre.first, centre.second, c.radius, ink);
+    const Points points = drawn();
+    EXPECT_EQ(points, outline(centre, c.octant)) << "radius " << c.radius;
+    EXPECT_EQ(points.size(), c.pixels) << "radius " << c.radius;
+  }
+}
+
+TEST_F(Drawing, LargeCirclesStayClosedAndRound) {
+  // Up to radius 99, the largest that fits, the 8-bit terms never wrap: the
+  // first octant steps one column at a time and at most one row, every point
+  // lies within about a pixel of the radius (the method's own error reaches
+  // 1.03), and the outline is symmetric.
+  for (const int r : {20, 50, 77, 98, 99}) {
+    clear();
+    toolkit::draw_circle(160, 100, r, ink);
+    const Points points = drawn();
+    std::vector<Point> octant;
+    for (const auto& [x, y] : points) {
+      const double distance = std::hypot(x - 160, y - 100);
+      EXPECT_LT(std::abs(distance - r), 1.05) << "radius " << r << ": " << x << ", " << y;
+      if (x - 160 >= 0 && x - 160 <= y - 100) {
+        octant.push_back({x - 160, y - 100});
+      }
+    }
+    std::sort(octant.begin(), octant.end());
+    ASSERT_FALSE(octant.empty());
+    EXPECT_EQ(octant.front(), (Point{0, r}));
+    for (std::size_t i = 1; i < octant.size(); ++i) {
+      EXPECT_EQ(octant[i].first, octant[i - 1].first + 1) << "radius " << r;
+      EXPECT_LE(octant[i - 1].second - octant[i].second, 1) << "radius " << r;
+      EXPECT_GE(octant[i - 1].second - octant[i].second, 0) << "radius " << r;
+    }
+    EXPECT_LE(std::abs(octant.back().first - octant.back().second), 1) << "radius " << r;
+    EXPECT_EQ(points, outline({160, 100}, octant)) << "radius " << r;
+  }
+}
+
+TEST_F(Drawing, CirclePointsOffThePageAreSkipped) {
+  const std::vector<Point> octant = {{0, 10}, {1, 10}, {2, 10}, {3, 9}, {4, 9}, {5, 8}, {6, 7}};
+  for (const Point& centre : {Point{0, 0}, Point{319, 199}, Point{5, 195}, Point{-3, 100}}) {
+    clear();
+    toolkit::draw_circle(centre.first, centre.second, 10, ink);
+    EXPECT_EQ(drawn(), outline(centre, octant)) << centre.first << ", " << centre.second;
+  }
+}
+
+struct RectCase {
+  std::int16_t x, y;
+  std::uint16_t width, height;
+  // The filled area, inclusive; an empty area when first_column > last_column.
+  int first_column, last_column, first_row, last_row;
+  std::size_t pixels;
+};
+
+TEST_F(Drawing, FillRectExamples) {
+  const RectCase cases[] = {
+      {0, 0, 320, 200, 1, 319, 0, 198, 63481},
+      {10, 20, 1, 1, 11, 11, 20, 20, 1},
+      {-3, -2, 10, 10, 1, 7, 0, 7, 56},
+      {310, 195, 20, 20, 311, 319, 195, 198, 36},
+      {10, 10, 0xFFFF, 3, 11, 319, 10, 12, 927},
+      {-32768, -32768, 0xFFFF, 0xFFFF, 1, 319, 0, 198, 63481},
+      {0, 0, 319, 199, 1, 319, 0, 198, 63481},
+      {0, 0, 318, 198, 1, 318, 0, 197, 62964},
+      // Nothing drawn:
+      {319, 0, 5, 5, 1, 0, 0, 0, 0},
+      {0, 199, 5, 5, 1, 0, 0, 0, 0},
+      {-10, 5, 10, 3, 1, 0, 0, 0, 0},
+      {320, 0, 5, 5, 1, 0, 0, 0, 0},
+      {10, 10, 0, 5, 1, 0, 0, 0, 0},
+      {10, 10, 5, 0, 1, 0, 0, 0, 0},
+      {0, 0, 0, 0, 1, 0, 0, 0, 0},
+      {-100, 5, 50, 5, 1, 0, 0, 0, 0},
+      {5, -100, 5, 50, 1, 0, 0, 0, 0},
+      {5, -5, 5, 5, 1, 0, 0, 0, 0},
+      {32767, 0, 5, 5, 1, 0, 0, 0, 0},
+      {0, 32767, 5, 5, 1, 0, 0, 0, 0},
+  };
+  for (const RectCase& c : cases) {
+    clear();
+    toolkit::fill_rect(c.x, c.y, c.width, c.height, ink | 0x300);
+    Points expected;
+    for (int row = c.first_row; row <= c.last_row && c.first_column <= c.last_column; ++row) {
+      for (int column = c.first_column; column <= c.last_column; ++column) {
+        expected.insert({column, row});
+      }
+    }
+    const Points points = drawn();
+    EXPECT_EQ(points.size(), c.pixels)
+        << "fill_rect(" << c.x << ", " << c.y << ", " << c.width << ", " << c.height << ")";
+    EXPECT_EQ(points, expected) << "fill_rect(" << c.x << ", " << c.y << ", " << c.width << ", "
+                                << c.height << ")";
+  }
+}
+
+TEST_F(Drawing, PrimitivesDrawIntoTheScreenAfterSetVideoMode) {
+  pc::Machine& m = pc::machine();
+  toolkit::set_video_mode(1);
+  toolkit::draw_line(0, 0, 2, 0, ink);
+  toolkit::draw_circle(100, 100, 1, ink);
+  toolkit::fill_rect(9, 9, 1, 1, ink);
+  EXPECT_EQ(m.video_memory()[2], ink);
+  EXPECT_EQ(m.video_memory()[101 * 320 + 100], ink);
+  EXPECT_EQ(m.video_memory()[9 * 320 + 10], ink);
+  EXPECT_TRUE(std::all_of(page_.begin(), page_.end(), [](std::uint8_t b) { return b == 0; }));
+}
+
+}  // namespace
