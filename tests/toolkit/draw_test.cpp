@@ -1,5 +1,5 @@
-// Part 4.3: line, circle and clipped rectangle, each against the Part's
-// examples in one table.
+// Line, circle and clipped rectangle, each against its worked examples in
+// one table.
 #include "toolkit/draw.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +51,7 @@ class Drawing : public ::testing::Test {
 
 struct LineCase {
   Point start, end;
-  std::vector<Point> points;  // in the order the Part lists them
+  std::vector<Point> points;  // in the order they are drawn
 };
 
 TEST_F(Drawing, LineExamples) {

@@ -1,4 +1,4 @@
-// Part 4.4: poll_scancode, read_key and drain_keys.
+// The keyboard: poll_scancode, read_key and drain_keys.
 #include "toolkit/keyboard.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// Part 4.5: the mouse in screen columns over the driver's 640 x 200.
+// The mouse in screen columns over the driver's 640 x 200.
 #include "toolkit/mouse.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// Part 4.1: the generator's worked values and edge cases.
+// The generator's worked values and edge cases.
 #include "toolkit/random.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// Part 4.1: bios_ticks reads the tick count through the BIOS data area.
+// bios_ticks reads the tick count through the BIOS data area.
 #include "toolkit/timer.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// Part 4.2: loading, fading and reading the DAC.
+// Loading, fading and reading the DAC.
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// Part 4.2: mode switch, the draw page, pixels, page copy and retrace wait.
+// Mode switch, the draw page, pixels, page copy and retrace wait.
 #include "toolkit/vga.h"
 
 #include <gtest/gtest.h>
