@@ -107,6 +107,9 @@ void BiosKeyboard::interrupt(std::uint8_t byte) {
   extended_prefix_ = false;
   const bool down = (byte & break_bit) == 0;
   const auto code = static_cast<std::uint8_t>(byte & ~break_bit);
+  if (extended && (code == code_left_shift || code == code_right_shift)) {
+    return;  // the keyboard's fake shifts around grey keys: no shift key moved
+  }
   track_modifier(code, down);
   if (!down || code == code_left_shift || code == code_right_shift || code == code_ctrl ||
       code == code_alt || code == code_caps_lock || code == code_num_lock ||

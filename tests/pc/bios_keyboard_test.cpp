@@ -73,6 +73,7 @@ TEST(BiosKeyboard, MakeCodesBecomeKeyWords) {
       {{0x3B}, {0x3B00}},                                    // F1
       {{0x57, 0x58}, {0x8500, 0x8600}},                      // F11, F12
       {{0xE0, 0x48, 0xE0, 0xC8}, {0x48E0}},                  // grey cursor up
+      {{0xE0, 0x2A, 0x1E, 0xE0, 0xAA}, {0x1E61}},            // a fake shift shifts nothing
       {{0x81, 0x9E, 0x00}, {}},                              // break codes and 0 give nothing
   };
   for (const Case& c : cases) {
