@@ -1,23 +1,272 @@
 #include "host/gif_recorder.h"
 
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "host/changed_rect.h"
+#include "host/gif_delays.h"
+#include "host/output_file.h"
+#include "host/palette_widening.h"
+#include "pc/crt_timing.h"
+#include "pc/machine.h"
+
 namespace host {
 
-// Placeholder until the recorder lands: it refuses to start.
+namespace {
+
+constexpr int colour_count = 256;
+constexpr int colour_bits = 8;
+constexpr std::uint8_t loop_forever[] = {1, 0, 0};  // sub-block 1: a loop count of 0
+constexpr char netscape_loop_id[] = "NETSCAPE2.0";
+constexpr int netscape_loop_id_bytes = 11;
+
+using Dac = std::array<std::uint8_t, pc::VgaDac::bytes>;
+
+struct ColourMapFree {
+  void operator()(ColorMapObject* map) const { GifFreeMapObject(map); }
+};
+
+std::string gif_error_text(int code) {
+  const char* text = GifErrorString(code);
+  return text != nullptr ? text : "giflib error " + std::to_string(code);
+}
+
+void widen_into(ColorMapObject& map, const Dac& dac) {
+  for (std::size_t i = 0; i < colour_count; ++i) {
+    map.Colors[i] = {widen_level(dac[3 * i]), widen_level(dac[3 * i + 1]),
+                     widen_level(dac[3 * i + 2])};
+  }
+}
+
+}  // namespace
+
+// One frame is always held back: an image's delay lasts until the next frame
+// is drawn, and a GIF writes the delay before the image.
 struct GifRecorder::State {
   std::string path;
   std::string error;
+  std::optional<OutputFile> file;
+  GifFileType* gif = nullptr;
+  int write_errno = 0;
+  int gif_error = E_GIF_SUCCEEDED;
+  std::unique_ptr<ColorMapObject, ColourMapFree> colours;
+
+  std::vector<std::uint8_t> shown = std::vector<std::uint8_t>(screen_pixels);  // as decoded so far
+  std::vector<std::uint8_t> held = std::vector<std::uint8_t>(screen_pixels);   // awaiting its delay
+  Dac global_dac{};
+  Dac shown_dac{};
+  Dac held_dac{};
+  std::uint64_t frames = 0;
+  std::uint64_t images = 0;
+  std::uint64_t first_ns = 0;
+  std::uint64_t held_ns = 0;
+
+  ~State() { close_gif(); }
+
+  bool open();
+  bool start(const Dac& dac);
+  bool put_held(std::uint16_t delay);
+  bool put_control(std::uint16_t delay);
+  bool put_pixels(const ScreenRect& rect, const ColorMapObject* local_colours);
+  bool close_gif();
+  bool fail();
+  void take(pc::Machine& machine, std::uint64_t now_ns);
+  static int write_bytes(GifFileType* gif, const GifByteType* bytes, int count);
 };
+
+int GifRecorder::State::write_bytes(GifFileType* gif, const GifByteType* bytes, int count) {
+  State& state = *static_cast<State*>(gif->UserData);
+  const std::size_t written =
+      std::fwrite(bytes, 1, static_cast<std::size_t>(count), state.file->stream());
+  if (written != static_cast<std::size_t>(count) && state.write_errno == 0) {
+    state.write_errno = errno;
+  }
+  return static_cast<int>(written);
+}
+
+bool GifRecorder::State::open() {
+  file.emplace(path);
+  if (!file->ok()) {
+    error = file->error();
+    file.reset();
+    return false;
+  }
+  colours.reset(GifMakeMapObject(colour_count, nullptr));
+  gif_error = E_GIF_ERR_NOT_ENOUGH_MEM;
+  gif = colours ? EGifOpen(this, write_bytes, &gif_error) : nullptr;
+  if (gif == nullptr) {
+    return fail();
+  }
+  EGifSetGifVersion(gif, true);
+  return true;
+}
+
+// The screen, its palette and the loop, written once the first frame gives
+// the palette.
+bool GifRecorder::State::start(const Dac& dac) {
+  global_dac = dac;
+  widen_into(*colours, dac);
+  return EGifPutScreenDesc(gif, screen_width, screen_height, colour_bits, 0, colours.get()) ==
+             GIF_OK &&
+         EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
+         EGifPutExtensionBlock(gif, netscape_loop_id_bytes, netscape_loop_id) == GIF_OK &&
+         EGifPutExtensionBlock(gif, sizeof loop_forever, loop_forever) == GIF_OK &&
+         EGifPutExtensionTrailer(gif) == GIF_OK;
+}
+
+// A new palette recolours every pixel on the screen, so with it the image
+// covers the whole screen; a palette other than the global one goes with
+// the image as its local colour table.
+bool GifRecorder::State::put_held(std::uint16_t delay) {
+  const bool palette_changed = images == 0 || held_dac != shown_dac;
+  ScreenRect rect = palette_changed ? whole_screen
+                                    : changed_rect(ScreenPixels{shown.data(), screen_pixels},
+                                                   ScreenPixels{held.data(), screen_pixels});
+  if (rect.width == 0) {
+    // Decoders cope with a 1 x 1 image far better than with none, and an
+    // unchanged pixel keeps the picture as it is.
+    rect = {0, 0, 1, 1};
+  }
+  const ColorMapObject* local_colours = nullptr;
+  if (held_dac != global_dac) {
+    widen_into(*colours, held_dac);
+    local_colours = colours.get();
+  }
+  if (!put_control(delay) || !put_pixels(rect, local_colours)) {
+    return false;
+  }
+  ++images;
+  std::swap(shown, held);
+  shown_dac = held_dac;
+  return true;
+}
+
+bool GifRecorder::State::put_control(std::uint16_t delay) {
+  const GraphicsControlBlock control{.DisposalMode = DISPOSE_DO_NOT,
+                                     .UserInputFlag = false,
+                                     .DelayTime = delay,
+                                     .TransparentColor = NO_TRANSPARENT_COLOR};
+  std::array<GifByteType, 4> bytes{};
+  const std::size_t size = EGifGCBToExtension(&control, bytes.data());
+  return EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(size), bytes.data()) ==
+         GIF_OK;
+}
+
+bool GifRecorder::State::put_pixels(const ScreenRect& rect, const ColorMapObject* local_colours) {
+  if (EGifPutImageDesc(gif, rect.left, rect.top, rect.width, rect.height, false, local_colours) !=
+      GIF_OK) {
+    return false;
+  }
+  for (int y = rect.top; y < rect.top + rect.height; ++y) {
+    // giflib masks the row in place (to 8 bits, which changes nothing), so
+    // it gets our own copy of the frame.
+    GifPixelType* row = held.data() + static_cast<std::size_t>(y) * screen_width +
+                        static_cast<std::size_t>(rect.left);
+    if (EGifPutLine(gif, row, rect.width) != GIF_OK) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool GifRecorder::State::close_gif() {
+  if (gif == nullptr) {
+    return true;
+  }
+  // Writes the trailer, but does not say whether that worked: write_errno does.
+  const bool closed = EGifCloseFile(gif, &gif_error) == GIF_OK;
+  gif = nullptr;
+  return closed && write_errno == 0;
+}
+
+// Whatever went wrong, the recording ends here and leaves no file.
+bool GifRecorder::State::fail() {
+  if (gif != nullptr && gif->Error != E_GIF_SUCCEEDED) {
+    gif_error = gif->Error;
+  }
+  if (error.empty()) {
+    error = "cannot write " + path + ": " +
+            (write_errno != 0 ? std::strerror(write_errno) : gif_error_text(gif_error));
+  }
+  close_gif();
+  file.reset();
+  return false;
+}
+
+void GifRecorder::State::take(pc::Machine& machine, std::uint64_t now_ns) {
+  const auto screen = machine.video_memory().first<screen_pixels>();
+  const auto dac = machine.dac().levels();
+  if (frames == 0) {
+    std::copy(dac.begin(), dac.end(), held_dac.begin());
+    if (!start(held_dac)) {
+      fail();
+      return;
+    }
+    first_ns = now_ns;
+  } else if (!put_held(gif_delay(held_ns, now_ns))) {
+    fail();
+    return;
+  }
+  std::copy(screen.begin(), screen.end(), held.begin());
+  std::copy(dac.begin(), dac.end(), held_dac.begin());
+  held_ns = now_ns;
+  ++frames;
+}
 
 GifRecorder::GifRecorder(std::string path) : state_(std::make_unique<State>()) {
   state_->path = std::move(path);
-  state_->error = "recording is not built yet";
+  state_->open();
 }
+
 GifRecorder::~GifRecorder() = default;
-bool GifRecorder::ok() const { return false; }
-const std::string& GifRecorder::error() const { return state_->error; }
-const std::string& GifRecorder::path() const { return state_->path; }
-std::uint64_t GifRecorder::frames() const { return 0; }
-void GifRecorder::frame_drawn(pc::Machine& /*machine*/, std::uint64_t /*now_ns*/) {}
-bool GifRecorder::finish() { return false; }
+
+bool GifRecorder::ok() const {
+  return state_->error.empty();
+}
+const std::string& GifRecorder::error() const {
+  return state_->error;
+}
+const std::string& GifRecorder::path() const {
+  return state_->path;
+}
+std::uint64_t GifRecorder::frames() const {
+  return state_->frames;
+}
+
+void GifRecorder::frame_drawn(pc::Machine& machine, std::uint64_t now_ns) {
+  if (state_->gif != nullptr) {
+    state_->take(machine, now_ns);
+  }
+}
+
+bool GifRecorder::finish() {
+  State& s = *state_;
+  if (s.gif == nullptr) {
+    if (s.error.empty()) {
+      s.error = "the recording of " + s.path + " is already finished";
+    }
+    return false;
+  }
+  if (s.frames == 0) {
+    s.error = "nothing recorded in " + s.path + ": no frame was drawn";
+    return s.fail();
+  }
+  const std::uint64_t end_ns = last_image_end_ns(s.first_ns, s.held_ns, s.frames, pc::refresh_ns);
+  if (!s.put_held(gif_delay(s.held_ns, end_ns)) || !s.close_gif()) {
+    return s.fail();
+  }
+  if (!s.file->commit()) {
+    s.error = s.file->error();
+    return s.fail();
+  }
+  s.file.reset();
+  return true;
+}
 
 }  // namespace host
