@@ -13,7 +13,7 @@ packages=(
   clang-format clang-tidy
   libsdl2-dev libpng-dev libgif-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool x11-apps
+  xvfb xdotool x11-apps libx11-dev
 )
 
 deps_only=false

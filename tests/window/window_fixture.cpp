@@ -1,0 +1,31 @@
+#include "tests/window/window_fixture.h"
+
+namespace window_test {
+
+void WindowTest::SetUp() {
+  ASSERT_TRUE(xvfb_.ok()) << xvfb_.error();
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  scratch_ = std::filesystem::path(MODE13_SCRATCH_DIR) /
+             (std::string(test->test_suite_name()) + "." + test->name());
+  std::filesystem::remove_all(scratch_);
+  std::filesystem::create_directories(scratch_);
+}
+
+Launch WindowTest::mode13(std::vector<std::string> args) const {
+  return {.program = MODE13_BINARY,
+          .args = std::move(args),
+          .set_env = {{"DISPLAY", xvfb_.display()}},
+          .unset_env = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "MODE13_HOLD_LAST_FRAME"},
+          .directory = scratch_.string()};
+}
+
+bool WindowTest::xdotool(std::vector<std::string> args) const {
+  const Launch launch{.program = XDOTOOL_PROGRAM,
+                      .args = std::move(args),
+                      .set_env = {{"DISPLAY", xvfb_.display()}},
+                      .unset_env = {},
+                      .directory = {}};
+  return run_to_end(launch, window_timeout) == 0;
+}
+
+}  // namespace window_test

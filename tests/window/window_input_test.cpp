@@ -1,0 +1,143 @@
+// Keys and the mouse from the X server through SDL and the window front end
+// into the machine of this process: what the program reads at port 0x60,
+// what its keyboard BIOS buffers, and where the mouse driver sees the mouse.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <thread>
+
+#include "host/window_host.h"
+#include "pc/machine.h"
+#include "pc/ports.h"
+#include "tests/support/fresh_machine.h"
+#include "tests/window/window_fixture.h"
+#include "tests/window/x_display.h"
+
+namespace window_test {
+
+namespace {
+
+constexpr int scale = 2;
+
+class WindowInput : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    if (HasFatalFailure()) {
+      return;
+    }
+    machine_ = &test_support::fresh_machine({.clock = pc::ClockMode::real_time});
+    ASSERT_EQ(setenv("DISPLAY", xvfb_.display().c_str(), 1), 0);
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    std::filesystem::current_path(scratch_);  // where F12 writes
+    host::Options options;
+    options.fps.reset();  // unpaced: the test waits for events, not frames
+    options.scale = scale;
+    std::string error;
+    host_ = host::open_window(options, {}, nullptr, error);
+    ASSERT_TRUE(host_) << error;
+    machine_->attach(host_.get());
+    x_ = std::make_unique<XDisplay>(xvfb_.display());
+    ASSERT_TRUE(x_->ok());
+    const auto id = x_->wait_for_window(getpid(), window_timeout);
+    ASSERT_TRUE(id);
+    window_ = *id;
+    x_->focus(window_);
+  }
+
+  void TearDown() override {
+    if (machine_ != nullptr) {
+      machine_->attach(nullptr);
+    }
+    host_.reset();
+  }
+
+  // Polls the keyboard as the program does, until `done` or the time is up.
+  bool poll_until(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + window_timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+      last_byte_ = pc::in8(pc::keyboard_data);
+      if (done()) {
+        return true;
+      }
+      std::this_thread::sleep_for(milliseconds(2));
+    }
+    return false;
+  }
+
+  bool port_reads(std::uint8_t byte) {
+    return poll_until([this, byte] { return last_byte_ == byte; });
+  }
+
+  pc::Machine* machine_ = nullptr;
+  std::unique_ptr<pc::Host> host_;
+  std::unique_ptr<XDisplay> x_;
+  XDisplay::WindowId window_ = 0;
+  std::uint8_t last_byte_ = 0;
+};
+
+struct KeyCase {
+  const char* key;  // xdotool's name
+  std::uint8_t make;
+  std::optional<std::uint16_t> key_word;  // what the extended BIOS read gives
+};
+
+// One key of each kind, down then up: the port holds its make code, then its
+// break code; the BIOS buffers its key word (grey keys marked by 0xE0, which
+// only their 0xE0 prefix can have told it).
+TEST_F(WindowInput, KeysReachPort0x60GoingDownAndComingUp) {
+  const KeyCase cases[] = {
+      {"a", 0x1E, 0x1E61},           {"Escape", 0x01, 0x011B},     {"Return", 0x1C, 0x1C0D},
+      {"KP_Enter", 0x1C, 0xE00D},    {"Up", 0x48, 0x48E0},         {"Control_R", 0x1D, {}},
+      {"F1", 0x3B, 0x3B00},
+  };
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.key);
+    ASSERT_TRUE(xdotool({"keydown", c.key}));
+    EXPECT_TRUE(port_reads(c.make));
+    ASSERT_TRUE(xdotool({"keyup", c.key}));
+    EXPECT_TRUE(port_reads(static_cast<std::uint8_t>(c.make | 0x80)));
+    EXPECT_EQ(machine_->bios_keyboard().pop(), c.key_word);
+    EXPECT_EQ(machine_->bios_keyboard().count(), 0U);
+  }
+}
+
+// F12 belongs to the window: it writes a screenshot and the PC never hears
+// of it, so the next key the PC sees is the one after it.
+TEST_F(WindowInput, F12TakesAScreenshotAndDoesNotReachThePc) {
+  ASSERT_TRUE(xdotool({"key", "F12"}));
+  ASSERT_TRUE(xdotool({"keydown", "b"}));
+  EXPECT_TRUE(port_reads(0x30));
+  ASSERT_TRUE(xdotool({"keyup", "b"}));
+  EXPECT_TRUE(port_reads(0xB0));
+  EXPECT_EQ(machine_->bios_keyboard().pop(), std::optional<std::uint16_t>{0x3062});
+  EXPECT_EQ(machine_->bios_keyboard().count(), 0U);
+  EXPECT_TRUE(std::filesystem::exists(scratch_ / "mode13-0000.png"));
+}
+
+// A point of the window is a pixel of the picture, in the driver's 640 x 200
+// coordinates; a click counts as one press and one release there.
+TEST_F(WindowInput, TheMouseReachesTheDriverInItsCoordinates) {
+  const std::string window = std::to_string(window_);
+  ASSERT_TRUE(xdotool({"mousemove", "--window", window, std::to_string(100 * scale + 1),
+                       std::to_string(50 * scale + 1)}));
+  const auto& mouse = machine_->mouse().state();
+  EXPECT_TRUE(poll_until([&mouse] { return mouse.x == 200 && mouse.y == 50; }))
+      << mouse.x << "," << mouse.y;
+  ASSERT_TRUE(xdotool({"mousemove", "--window", window, std::to_string(319 * scale),
+                       std::to_string(199 * scale)}));
+  EXPECT_TRUE(poll_until([&mouse] { return mouse.x == 638 && mouse.y == 199; }))
+      << mouse.x << "," << mouse.y;
+  ASSERT_TRUE(xdotool({"click", "3"}));
+  EXPECT_TRUE(poll_until([&mouse] { return mouse.releases[1].count == 1; }));
+  EXPECT_EQ(mouse.presses[1].count, 1);
+  EXPECT_EQ(mouse.presses[1].x, 638);
+  EXPECT_EQ(mouse.presses[1].y, 199);
+  EXPECT_EQ(mouse.buttons, 0);
+}
+
+}  // namespace
+
+}  // namespace window_test

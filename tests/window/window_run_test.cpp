@@ -1,0 +1,176 @@
+// mode13 in a real window on a virtual X server, run as a user runs it:
+// what it shows, and how it ends.
+#include <signal.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "host/palette_widening.h"
+#include "tests/window/window_fixture.h"
+#include "tests/window/x_display.h"
+
+namespace window_test {
+
+namespace {
+
+constexpr std::size_t screen_bytes = 64000;
+constexpr std::size_t dump_bytes = screen_bytes + 768;
+constexpr int width = 320;
+constexpr int height = 200;
+
+std::vector<std::uint8_t> read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The dump's screen through its DAC, each pixel `scale` x `scale`.
+Image scaled_picture(const std::vector<std::uint8_t>& dump, int scale) {
+  Image image{width * scale, height * scale, {}};
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const std::size_t colour = dump[static_cast<std::size_t>((y / scale) * width + x / scale)];
+      const std::size_t entry = screen_bytes + 3 * colour;
+      image.rgb.push_back(std::uint32_t{host::widen_level(dump[entry])} << 16 |
+                          std::uint32_t{host::widen_level(dump[entry + 1])} << 8 |
+                          host::widen_level(dump[entry + 2]));
+    }
+  }
+  return image;
+}
+
+void save_ppm(const Image& image, const std::filesystem::path& path) {
+  std::ofstream out(path, std::ios::binary);
+  out << "P6\n" << image.width << ' ' << image.height << "\n255\n";
+  for (const std::uint32_t pixel : image.rgb) {
+    out.put(static_cast<char>(pixel >> 16)).put(static_cast<char>(pixel >> 8));
+    out.put(static_cast<char>(pixel));
+  }
+}
+
+std::size_t differences(const Image& a, const Image& b) {
+  if (a.width != b.width || a.height != b.height) {
+    return a.rgb.size() + b.rgb.size();
+  }
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < a.rgb.size(); ++i) {
+    count += a.rgb[i] != b.rgb[i] ? 1U : 0U;
+  }
+  return count;
+}
+
+// Lines that hold something (a sanitizer's report is not a line of ours).
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end - start));
+    start = end == std::string::npos ? text.size() : end + 1;
+  }
+  return lines;
+}
+
+using WindowRun = WindowTest;
+
+// The window after 100 frames of a fixed run shows what the headless run's
+// dump holds, pixel for pixel at scale 2. The run holds its last frame on
+// screen when asked to (MODE13_HOLD_LAST_FRAME) and says so on stderr, so
+// the capture waits for that line rather than for a time.
+TEST_F(WindowRun, PictureAfterNFramesEqualsTheHeadlessRun) {
+  const std::vector<std::string> run{"--ticks", "12345", "--frames", "100"};
+  std::vector<std::string> headless = run;
+  headless.insert(headless.end(), {"--headless", "--dump", "headless.dump"});
+  ASSERT_EQ(run_to_end(mode13(headless), window_timeout), 0);
+  const std::vector<std::uint8_t> dump = read_file(scratch_ / "headless.dump");
+  ASSERT_EQ(dump.size(), dump_bytes);
+  const Image expected = scaled_picture(dump, 2);
+
+  std::vector<std::string> window = run;
+  window.insert(window.end(), {"--scale", "2"});
+  Launch launch = mode13(window);
+  launch.set_env.emplace_back("MODE13_HOLD_LAST_FRAME", "1");
+  ChildProcess child(launch);
+  ASSERT_TRUE(child.wait_for_line("holding the last frame", window_timeout))
+      << child.error_output();
+  XDisplay x(xvfb_.display());
+  ASSERT_TRUE(x.ok());
+  const auto id = x.wait_for_window(child.pid(), window_timeout);
+  ASSERT_TRUE(id);
+  // The server may take the last present a moment after the line is out.
+  std::optional<Image> shown;
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    shown = x.capture(*id);
+    if (shown && differences(*shown, expected) == 0) {
+      break;
+    }
+    std::this_thread::sleep_for(milliseconds(100));
+  }
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->width, expected.width);
+  EXPECT_EQ(shown->height, expected.height);
+  const std::size_t differing = differences(*shown, expected);
+  if (differing != 0) {
+    save_ppm(*shown, scratch_ / "window.ppm");
+    save_ppm(expected, scratch_ / "expected.ppm");
+  }
+  EXPECT_EQ(differing, 0U) << "see window.ppm and expected.ppm in " << scratch_;
+  EXPECT_TRUE(x.close(*id));
+  EXPECT_EQ(child.wait(window_timeout), 0) << child.error_output();
+}
+
+// Run as a newcomer runs it: no options. Escape held down on the keyboard
+// ends the demonstration, and the program with it.
+TEST_F(WindowRun, EscapeEndsItWithStatusZero) {
+  ChildProcess child(mode13({}));
+  XDisplay x(xvfb_.display());
+  ASSERT_TRUE(x.ok());
+  const auto id = x.wait_for_window(child.pid(), window_timeout);
+  ASSERT_TRUE(id) << child.error_output();
+  x.focus(*id);
+  ASSERT_TRUE(xdotool({"keydown", "Escape"}));
+  const std::optional<int> status = child.wait(window_timeout);
+  xdotool({"keyup", "Escape"});
+  EXPECT_EQ(status, 0) << child.error_output();
+  EXPECT_EQ(child.error_output(), "");
+}
+
+TEST_F(WindowRun, ClosingTheWindowEndsItWithStatusZero) {
+  ChildProcess child(mode13({"--scale", "2"}));
+  XDisplay x(xvfb_.display());
+  ASSERT_TRUE(x.ok());
+  const auto id = x.wait_for_window(child.pid(), window_timeout);
+  ASSERT_TRUE(id) << child.error_output();
+  ASSERT_TRUE(x.close(*id));
+  EXPECT_EQ(child.wait(window_timeout), 0) << child.error_output();
+}
+
+TEST_F(WindowRun, SigintEndsItWithStatusZero) {
+  ChildProcess child(mode13({"--scale", "2"}));
+  XDisplay x(xvfb_.display());
+  ASSERT_TRUE(x.ok());
+  ASSERT_TRUE(x.wait_for_window(child.pid(), window_timeout)) << child.error_output();
+  ASSERT_EQ(kill(child.pid(), SIGINT), 0);
+  EXPECT_EQ(child.wait(window_timeout), 0) << child.error_output();
+}
+
+// With nowhere to show a window (no DISPLAY), one line that says so and
+// points at --headless, status 1, and no window on any driver of SDL's own.
+TEST(WindowWithoutDisplay, SaysSoInOneLineWithStatusOne) {
+  const Launch launch{.program = MODE13_BINARY,
+                      .args = {},
+                      .set_env = {},
+                      .unset_env = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
+                      .directory = {}};
+  std::string error_output;
+  EXPECT_EQ(run_to_end(launch, window_timeout, &error_output), 1);
+  const std::vector<std::string> lines = lines_of(error_output);
+  ASSERT_EQ(lines.size(), 1U) << error_output;
+  EXPECT_NE(lines[0].find("no display"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("--headless"), std::string::npos) << lines[0];
+}
+
+}  // namespace
+
+}  // namespace window_test
