@@ -9,10 +9,8 @@
 #include <span>
 #include <vector>
 
-#include "colour/array_sort.h"
-#include "colour/hsl.h"
 #include "colour/nearest_colour.h"
-#include "tests/colour/index_buffers.h"
+#include "tests/colour/colour_fixtures.h"
 #include "tests/support/fresh_machine.h"
 #include "tests/support/sha256.h"
 #include "toolkit/vga.h"
@@ -21,34 +19,9 @@ namespace {
 
 using colour_test::candidates;
 using colour_test::IndexBuffers;
-using Palette = std::array<Rgb6, palette_entries>;
-
-// The program's palette, made here from its definition so that this layer's
-// tests need nothing from the layer above: two interleaved 5 x 5 x 5 cubes
-// (levels 0 16 32 48 63 and 0 8 24 40 56, red fastest) and six dark entries,
-// sorted by hue, saturation and lightness.
-Palette sorted_base_palette() {
-  Palette p{};
-  const std::uint8_t levels[2][5] = {{0, 16, 32, 48, 63}, {0, 8, 24, 40, 56}};
-  for (unsigned pass = 0; pass < 2; ++pass) {
-    for (unsigned i = 0; i < 125; ++i) {
-      p[128 * pass + i] = {levels[pass][i % 5], levels[pass][(i / 5) % 5], levels[pass][i / 25]};
-    }
-  }
-  p[125] = {0, 0, 4};
-  p[126] = {0, 4, 0};
-  p[127] = {4, 0, 0};
-  p[253] = {4, 0, 4};
-  p[254] = {0, 4, 4};
-  p[255] = {4, 4, 0};
-  colour::merge_sort(p.data(), p.size(), sizeof p[0], colour::compare_hsl);
-  return p;
-}
-
-// What the adapter holds after set-up (the last 768 bytes of every reference
-// dump); ties the palette above to the program's.
-constexpr const char* sorted_base_palette_sha256 =
-    "a3e59c7dda40f8a9c9d2aefcbc397720d9a8d25eb746b00a53531e8322995b2c";
+using colour_test::Palette;
+using colour_test::sorted_base_palette;
+using colour_test::sorted_base_palette_sha256;
 
 // Hit counts of bucket n's 64 sample points, by colour number, from the
 // exhaustive search.

@@ -1,21 +1,55 @@
-// Test helpers for the colour-cube bucket index: its two program-wide
-// buffers, owned by a test, and indexes laid out by hand.
+// Test helpers for colour matching: the program's palette made from its
+// definition, the bucket index's two program-wide buffers owned by a test,
+// and indexes laid out by hand.
 //
 //   IndexBuffers buffers;                  // BucketList, BucketEnds point here
-//   colour::build_colour_index(palette);   // or index_exact_colours(palette)
+//   const auto palette = sorted_base_palette();
+//   colour::build_colour_index(palette.data());   // or index_exact_colours()
 //   ...                                    // both pointers are nullptr again
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
 #include <vector>
 
+#include "colour/array_sort.h"
 #include "colour/colour_index.h"
+#include "colour/hsl.h"
 #include "toolkit/rgb6.h"
 
 namespace colour_test {
+
+using Palette = std::array<Rgb6, palette_entries>;
+
+// The program's palette, made here from its definition so that the tests of
+// the layers below the demonstration need nothing from it: two interleaved
+// 5 x 5 x 5 cubes (levels 0 16 32 48 63 and 0 8 24 40 56, red fastest) and
+// six dark entries, sorted by hue, saturation and lightness.
+inline Palette sorted_base_palette() {
+  Palette p{};
+  const std::uint8_t levels[2][5] = {{0, 16, 32, 48, 63}, {0, 8, 24, 40, 56}};
+  for (unsigned pass = 0; pass < 2; ++pass) {
+    for (unsigned i = 0; i < 125; ++i) {
+      p[128 * pass + i] = {levels[pass][i % 5], levels[pass][(i / 5) % 5], levels[pass][i / 25]};
+    }
+  }
+  p[125] = {0, 0, 4};
+  p[126] = {0, 4, 0};
+  p[127] = {4, 0, 0};
+  p[253] = {4, 0, 4};
+  p[254] = {0, 4, 4};
+  p[255] = {4, 4, 0};
+  colour::merge_sort(p.data(), p.size(), sizeof p[0], colour::compare_hsl);
+  return p;
+}
+
+// What the adapter holds after set-up (the last 768 bytes of every reference
+// dump); a test ties the palette above to it.
+inline constexpr const char* sorted_base_palette_sha256 =
+    "a3e59c7dda40f8a9c9d2aefcbc397720d9a8d25eb746b00a53531e8322995b2c";
 
 // The list (`list_capacity` candidates, then `guard_bytes` bytes set to
 // `guard_value`, so a write past the capacity shows) and the 512 ends,
