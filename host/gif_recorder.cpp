@@ -62,6 +62,7 @@ struct GifRecorder::State {
   Dac global_dac{};
   Dac shown_dac{};
   Dac held_dac{};
+  std::array<GifPixelType, screen_width> row{};
   std::uint64_t frames = 0;
   std::uint64_t images = 0;
   std::uint64_t first_ns = 0;
@@ -72,8 +73,9 @@ struct GifRecorder::State {
   bool open();
   bool start(const Dac& dac);
   bool put_held(std::uint16_t delay);
-  bool put_control(std::uint16_t delay);
-  bool put_pixels(const ScreenRect& rect, const ColorMapObject* local_colours);
+  [[nodiscard]] int unused_colour(const ScreenRect& rect) const;
+  bool put_control(std::uint16_t delay, int transparent);
+  bool put_pixels(const ScreenRect& rect, const ColorMapObject* local_colours, int transparent);
   bool close_gif();
   bool fail();
   void take(pc::Machine& machine, std::uint64_t now_ns);
@@ -133,12 +135,13 @@ bool GifRecorder::State::put_held(std::uint16_t delay) {
     // unchanged pixel keeps the picture as it is.
     rect = {0, 0, 1, 1};
   }
+  const int transparent = palette_changed ? NO_TRANSPARENT_COLOR : unused_colour(rect);
   const ColorMapObject* local_colours = nullptr;
   if (held_dac != global_dac) {
     widen_into(*colours, held_dac);
     local_colours = colours.get();
   }
-  if (!put_control(delay) || !put_pixels(rect, local_colours)) {
+  if (!put_control(delay, transparent) || !put_pixels(rect, local_colours, transparent)) {
     return false;
   }
   ++images;
@@ -147,28 +150,64 @@ bool GifRecorder::State::put_held(std::uint16_t delay) {
   return true;
 }
 
-bool GifRecorder::State::put_control(std::uint16_t delay) {
+// Within the rectangle most pixels may be as they were (the demonstration
+// changes about a third of them); written as a colour that no changed pixel
+// has, and that the image declares transparent, they leave the picture as it
+// is and shrink to long runs that LZW codes in a few bits. If the changed
+// pixels use every colour, there is none to spare.
+int GifRecorder::State::unused_colour(const ScreenRect& rect) const {
+  std::array<bool, colour_count> used{};
+  for (int y = rect.top; y < rect.top + rect.height; ++y) {
+    const std::size_t at = static_cast<std::size_t>(y) * screen_width;
+    for (std::size_t x = static_cast<std::size_t>(rect.left);
+         x < static_cast<std::size_t>(rect.left + rect.width); ++x) {
+      if (shown[at + x] != held[at + x]) {
+        used[held[at + x]] = true;
+      }
+    }
+  }
+  const auto* unused = std::find(used.begin(), used.end(), false);
+  return unused == used.end() ? NO_TRANSPARENT_COLOR : static_cast<int>(unused - used.begin());
+}
+
+bool GifRecorder::State::put_control(std::uint16_t delay, int transparent) {
   const GraphicsControlBlock control{.DisposalMode = DISPOSE_DO_NOT,
                                      .UserInputFlag = false,
                                      .DelayTime = delay,
-                                     .TransparentColor = NO_TRANSPARENT_COLOR};
+                                     .TransparentColor = transparent};
   std::array<GifByteType, 4> bytes{};
   const std::size_t size = EGifGCBToExtension(&control, bytes.data());
   return EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(size), bytes.data()) ==
          GIF_OK;
 }
 
-bool GifRecorder::State::put_pixels(const ScreenRect& rect, const ColorMapObject* local_colours) {
+// Each row goes through `row`: giflib writes to the rows it is given.
+bool GifRecorder::State::put_pixels(const ScreenRect& rect, const ColorMapObject* local_colours,
+                                    int transparent) {
+  if (local_colours == nullptr && gif->Image.ColorMap != nullptr) {
+    // giflib forgets the last image's local table here without freeing it.
+    GifFreeMapObject(gif->Image.ColorMap);
+    gif->Image.ColorMap = nullptr;
+  }
   if (EGifPutImageDesc(gif, rect.left, rect.top, rect.width, rect.height, false, local_colours) !=
       GIF_OK) {
     return false;
   }
+  const auto width = static_cast<std::size_t>(rect.width);
   for (int y = rect.top; y < rect.top + rect.height; ++y) {
-    // giflib masks the row in place (to 8 bits, which changes nothing), so
-    // it gets our own copy of the frame.
-    GifPixelType* row = held.data() + static_cast<std::size_t>(y) * screen_width +
-                        static_cast<std::size_t>(rect.left);
-    if (EGifPutLine(gif, row, rect.width) != GIF_OK) {
+    const std::size_t at =
+        static_cast<std::size_t>(y) * screen_width + static_cast<std::size_t>(rect.left);
+    const std::uint8_t* now = held.data() + at;
+    if (transparent == NO_TRANSPARENT_COLOR) {
+      std::copy_n(now, width, row.begin());
+    } else {
+      const std::uint8_t* was = shown.data() + at;
+      const auto unchanged = static_cast<GifPixelType>(transparent);
+      for (std::size_t x = 0; x < width; ++x) {
+        row[x] = was[x] == now[x] ? unchanged : now[x];
+      }
+    }
+    if (EGifPutLine(gif, row.data(), rect.width) != GIF_OK) {
       return false;
     }
   }

@@ -20,6 +20,12 @@
 #include "tests/support/fresh_machine.h"
 #include "tests/support/subprocess.h"
 
+namespace host {
+void PrintTo(const ScreenRect& r, std::ostream* os) {
+  *os << r.width << " x " << r.height << " at (" << r.left << ", " << r.top << ")";
+}
+}  // namespace host
+
 namespace {
 
 using test_support::read_file;
@@ -60,31 +66,38 @@ std::vector<int> delays_of(GifFileType* gif) {
   return delays;
 }
 
-// Draws image `index` over `canvas` (colour numbers, as a decoder keeps them
-// when every image uses the global table).
-void compose(const SavedImage& image, std::vector<std::uint8_t>& canvas) {
+// Draws image `index` of `gif` over `canvas` as a decoder does, leaving the
+// transparent pixels alone; `colour` gives what a canvas pixel holds for a
+// colour number of the image's table.
+template <typename Pixel, typename Colour>
+void compose(GifFileType* gif, int index, std::vector<Pixel>& canvas, Colour colour) {
+  const SavedImage& image = gif->SavedImages[index];
   const GifImageDesc& d = image.ImageDesc;
+  const ColorMapObject* map = d.ColorMap != nullptr ? d.ColorMap : gif->SColorMap;
+  const int transparent = control_of(gif, index).TransparentColor;
   for (int y = 0; y < d.Height; ++y) {
     for (int x = 0; x < d.Width; ++x) {
-      canvas[static_cast<std::size_t>((d.Top + y) * width + d.Left + x)] =
-          image.RasterBits[y * d.Width + x];
+      const GifPixelType c = image.RasterBits[y * d.Width + x];
+      if (c != transparent) {
+        canvas[static_cast<std::size_t>((d.Top + y) * width + d.Left + x)] = colour(*map, c);
+      }
     }
   }
 }
 
+// Colour numbers, as a decoder keeps them when every image uses the global table.
+void compose(GifFileType* gif, int index, std::vector<std::uint8_t>& canvas) {
+  compose(gif, index, canvas, [](const ColorMapObject&, GifPixelType c) { return c; });
+}
+
 using Rgb = std::array<std::uint8_t, 3>;
 
-// The same, in the colours a decoder shows: through the image's own table
-// if it has one.
-void compose_rgb(const GifFileType& gif, const SavedImage& image, std::vector<Rgb>& canvas) {
-  const ColorMapObject* map = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif.SColorMap;
-  const GifImageDesc& d = image.ImageDesc;
-  for (int y = 0; y < d.Height; ++y) {
-    for (int x = 0; x < d.Width; ++x) {
-      const GifColorType c = map->Colors[image.RasterBits[y * d.Width + x]];
-      canvas[static_cast<std::size_t>((d.Top + y) * width + d.Left + x)] = {c.Red, c.Green, c.Blue};
-    }
-  }
+// The colours a decoder shows: through the image's own table if it has one.
+void compose(GifFileType* gif, int index, std::vector<Rgb>& canvas) {
+  compose(gif, index, canvas, [](const ColorMapObject& map, GifPixelType c) {
+    const GifColorType rgb = map.Colors[c];
+    return Rgb{rgb.Red, rgb.Green, rgb.Blue};
+  });
 }
 
 std::vector<Rgb> as_shown(std::span<const std::uint8_t> screen, std::span<const std::uint8_t> dac) {
@@ -143,8 +156,7 @@ TEST(GifRecording, ImagesComposeToTheScreensOfTheSameRun) {
     EXPECT_EQ(image.ImageDesc.ColorMap, nullptr) << k;
     EXPECT_FALSE(image.ImageDesc.Interlace) << k;
     EXPECT_EQ(control_of(gif.get(), k - 1).DisposalMode, DISPOSE_DO_NOT) << k;
-    EXPECT_EQ(control_of(gif.get(), k - 1).TransparentColor, NO_TRANSPARENT_COLOR) << k;
-    compose(image, canvas);
+    compose(gif.get(), k - 1, canvas);
     if (k != 1 && k != 2 && k != 7 && k != 20) {
       continue;
     }
@@ -162,9 +174,12 @@ TEST(GifRecording, ImagesComposeToTheScreensOfTheSameRun) {
     ++checked;
   }
   EXPECT_EQ(checked, 4U);
-  // The first image is the whole screen; later ones only what changed.
+  // The first image is the whole screen, opaque; later ones only what
+  // changed, what did not seen through.
   EXPECT_EQ(gif->SavedImages[0].ImageDesc.Width * gif->SavedImages[0].ImageDesc.Height, 64000);
+  EXPECT_EQ(control_of(gif.get(), 0).TransparentColor, NO_TRANSPARENT_COLOR);
   EXPECT_LT(gif->SavedImages[5].ImageDesc.Width * gif->SavedImages[5].ImageDesc.Height, 64000);
+  EXPECT_NE(control_of(gif.get(), 5).TransparentColor, NO_TRANSPARENT_COLOR);
 }
 
 TEST(GifRecording, IsAGif89aThatLoopsForever) {
@@ -230,6 +245,7 @@ struct Step {
   void (*change)(pc::Machine&);
   host::ScreenRect rect;
   bool local_table;
+  bool see_through;  // pixels as they were are transparent
 };
 
 void set_pixel(pc::Machine& m, int x, int y, std::uint8_t c) {
@@ -252,17 +268,43 @@ void start_screen(pc::Machine& m) {
 }
 
 const Step steps[] = {
-    {"the first frame", start_screen, {0, 0, 320, 200}, false},
-    {"nothing changed", [](pc::Machine&) {}, {0, 0, 1, 1}, false},
-    {"one pixel", [](pc::Machine& m) { set_pixel(m, 5, 7, 200); }, {5, 7, 1, 1}, false},
+    {"the first frame", start_screen, {0, 0, 320, 200}, false, false},
+    {"nothing changed", [](pc::Machine&) {}, {0, 0, 1, 1}, false, true},
+    {"one pixel", [](pc::Machine& m) { set_pixel(m, 5, 7, 200); }, {5, 7, 1, 1}, false, true},
     {"two far corners",
      [](pc::Machine& m) {
        set_pixel(m, 300, 2, 1);
        set_pixel(m, 10, 190, 2);
      },
      {10, 2, 291, 189},
+     false,
+     true},
+    {"the last pixel",
+     [](pc::Machine& m) { set_pixel(m, 319, 199, 9); },
+     {319, 199, 1, 1},
+     false,
+     true},
+    {"two rows cleared",
+     [](pc::Machine& m) {
+       for (int x = 0; x < width; ++x) {
+         set_pixel(m, x, 150, 0);
+         set_pixel(m, x, 151, 1);
+       }
+     },
+     {0, 150, 320, 2},
+     false,
+     true},
+    // No colour is left over to stand for the unchanged pixels.
+    {"every colour in the change",
+     [](pc::Machine& m) {
+       for (int x = 1; x < 256; ++x) {
+         set_pixel(m, x, 150, static_cast<std::uint8_t>(x));
+       }
+       set_pixel(m, 0, 151, 0);
+     },
+     {0, 150, 256, 2},
+     false,
      false},
-    {"the last pixel", [](pc::Machine& m) { set_pixel(m, 319, 199, 9); }, {319, 199, 1, 1}, false},
     {"a new palette",
      [](pc::Machine& m) {
        auto dac = greys();
@@ -270,14 +312,17 @@ const Step steps[] = {
        m.dac().load(dac);
      },
      {0, 0, 320, 200},
-     true},
+     true,
+     false},
     {"a pixel in the new palette",
      [](pc::Machine& m) { set_pixel(m, 100, 100, 42); },
      {100, 100, 1, 1},
+     true,
      true},
     {"the first palette again",
      [](pc::Machine& m) { m.dac().load(greys()); },
      {0, 0, 320, 200},
+     false,
      false},
 };
 
@@ -311,7 +356,9 @@ TEST(GifRecorder, WritesOnlyWhatChangedAndFollowsThePalette) {
     const GifImageDesc& d = image.ImageDesc;
     EXPECT_EQ((host::ScreenRect{d.Left, d.Top, d.Width, d.Height}), steps[i].rect);
     EXPECT_EQ(d.ColorMap != nullptr, steps[i].local_table);
-    compose_rgb(*gif, image, canvas);
+    EXPECT_EQ(control_of(gif.get(), static_cast<int>(i)).TransparentColor != NO_TRANSPARENT_COLOR,
+              steps[i].see_through);
+    compose(gif.get(), static_cast<int>(i), canvas);
     EXPECT_TRUE(canvas == shown[i]);
   }
 }

@@ -53,7 +53,8 @@ TEST(ProgressBar, DrawsInPlaceAndClearsItsLine) {
   bar.finish();
   const std::string err = testing::internal::GetCapturedStderr();
   // The first frame is shown at once; later ones only after a tenth of a second.
-  const std::string first = "\r" + format({1, 3, 0.0});
+  std::string first(1, '\r');
+  first += format({1, 3, 0.0});
   ASSERT_EQ(err.substr(0, first.size()), first);
   // Cleared with blanks over the longest line shown, the cursor back at its start.
   ASSERT_EQ(err.back(), '\r');

@@ -1,0 +1,101 @@
+// Recording: what one frame costs the GIF recorder (the changed rectangle,
+// its LZW coding and the write), on two consecutive frames of the
+// demonstration shown by turns.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "demo/driver.h"
+#include "host/changed_rect.h"
+#include "host/frame_sink.h"
+#include "host/gif_recorder.h"
+#include "host/headless_host.h"
+#include "pc/machine.h"
+
+namespace {
+
+using Screen = std::vector<std::uint8_t>;
+
+// Keeps the screen of every frame from `from` on.
+class Grabber final : public host::FrameSink {
+ public:
+  explicit Grabber(std::uint64_t from) : from_(from) {}
+  void frame_drawn(pc::Machine& machine, std::uint64_t /*now_ns*/) override {
+    if (++frames_ >= from_) {
+      const auto screen = machine.video_memory().first(host::screen_pixels);
+      screens.emplace_back(screen.begin(), screen.end());
+    }
+  }
+  std::vector<Screen> screens;
+
+ private:
+  std::uint64_t from_;
+  std::uint64_t frames_ = 0;
+};
+
+// Frames 100 and 101 of the run with ticks 12345.
+const std::vector<Screen>& two_frames() {
+  static const std::vector<Screen> screens = [] {
+    pc::Machine& machine = pc::machine();
+    machine.boot({.tick_count = 12345});
+    Grabber grabber(100);
+    host::FrameSink* const sinks[] = {&grabber};
+    host::HeadlessHost host(101, 70, sinks, nullptr);
+    machine.attach(&host);
+    demo::main();
+    machine.attach(nullptr);
+    return grabber.screens;
+  }();
+  return screens;
+}
+
+void BM_RecordFrame(benchmark::State& state) {
+  const std::vector<Screen>& screens = two_frames();
+  pc::Machine& machine = pc::machine();
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("mode13-gif-bench-" + std::to_string(::getpid()) + ".gif");
+  host::GifRecorder recorder(path.string());
+  if (!recorder.ok()) {
+    state.SkipWithError(recorder.error().c_str());
+    return;
+  }
+  const auto rect = host::changed_rect(host::ScreenPixels{screens[0].data(), host::screen_pixels},
+                                       host::ScreenPixels{screens[1].data(), host::screen_pixels});
+  std::uint64_t now_ns = 0;
+  std::size_t next = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::copy(screens[next].begin(), screens[next].end(), machine.video_memory().begin());
+    next ^= 1U;
+    state.ResumeTiming();
+    recorder.frame_drawn(machine, now_ns);
+    now_ns += 1'000'000'000 / 70;
+  }
+  state.counters["frames/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["rect_pixels"] = static_cast<double>(rect.width * rect.height);
+  if (recorder.finish()) {
+    state.counters["bytes/frame"] = static_cast<double>(std::filesystem::file_size(path)) /
+                                    static_cast<double>(recorder.frames());
+  }
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_RecordFrame)->Unit(benchmark::kMicrosecond);
+
+// The changed rectangle alone, over the same two frames.
+void BM_ChangedRect(benchmark::State& state) {
+  const std::vector<Screen>& screens = two_frames();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        host::changed_rect(host::ScreenPixels{screens[0].data(), host::screen_pixels},
+                           host::ScreenPixels{screens[1].data(), host::screen_pixels}));
+  }
+}
+BENCHMARK(BM_ChangedRect)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
