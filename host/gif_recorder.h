@@ -1,6 +1,18 @@
 // The GIF recorder: every frame drawn becomes one image of an animated,
 // looping GIF89a in the DAC's own palette, with delays that follow the
 // machine clock. Written under a temporary name and renamed by finish().
+//
+//   GifRecorder recorder("out.gif");
+//   if (!recorder.ok()) { report(recorder.error()); }
+//   ... recorder.frame_drawn(machine, now_ns) after each frame ...
+//   if (!recorder.finish()) { report(recorder.error()); }
+//
+// A recording may start and stop at any frame: the first frame gives the
+// global colour table and a whole-screen image; each later image holds only
+// the rectangle that changed, its unchanged pixels transparent. An image is
+// written when the next frame arrives (its delay lasts until then); finish()
+// writes the last one, shown for the recording's mean frame time. Dropping
+// the recorder unfinished, or any failure, leaves no file.
 #pragma once
 
 #include <cstdint>
@@ -17,13 +29,18 @@ class GifRecorder final : public FrameSink {
   explicit GifRecorder(std::string path);
   ~GifRecorder() override;
 
+  // False once anything failed; error() then says what, in one line.
   [[nodiscard]] bool ok() const;
   [[nodiscard]] const std::string& error() const;
   [[nodiscard]] const std::string& path() const;
+  // Frames taken so far.
   [[nodiscard]] std::uint64_t frames() const;
 
+  // Takes the frame in video memory, drawn at `now_ns` on the machine clock.
+  // Allocates nothing; ignored after a failure or finish().
   void frame_drawn(pc::Machine& machine, std::uint64_t now_ns) override;
-  // Ends the file and gives it its name; false (and error()) on failure.
+  // Ends the file and gives it its name; false (and error()) on failure, or
+  // when no frame was taken.
   bool finish();
 
  private:
