@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -18,6 +19,11 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
     return;
   }
   temp_path_ = name.data();
+  // mkstemp makes the file private; the finished file gets the mode any new
+  // file would get.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
   stream_ = ::fdopen(fd, "wb");
   if (stream_ == nullptr) {
     fail("cannot write " + path_);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -162,6 +163,25 @@ TEST(HeadlessRun, StatsReportFramesDrawn) {
   EXPECT_EQ(finished.status, 0);
   EXPECT_NE(finished.err.find("12 frames drawn"), std::string::npos) << finished.err;
   EXPECT_NE(finished.err.find("set-up"), std::string::npos) << finished.err;
+}
+
+}  // namespace
+
+namespace {
+
+// A finished file has the mode any new file gets under the umask, not the
+// private mode of its temporary.
+TEST(HeadlessRun, OutputFilesGetTheUsualMode) {
+  const ScratchFolder folder;
+  const mode_t mask = ::umask(022);
+  const auto finished =
+      run_program({MODE13_BINARY, "--headless", "--frames", "1", "--dump", "out.bin"},
+                  folder.path());
+  ::umask(mask);
+  ASSERT_EQ(finished.status, 0);
+  const auto perms = std::filesystem::status(folder.path() / "out.bin").permissions();
+  EXPECT_EQ(perms, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                       std::filesystem::perms::group_read | std::filesystem::perms::others_read);
 }
 
 }  // namespace
