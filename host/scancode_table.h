@@ -21,7 +21,10 @@ struct KeyBytes {
   std::array<std::uint8_t, 6> bytes{};
   std::size_t count = 0;  // 0: the PC keyboard has no such key
 
-  [[nodiscard]] std::span<const std::uint8_t> view() const { return {bytes.data(), count}; }
+  [[nodiscard]] std::span<const std::uint8_t> view() const& { return {bytes.data(), count}; }
+  // A view of a temporary would outlive it (as in a range-for over
+  // key_bytes(...).view()): keep the KeyBytes first.
+  void view() const&& = delete;
 };
 
 // What the keyboard sends when the key at `scancode` goes down or comes up.

@@ -44,7 +44,8 @@ void WindowHost::on_key(const SDL_KeyboardEvent& key, pc::Machine& machine) {
     kept_from_pc_.reset(index);  // its release belongs to the front end too
     return;
   }
-  for (const std::uint8_t byte : key_bytes(scancode, down).view()) {
+  const KeyBytes bytes = key_bytes(scancode, down);
+  for (const std::uint8_t byte : bytes.view()) {
     machine.keyboard().receive(byte);
   }
 }

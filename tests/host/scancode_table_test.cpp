@@ -22,6 +22,14 @@ Bytes bytes_of(SDL_Scancode scancode, bool down) {
   return {key.view().begin(), key.view().end()};
 }
 
+void press_and_release(pc::Machine& machine, SDL_Scancode scancode) {
+  for (const bool down : {true, false}) {
+    for (const std::uint8_t byte : bytes_of(scancode, down)) {
+      machine.keyboard().receive(byte);
+    }
+  }
+}
+
 struct KeyCase {
   SDL_Scancode scancode;
   Bytes down;
@@ -108,15 +116,11 @@ TEST(ScancodeTable, LettersAndDigitsBecomeTheirCharactersInTheBios) {
   keys.emplace_back(SDL_SCANCODE_0, '0');
   for (const auto& [scancode, character] : keys) {
     SCOPED_TRACE(SDL_GetScancodeName(scancode));
-    for (const bool down : {true, false}) {
-      for (const std::uint8_t byte : host::key_bytes(scancode, down).view()) {
-        machine.keyboard().receive(byte);
-      }
-    }
+    press_and_release(machine, scancode);
     const auto word = machine.bios_keyboard().pop();
     ASSERT_TRUE(word.has_value());
     EXPECT_EQ(*word & 0xFF, static_cast<unsigned char>(character));
-    EXPECT_EQ(*word >> 8, host::key_bytes(scancode, true).view().back());
+    EXPECT_EQ(*word >> 8, bytes_of(scancode, true).back());
     EXPECT_EQ(machine.bios_keyboard().count(), 0U);
   }
 }
@@ -125,12 +129,8 @@ TEST(ScancodeTable, LettersAndDigitsBecomeTheirCharactersInTheBios) {
 // extended BIOS read tells them apart.
 TEST(ScancodeTable, GreyKeysReachTheBiosAsGreyKeys) {
   pc::Machine& machine = test_support::fresh_machine();
-  for (const std::uint8_t byte : host::key_bytes(SDL_SCANCODE_UP, true).view()) {
-    machine.keyboard().receive(byte);
-  }
-  for (const std::uint8_t byte : host::key_bytes(SDL_SCANCODE_KP_8, true).view()) {
-    machine.keyboard().receive(byte);
-  }
+  press_and_release(machine, SDL_SCANCODE_UP);
+  press_and_release(machine, SDL_SCANCODE_KP_8);
   EXPECT_EQ(machine.bios_keyboard().pop(), std::optional<std::uint16_t>{0x48E0});
   EXPECT_EQ(machine.bios_keyboard().pop(), std::optional<std::uint16_t>{0x4800});
 }

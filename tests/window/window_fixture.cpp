@@ -1,8 +1,16 @@
 #include "tests/window/window_fixture.h"
 
+#include <cstdlib>
+
 namespace window_test {
 
 void WindowTest::SetUp() {
+#ifdef MODE13_SANITIZED
+  // No GL: see tests/window/CMakeLists.txt. Set here, so that the window of
+  // this process and every program started from it draw the same way.
+  setenv("SDL_RENDER_DRIVER", "software", 1);
+  setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+#endif
   ASSERT_TRUE(xvfb_.ok()) << xvfb_.error();
   const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
   scratch_ = std::filesystem::path(MODE13_SCRATCH_DIR) /
