@@ -90,6 +90,14 @@ TEST(CompareHsl, OrdersByHueThenSaturationThenLightness) {
       // sorts after the less light but more saturated red.
       {{8, 8, 8}, {8, 0, 0}, 1},
       {{0, 0, 8}, {0, 0, 16}, -1},
+      // Hues 9.52 and 10.48 degrees from pure red: the first within the
+      // tolerance (equal saturation and lightness), the second not.
+      {{63, 0, 0}, {63, 10, 0}, 0},
+      {{63, 0, 0}, {63, 11, 0}, -1},
+      // Saturations exactly 0.1 apart in single precision (0.100000001) are
+      // more than 0.1 in double precision apart: saturation decides, not
+      // the lower lightness.
+      {{0, 15, 23}, {17, 18, 27}, 1},
       // Greys differ only in lightness.
       {{8, 8, 8}, {16, 16, 16}, -1},
       {{16, 16, 16}, {16, 16, 16}, 0},
