@@ -22,6 +22,7 @@ struct Entry {
 // Set-1 make codes of the 101/102-key keyboard and the three extra keys of
 // the 104-key one, by the position of the key (SDL scancodes name positions,
 // not characters, so the layout plays no part here).
+// clang-format off
 constexpr Entry entries[] = {
     {SDL_SCANCODE_ESCAPE, {0x01}},        {SDL_SCANCODE_1, {0x02}},
     {SDL_SCANCODE_2, {0x03}},             {SDL_SCANCODE_3, {0x04}},
@@ -79,6 +80,7 @@ constexpr Entry entries[] = {
     {SDL_SCANCODE_LGUI, {0x5B, true}},    {SDL_SCANCODE_RGUI, {0x5C, true}},
     {SDL_SCANCODE_APPLICATION, {0x5D, true}},
 };
+// clang-format on
 
 constexpr std::array<Key, SDL_NUM_SCANCODES> by_scancode = [] {
   std::array<Key, SDL_NUM_SCANCODES> table{};

@@ -18,7 +18,9 @@ constexpr int fallback_refresh_hz = 60;
 // Fullscreen at the desktop's own resolution: no mode switch.
 constexpr Uint32 fullscreen_flag = SDL_WINDOW_FULLSCREEN_DESKTOP;
 
-std::string sdl_failure(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
+std::string sdl_failure(const char* what) {
+  return std::string(what) + ": " + SDL_GetError();
+}
 
 bool set(const char* name) {
   const char* value = std::getenv(name);
@@ -104,7 +106,7 @@ bool SdlScreen::open(const ScreenSettings& settings, std::string& error) {
     return false;
   }
   SDL_StopTextInput();  // keys only: no input method between the keyboard and the PC
-  redraw();  // black, until the first frame
+  redraw();             // black, until the first frame
   return true;
 }
 

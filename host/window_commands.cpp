@@ -12,7 +12,9 @@
 namespace host {
 
 namespace {
-void say(const std::string& line) { std::fprintf(stderr, "mode13: %s\n", line.c_str()); }
+void say(const std::string& line) {
+  std::fprintf(stderr, "mode13: %s\n", line.c_str());
+}
 }  // namespace
 
 bool save_screenshot(pc::Machine& machine) {

@@ -44,8 +44,8 @@ std::uint64_t steady_now_ns() {
                                         .count());
 }
 
-WindowHost::WindowHost(const Options& options, std::span<FrameSink* const> sinks,
-                       RunStats* stats, std::unique_ptr<SdlScreen> screen)
+WindowHost::WindowHost(const Options& options, std::span<FrameSink* const> sinks, RunStats* stats,
+                       std::unique_ptr<SdlScreen> screen)
     : frames_(options.frames),
       hold_(hold_requested()),
       sinks_(sinks),
@@ -54,9 +54,13 @@ WindowHost::WindowHost(const Options& options, std::span<FrameSink* const> sinks
       pacer_(options.fps ? ns_per_second / *options.fps : 0),
       presents_(screen_->refresh_ns()) {}
 
-bool WindowHost::frames_done() const { return frames_ && polls_ >= *frames_; }
+bool WindowHost::frames_done() const {
+  return frames_ && polls_ >= *frames_;
+}
 
-bool WindowHost::escape_held() const { return quit_ || frames_done(); }
+bool WindowHost::escape_held() const {
+  return quit_ || frames_done();
+}
 
 void WindowHost::keyboard_poll(pc::Machine& machine) {
   // The program polls once a frame, after drawing it.

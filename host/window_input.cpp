@@ -55,8 +55,8 @@ bool WindowHost::front_end_key(const SDL_KeyboardEvent& key, pc::Machine& machin
   const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
   const bool alt_enter =
       alt && (scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER);
-  if (scancode != SDL_SCANCODE_F9 && scancode != SDL_SCANCODE_F11 &&
-      scancode != SDL_SCANCODE_F12 && !alt_enter) {
+  if (scancode != SDL_SCANCODE_F9 && scancode != SDL_SCANCODE_F11 && scancode != SDL_SCANCODE_F12 &&
+      !alt_enter) {
     return false;
   }
   if (key.repeat != 0) {
@@ -87,8 +87,8 @@ void WindowHost::on_mouse_button(const SDL_MouseButtonEvent& button, pc::Machine
   // The driver notes where a press or release happened: move there first.
   const DriverPoint point = driver_point(button.x, button.y, screen_->logical());
   machine.mouse().move_to(point.x, point.y);
-  buttons_ = static_cast<std::uint16_t>(button.state == SDL_PRESSED ? buttons_ | bit
-                                                                    : buttons_ & ~bit);
+  buttons_ =
+      static_cast<std::uint16_t>(button.state == SDL_PRESSED ? buttons_ | bit : buttons_ & ~bit);
   machine.mouse().set_buttons(buttons_);
 }
 

@@ -26,8 +26,7 @@ TEST(FramePacer, FramesAreDueOnAScheduleFromTheFirst) {
   };
   const Step steps[] = {
       {500 * ms, 500 * ms},  // the first frame: the schedule starts here
-      {502 * ms, 510 * ms},  {513 * ms, 520 * ms},
-      {531 * ms, 531 * ms},  // late: no wait...
+      {502 * ms, 510 * ms}, {513 * ms, 520 * ms}, {531 * ms, 531 * ms},  // late: no wait...
       {533 * ms, 540 * ms},  // ...and the next is due on the old schedule
       {540 * ms, 550 * ms},
   };

@@ -23,7 +23,8 @@ TEST(NumberedFile, TakesTheFirstNumberNotInUse) {
 
 TEST(NumberedFile, NothingWhenAllAreTaken) {
   const std::string name = host::first_free_name(
-      "mode13", ".gif", [](const std::string& candidate) { return candidate != "mode13-9999.gif"; });
+      "mode13", ".gif",
+      [](const std::string& candidate) { return candidate != "mode13-9999.gif"; });
   EXPECT_EQ(name, "mode13-9999.gif");
   EXPECT_EQ(host::first_free_name("mode13", ".gif", [](const std::string&) { return true; }), "");
 }

@@ -89,8 +89,8 @@ struct KeyCase {
 // only their 0xE0 prefix can have told it).
 TEST_F(WindowInput, KeysReachPort0x60GoingDownAndComingUp) {
   const KeyCase cases[] = {
-      {"a", 0x1E, 0x1E61},           {"Escape", 0x01, 0x011B},     {"Return", 0x1C, 0x1C0D},
-      {"KP_Enter", 0x1C, 0xE00D},    {"Up", 0x48, 0x48E0},         {"Control_R", 0x1D, {}},
+      {"a", 0x1E, 0x1E61},        {"Escape", 0x01, 0x011B}, {"Return", 0x1C, 0x1C0D},
+      {"KP_Enter", 0x1C, 0xE00D}, {"Up", 0x48, 0x48E0},     {"Control_R", 0x1D, {}},
       {"F1", 0x3B, 0x3B00},
   };
   for (const KeyCase& c : cases) {
@@ -126,8 +126,8 @@ TEST_F(WindowInput, TheMouseReachesTheDriverInItsCoordinates) {
   const auto& mouse = machine_->mouse().state();
   EXPECT_TRUE(poll_until([&mouse] { return mouse.x == 200 && mouse.y == 50; }))
       << mouse.x << "," << mouse.y;
-  ASSERT_TRUE(xdotool({"mousemove", "--window", window, std::to_string(319 * scale),
-                       std::to_string(199 * scale)}));
+  ASSERT_TRUE(xdotool(
+      {"mousemove", "--window", window, std::to_string(319 * scale), std::to_string(199 * scale)}));
   EXPECT_TRUE(poll_until([&mouse] { return mouse.x == 638 && mouse.y == 199; }))
       << mouse.x << "," << mouse.y;
   ASSERT_TRUE(xdotool({"click", "3"}));

@@ -12,7 +12,9 @@ namespace {
 
 // A window may go away between the look-up and the request: such errors
 // are expected here, and Xlib's default handler would end the test.
-int ignore_errors(Display* /*display*/, XErrorEvent* /*error*/) { return 0; }
+int ignore_errors(Display* /*display*/, XErrorEvent* /*error*/) {
+  return 0;
+}
 
 }  // namespace
 
@@ -34,8 +36,8 @@ std::optional<pid_t> XDisplay::pid_of(WindowId window) const {
   unsigned long after = 0;
   unsigned char* data = nullptr;
   std::optional<pid_t> pid;
-  if (XGetWindowProperty(display_, window, wm_pid, 0, 1, False, XA_CARDINAL, &type, &format,
-                         &count, &after, &data) == Success &&
+  if (XGetWindowProperty(display_, window, wm_pid, 0, 1, False, XA_CARDINAL, &type, &format, &count,
+                         &after, &data) == Success &&
       data != nullptr && format == 32 && count == 1) {
     // Xlib hands 32-bit properties over as longs.
     pid = static_cast<pid_t>(*reinterpret_cast<const unsigned long*>(data));
@@ -96,7 +98,8 @@ std::optional<Image> XDisplay::capture(WindowId window) {
     return std::nullopt;
   }
   Image result{attributes.width, attributes.height, {}};
-  result.rgb.reserve(static_cast<std::size_t>(result.width) * static_cast<std::size_t>(result.height));
+  result.rgb.reserve(static_cast<std::size_t>(result.width) *
+                     static_cast<std::size_t>(result.height));
   for (int y = 0; y < result.height; ++y) {
     for (int x = 0; x < result.width; ++x) {
       result.rgb.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF));

@@ -54,9 +54,10 @@ XvfbServer::XvfbServer() {
   }
   fcntl(fds[0], F_SETFD, FD_CLOEXEC);
   const std::string fd_text = std::to_string(fds[1]);
-  const std::string screen = std::to_string(screen_width) + "x" + std::to_string(screen_height) + "x24";
-  std::vector<std::string> args{XVFB_PROGRAM, "-displayfd", fd_text, "-screen", "0", screen,
-                                "-nolisten", "tcp", "-noreset"};
+  const std::string screen =
+      std::to_string(screen_width) + "x" + std::to_string(screen_height) + "x24";
+  std::vector<std::string> args{XVFB_PROGRAM, "-displayfd", fd_text, "-screen", "0",
+                                screen,       "-nolisten",  "tcp",   "-noreset"};
   std::vector<char*> argv;
   for (std::string& arg : args) {
     argv.push_back(arg.data());
