@@ -11,6 +11,7 @@
 #include "pc/machine.h"
 #include "pc/ports.h"
 #include "tests/support/fresh_machine.h"
+#include "tests/window/child_process.h"
 #include "tests/window/window_fixture.h"
 #include "tests/window/x_display.h"
 
@@ -115,6 +116,28 @@ TEST_F(WindowInput, F12TakesAScreenshotAndDoesNotReachThePc) {
   EXPECT_EQ(machine_->bios_keyboard().pop(), std::optional<std::uint16_t>{0x3062});
   EXPECT_EQ(machine_->bios_keyboard().count(), 0U);
   EXPECT_TRUE(std::filesystem::exists(scratch_ / "mode13-0000.png"));
+}
+
+// A program that waits in int 0x16 gets the key typed while it waits.
+TEST_F(WindowInput, AWaitForAKeyEndsWithTheKeyTyped) {
+  const Launch typing{.program = XDOTOOL_PROGRAM,
+                      .args = {"sleep", "0.2", "key", "x"},
+                      .set_env = {{"DISPLAY", xvfb_.display()}},
+                      .unset_env = {},
+                      .directory = {}};
+  ChildProcess typist(typing);
+  ASSERT_TRUE(typist.started());
+  const pc::Registers out = pc::interrupt(pc::Vector::keyboard_bios, {.ax = 0x1000});
+  EXPECT_EQ(out.ax, 0x2D78);
+  EXPECT_EQ(typist.wait(window_timeout), 0);
+}
+
+// Closing the window while a program waits for a key answers it with Escape.
+TEST_F(WindowInput, ClosingTheWindowAnswersAWaitForAKeyWithEscape) {
+  ASSERT_TRUE(x_->close(window_));
+  const pc::Registers out = pc::interrupt(pc::Vector::keyboard_bios, {.ax = 0x1000});
+  EXPECT_EQ(out.ax, 0x011B);
+  EXPECT_EQ(pc::in8(pc::keyboard_data), 0x01);  // and Escape stays down
 }
 
 // A point of the window is a pixel of the picture, in the driver's 640 x 200
