@@ -164,6 +164,8 @@ bool SdlScreen::upload(std::span<const std::uint8_t> pixels, std::span<const std
   const auto row_bytes = static_cast<std::size_t>(pitch);
   if (row_bytes < sizeof row_) {
     SDL_UnlockTexture(texture_.get());
+    SDL_SetError("its rows are %d bytes, fewer than a row of the picture", pitch);
+    report("cannot draw into the picture's texture", reported_lock_);
     return false;
   }
   const std::span<std::uint8_t> locked(static_cast<std::uint8_t*>(data),
