@@ -131,6 +131,8 @@ TEST_F(ColourIndexTest, BaseIndexListsEachBucketsSampleWinnersMostHitFirst) {
       }
     }
     const auto list = candidates(n);
+    ASSERT_GE(list.size(), 1U);
+    ASSERT_LE(list.size(), 64U);
     ASSERT_EQ(std::vector<std::uint8_t>(list.begin(), list.end()), expected);
     largest = std::max(largest, list.size());
     if (n > 0) {
