@@ -43,6 +43,14 @@ bool driver_shows_pixels() {
   return name != "offscreen" && name != "dummy";
 }
 
+// Once: a failure that repeats every frame would bury the terminal.
+void report(const char* what, bool& reported) {
+  if (!reported) {
+    reported = true;
+    std::fprintf(stderr, "mode13: %s\n", sdl_failure(what).c_str());
+  }
+}
+
 }  // namespace
 
 SdlScreen::Session::~Session() {
@@ -140,14 +148,6 @@ bool SdlScreen::create_renderer(std::string& error) {
     return false;
   }
   return true;
-}
-
-void SdlScreen::report(const char* what, bool& reported) {
-  // Once: a failure that repeats every frame would bury the terminal.
-  if (!reported) {
-    reported = true;
-    std::fprintf(stderr, "mode13: %s\n", sdl_failure(what).c_str());
-  }
 }
 
 bool SdlScreen::upload(std::span<const std::uint8_t> pixels, std::span<const std::uint8_t> dac) {

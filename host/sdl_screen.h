@@ -77,7 +77,6 @@ class SdlScreen {
   bool create_renderer(std::string& error);
   [[nodiscard]] int initial_scale(const ScreenSettings& settings) const;
   bool upload(std::span<const std::uint8_t> pixels, std::span<const std::uint8_t> dac);
-  void report(const char* what, bool& reported);
 
   // Declared first so that it goes last, after everything made with it.
   Session session_;

@@ -17,8 +17,8 @@ namespace {
 
 constexpr std::size_t screen_bytes = 64000;
 constexpr std::size_t dump_bytes = screen_bytes + 768;
-constexpr int width = 320;
-constexpr int height = 200;
+constexpr std::size_t width = 320;
+constexpr std::size_t height = 200;
 
 std::vector<std::uint8_t> read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -27,10 +27,12 @@ std::vector<std::uint8_t> read_file(const std::filesystem::path& path) {
 
 // The dump's screen through its DAC, each pixel `scale` x `scale`.
 Image scaled_picture(const std::vector<std::uint8_t>& dump, int scale) {
-  Image image{width * scale, height * scale, {}};
+  Image image{static_cast<int>(width) * scale, static_cast<int>(height) * scale, {}};
   for (int y = 0; y < image.height; ++y) {
     for (int x = 0; x < image.width; ++x) {
-      const std::size_t colour = dump[static_cast<std::size_t>((y / scale) * width + x / scale)];
+      const auto offset =
+          static_cast<std::size_t>(y / scale) * width + static_cast<std::size_t>(x / scale);
+      const std::size_t colour = dump[offset];
       const std::size_t entry = screen_bytes + 3 * colour;
       image.rgb.push_back(std::uint32_t{host::widen_level(dump[entry])} << 16 |
                           std::uint32_t{host::widen_level(dump[entry + 1])} << 8 |
