@@ -74,7 +74,8 @@ TEST(ScancodeTable, SendsTheKeyboardsBytes) {
 // two keys send the same code (but for the two names of the key left of
 // Enter on US and ISO boards).
 TEST(ScancodeTable, EveryKeyBreaksAsItMakesAndHasACodeOfItsOwn) {
-  std::map<Bytes, SDL_Scancode> owner;
+  // Keyed by the code as one number (0xE0 prefix in the high byte).
+  std::map<unsigned, SDL_Scancode> owner;
   for (int i = 0; i < SDL_NUM_SCANCODES; ++i) {
     const auto scancode = static_cast<SDL_Scancode>(i);
     if (scancode == SDL_SCANCODE_PRINTSCREEN || scancode == SDL_SCANCODE_PAUSE) {
@@ -93,7 +94,8 @@ TEST(ScancodeTable, EveryKeyBreaksAsItMakesAndHasACodeOfItsOwn) {
       EXPECT_EQ(down.front(), 0xE0);
       EXPECT_EQ(up.front(), 0xE0);
     }
-    const auto [it, fresh] = owner.emplace(down, scancode);
+    const unsigned code = down.size() == 2 ? 0xE000U | down.back() : down.back();
+    const auto [it, fresh] = owner.emplace(code, scancode);
     const bool same_key = std::minmax(it->second, scancode) ==
                           std::minmax(SDL_SCANCODE_BACKSLASH, SDL_SCANCODE_NONUSHASH);
     EXPECT_TRUE(fresh || same_key) << "shares its code with " << it->second;

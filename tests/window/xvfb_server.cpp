@@ -41,7 +41,9 @@ std::string read_display(int fd) {
   if (end == std::string::npos || end == 0) {
     return {};
   }
-  return ":" + text.substr(0, end);
+  std::string display = ":";
+  display.append(text, 0, end);
+  return display;
 }
 
 }  // namespace
