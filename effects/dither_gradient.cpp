@@ -35,7 +35,7 @@ Colour16 widen(const Rgb6& e) {
 Colour16 step_towards(const Colour16& from, const Colour16& to, int divisor) {
   Colour16 step{};
   for (int k = 0; k < 3; ++k) {
-    step.c[k] = (to.c[k] - from.c[k]) / divisor;
+    step.c[k] = fixed16_step(from.c[k], to.c[k], divisor);
   }
   return step;
 }

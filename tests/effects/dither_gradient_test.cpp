@@ -476,3 +476,18 @@ TEST_F(DitherProbeTest, PixelBasesAdvanceByATruncatedStep) {
 }
 
 }  // namespace
+
+namespace {
+
+// Black on the left, (62, 62, 62) on the right, 128 wide: each pixel moves
+// 0.484375 levels, and the last column's base is 61.515625 levels, not 62.
+// A falling step truncates toward zero, not down.
+TEST(GradientStep, TruncatesTowardZeroAndStopsShortOfTheFarCorner) {
+  const effects::Fixed16 step = effects::fixed16_step(0, 62 * 0x10000, 128);
+  EXPECT_EQ(step, 0x7C00);
+  EXPECT_EQ(127 * step, 0x3D8400);  // 61.515625 * 65536
+  EXPECT_EQ(effects::fixed16_step(0x10000, 0, 3), -21845);
+  EXPECT_EQ(effects::fixed16_step(5 * 0x10000, 0, 64), -0x1400);
+}
+
+}  // namespace
