@@ -80,6 +80,7 @@ void BM_Lookup(benchmark::State& state) {
 }
 BENCHMARK_TEMPLATE(BM_Lookup, colour::nearest_colour_bucketed)->Name("BM_NearestColourBucketed");
 BENCHMARK_TEMPLATE(BM_Lookup, colour::nearest_colour_fast)->Name("BM_NearestColourFast");
-BENCHMARK_TEMPLATE(BM_Lookup, colour::nearest_colour_exhaustive)->Name("BM_NearestColourExhaustive");
+BENCHMARK_TEMPLATE(BM_Lookup, colour::nearest_colour_exhaustive)
+    ->Name("BM_NearestColourExhaustive");
 
 }  // namespace

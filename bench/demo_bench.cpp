@@ -86,8 +86,8 @@ void BM_HeadlessRun10000Frames(benchmark::State& state) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(host::run(options));
   }
-  state.counters["frames/s"] =
-      benchmark::Counter(10000.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["frames/s"] = benchmark::Counter(10000.0 * static_cast<double>(state.iterations()),
+                                                  benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_HeadlessRun10000Frames)->Unit(benchmark::kMillisecond)->Iterations(1);
 

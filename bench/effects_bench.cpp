@@ -55,7 +55,8 @@ void BM_BuildShadeRows(benchmark::State& state) {
     Tables::build_shade_table();
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(effects::shade_table_bytes));
+  state.SetItemsProcessed(state.iterations() *
+                          static_cast<std::int64_t>(effects::shade_table_bytes));
 }
 BENCHMARK(BM_BuildShadeRows)->Unit(benchmark::kMicrosecond);
 

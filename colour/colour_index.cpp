@@ -18,7 +18,9 @@ constexpr unsigned bucket_levels = 8;
 constexpr unsigned sample_step = 2;
 constexpr unsigned samples_per_axis = 4;
 
-std::uint8_t hits_of(std::uint16_t word) { return static_cast<std::uint8_t>(word & 0xFF); }
+std::uint8_t hits_of(std::uint16_t word) {
+  return static_cast<std::uint8_t>(word & 0xFF);
+}
 
 // Where bucket n's candidates lie in BucketList; the ends are clamped so that
 // even an index that was never built cannot send a lookup outside the list.
@@ -77,9 +79,9 @@ void build_colour_index_within(const Rgb6* palette, std::size_t capacity) {
         toolkit::put_pixel(static_cast<int>(4 * r0 + g0 / 2 + b0 / 16), 0, last);
         merge_sort(hits.data(), hits.size(), sizeof hits[0], compare_hit_counts);
 
-        const std::uint16_t n = bucket_of(static_cast<std::uint8_t>(r0),
-                                          static_cast<std::uint8_t>(g0),
-                                          static_cast<std::uint8_t>(b0));
+        const std::uint16_t n =
+            bucket_of(static_cast<std::uint8_t>(r0), static_cast<std::uint8_t>(g0),
+                      static_cast<std::uint8_t>(b0));
         // Leave one place for every bucket still to come.
         const std::size_t room = capacity - total - (bucket_count - 1 - n);
         for (std::size_t i = 0; i < room && hits_of(hits[i]) != 0; ++i) {

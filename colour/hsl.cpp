@@ -9,7 +9,9 @@ namespace colour {
 namespace {
 
 // One formula's result, reduced to single precision.
-float single(double value) { return static_cast<float>(value); }
+float single(double value) {
+  return static_cast<float>(value);
+}
 
 // A working component above half lightness: the component moved as if the
 // colour were mixed with white.
@@ -27,7 +29,9 @@ float hue_sextant(float r1, float g1, float r2, float g2, float b2, float max) {
   return g2 > r2 ? single(4.0 - double{g2} / double{b2}) : single(4.0 + double{r2} / double{b2});
 }
 
-int sign(float value) { return value > 0.0F ? 1 : -1; }
+int sign(float value) {
+  return value > 0.0F ? 1 : -1;
+}
 
 }  // namespace
 

@@ -73,7 +73,9 @@ void draw_frame(const FrameParams& p) {
                        static_cast<std::uint16_t>(p.blur_y + blur_size), blur_dest_x, 0);
 }
 
-void set_allocator(Allocator allocator) { allocate = allocator != nullptr ? allocator : std::malloc; }
+void set_allocator(Allocator allocator) {
+  allocate = allocator != nullptr ? allocator : std::malloc;
+}
 
 int main() {
   toolkit::seed_random(toolkit::bios_ticks());
@@ -86,8 +88,7 @@ int main() {
   build_base_palette(effects::Palette);
   colour::build_colour_index(effects::Palette);
   for (const effects::ShadeBand& band : effects::shade_bands) {
-    effects::build_shade_rows(effects::Palette, band.first_row, band.row_count, band.from,
-                              band.to);
+    effects::build_shade_rows(effects::Palette, band.first_row, band.row_count, band.from, band.to);
   }
   // An unsigned 32-bit value divided exactly, rounded to single precision.
   float frame_clock = static_cast<float>(static_cast<double>(toolkit::rand32()) / 65536.0);

@@ -7,7 +7,9 @@ namespace demo {
 
 namespace {
 
-double wave(float t, double k) { return std::cos(double{t} / k); }
+double wave(float t, double k) {
+  return std::cos(double{t} / k);
+}
 
 std::uint8_t level(float t, double k) {
   return static_cast<std::uint8_t>(31.0 - 31.0 * wave(t, k));

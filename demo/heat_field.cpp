@@ -12,7 +12,7 @@ std::uint8_t* HeatField = nullptr;
 
 namespace {
 
-constexpr std::size_t source_row = 65 * heat_columns;          // 8320
+constexpr std::size_t source_row = 65 * heat_columns;               // 8320
 constexpr std::size_t source_last = source_row + heat_columns - 1;  // 8447
 constexpr unsigned gain = 12;
 constexpr unsigned decay_mask = 31;

@@ -22,12 +22,15 @@ struct Window {
 };
 
 // Each read turns into its palette entry once, when it enters the window.
-const Rgb6* entry_at(int x, int y) { return &Palette[toolkit::get_pixel(x, y)]; }
+const Rgb6* entry_at(int x, int y) {
+  return &Palette[toolkit::get_pixel(x, y)];
+}
 
 std::uint8_t blurred(const Window& w, std::uint8_t Rgb6::*level) {
   const auto at = [level](const Rgb6* p) { return unsigned{p->*level}; };
-  const unsigned sum = 4 * at(w.centre) + 2 * (at(w.upper) + at(w.left) + at(w.right) + at(w.lower)) +
-                       (at(w.upper_left) + at(w.upper_right) + at(w.lower_left) + at(w.lower_right));
+  const unsigned sum =
+      4 * at(w.centre) + 2 * (at(w.upper) + at(w.left) + at(w.right) + at(w.lower)) +
+      (at(w.upper_left) + at(w.upper_right) + at(w.lower_left) + at(w.lower_right));
   return static_cast<std::uint8_t>(sum >> 4);
 }
 

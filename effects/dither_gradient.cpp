@@ -13,8 +13,8 @@ namespace effects {
 namespace {
 
 constexpr Fixed16 one_level = 0x10000;
-constexpr Fixed16 top_level = 0x3FFFFF;   // the largest sum that still maps to 63
-constexpr Fixed16 past_top = 0x400000;    // 64.0
+constexpr Fixed16 top_level = 0x3FFFFF;  // the largest sum that still maps to 63
+constexpr Fixed16 past_top = 0x400000;   // 64.0
 constexpr std::uint32_t noise_range = 0x60000;
 constexpr Fixed16 noise_offset = 0x30000;
 

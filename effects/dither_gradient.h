@@ -25,7 +25,9 @@ inline constexpr int error_row_pixels = 320;
 // The step of an incremental walk from `from` to `to` in `count` steps: the
 // difference divided with truncation toward zero, so the walk stops short of
 // `to` and never passes it.
-constexpr Fixed16 fixed16_step(Fixed16 from, Fixed16 to, int count) { return (to - from) / count; }
+constexpr Fixed16 fixed16_step(Fixed16 from, Fixed16 to, int count) {
+  return (to - from) / count;
+}
 
 void dither_gradient(std::uint16_t x0, std::uint16_t y0, std::uint16_t x1, std::uint16_t y1,
                      const Rgb6* top_left, const Rgb6* top_right, const Rgb6* bottom_left,

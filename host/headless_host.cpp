@@ -25,7 +25,9 @@ void HeadlessHost::keyboard_poll(pc::Machine& machine) {
   }
 }
 
-void HeadlessHost::retrace_poll(pc::Machine& machine) { machine.clock().advance_ns(pc::line_ns); }
+void HeadlessHost::retrace_poll(pc::Machine& machine) {
+  machine.clock().advance_ns(pc::line_ns);
+}
 
 void HeadlessHost::wait_for_key(pc::Machine& machine) {
   machine.keyboard().receive(escape_make);

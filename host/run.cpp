@@ -1,9 +1,10 @@
 #include "host/run.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <ctime>
 #include <memory>
-#include <unistd.h>
 #include <vector>
 
 #include "demo/driver.h"
@@ -20,7 +21,9 @@ namespace host {
 
 namespace {
 
-void say(const std::string& line) { std::fprintf(stderr, "mode13: %s\n", line.c_str()); }
+void say(const std::string& line) {
+  std::fprintf(stderr, "mode13: %s\n", line.c_str());
+}
 
 // The output files, opened (as temporaries) before the run so that a bad
 // path fails at once rather than after the run.
@@ -110,8 +113,8 @@ int run(const Options& options) {
       sinks.push_back(progress.get());
     }
     // Unpaced; the emulated clock still moves one frame of --fps a poll.
-    front_end = std::make_unique<HeadlessHost>(frames, options.fps.value_or(default_fps), sinks,
-                                               &stats);
+    front_end =
+        std::make_unique<HeadlessHost>(frames, options.fps.value_or(default_fps), sinks, &stats);
   } else {
     std::string error;
     front_end = open_window(options, sinks, &stats, error);
@@ -125,10 +128,10 @@ int run(const Options& options) {
   // real time, and the time spent opening the window must not move the
   // tick count that --ticks fixes.
   pc::Machine& machine = pc::machine();
-  machine.boot({.tick_count = options.ticks.value_or(ticks_since_midnight()),
-                .mouse_installed = true,
-                .clock = options.headless ? pc::ClockMode::virtual_time
-                                          : pc::ClockMode::real_time});
+  machine.boot(
+      {.tick_count = options.ticks.value_or(ticks_since_midnight()),
+       .mouse_installed = true,
+       .clock = options.headless ? pc::ClockMode::virtual_time : pc::ClockMode::real_time});
   machine.attach(front_end.get());
   stats.start();
   const int status = demo::main();

@@ -1,8 +1,9 @@
 #include "host/screen_files.h"
 
+#include <png.h>
+
 #include <array>
 #include <csetjmp>
-#include <png.h>
 
 #include "host/palette_widening.h"
 

@@ -4,7 +4,9 @@ namespace pc {
 
 namespace {
 // Offsets wrap within the area, as 8-bit offsets would: no access leaves it.
-std::size_t at(std::uint16_t offset) { return offset % BiosDataArea::bytes; }
+std::size_t at(std::uint16_t offset) {
+  return offset % BiosDataArea::bytes;
+}
 }  // namespace
 
 void BiosDataArea::boot(std::uint32_t tick_count) {
@@ -18,19 +20,22 @@ void BiosDataArea::boot(std::uint32_t tick_count) {
   write32(bda::tick_count, tick_count);
 }
 
-std::uint8_t BiosDataArea::read8(std::uint16_t offset) const { return bytes_[at(offset)]; }
+std::uint8_t BiosDataArea::read8(std::uint16_t offset) const {
+  return bytes_[at(offset)];
+}
 
 std::uint16_t BiosDataArea::read16(std::uint16_t offset) const {
-  return static_cast<std::uint16_t>(read8(offset) |
-                                    read8(static_cast<std::uint16_t>(offset + 1)) << 8);
+  return static_cast<std::uint16_t>(read8(offset) | read8(static_cast<std::uint16_t>(offset + 1))
+                                                        << 8);
 }
 
 std::uint32_t BiosDataArea::read32(std::uint16_t offset) const {
-  return read16(offset) |
-         std::uint32_t{read16(static_cast<std::uint16_t>(offset + 2))} << 16;
+  return read16(offset) | std::uint32_t{read16(static_cast<std::uint16_t>(offset + 2))} << 16;
 }
 
-void BiosDataArea::write8(std::uint16_t offset, std::uint8_t value) { bytes_[at(offset)] = value; }
+void BiosDataArea::write8(std::uint16_t offset, std::uint8_t value) {
+  bytes_[at(offset)] = value;
+}
 
 void BiosDataArea::write16(std::uint16_t offset, std::uint16_t value) {
   write8(offset, static_cast<std::uint8_t>(value));

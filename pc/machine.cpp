@@ -24,13 +24,13 @@ void Machine::boot(const BootConfig& config) {
   mouse_.reset(config.mouse_installed);
 }
 
-void Machine::attach(Host* host) { host_ = host != nullptr ? host : &null_host_; }
+void Machine::attach(Host* host) {
+  host_ = host != nullptr ? host : &null_host_;
+}
 
 std::uint8_t Machine::read_port(std::uint16_t port) {
   switch (port) {
-    case keyboard_data:
-      host_->keyboard_poll(*this);
-      return keyboard_.data();
+    case keyboard_data: host_->keyboard_poll(*this); return keyboard_.data();
     case input_status:
       host_->retrace_poll(*this);
       attributes_.reset_flip_flop();
@@ -161,7 +161,9 @@ std::uint32_t Machine::peek32(std::uint16_t segment, std::uint16_t offset) {
 
 void NullHost::keyboard_poll(Machine& /*machine*/) {}
 
-void NullHost::retrace_poll(Machine& machine) { machine.clock().advance_ns(line_ns); }
+void NullHost::retrace_poll(Machine& machine) {
+  machine.clock().advance_ns(line_ns);
+}
 
 void NullHost::wait_for_key(Machine& machine) {
   constexpr std::uint8_t escape = 0x01;
@@ -175,19 +177,29 @@ Machine& machine() {
   return instance;
 }
 
-std::uint8_t in8(std::uint16_t port) { return machine().in8(port); }
-void out8(std::uint16_t port, std::uint8_t value) { machine().out8(port, value); }
-void in_block(std::uint16_t port, std::span<std::uint8_t> bytes) { machine().in_block(port, bytes); }
+std::uint8_t in8(std::uint16_t port) {
+  return machine().in8(port);
+}
+void out8(std::uint16_t port, std::uint8_t value) {
+  machine().out8(port, value);
+}
+void in_block(std::uint16_t port, std::span<std::uint8_t> bytes) {
+  machine().in_block(port, bytes);
+}
 void out_block(std::uint16_t port, std::span<const std::uint8_t> bytes) {
   machine().out_block(port, bytes);
 }
-Registers interrupt(Vector vector, Registers in) { return machine().interrupt(vector, in); }
+Registers interrupt(Vector vector, Registers in) {
+  return machine().interrupt(vector, in);
+}
 std::uint8_t peek8(std::uint16_t segment, std::uint16_t offset) {
   return machine().peek8(segment, offset);
 }
 std::uint32_t peek32(std::uint16_t segment, std::uint16_t offset) {
   return machine().peek32(segment, offset);
 }
-std::span<std::uint8_t, video_memory_bytes> video_memory() { return machine().video_memory(); }
+std::span<std::uint8_t, video_memory_bytes> video_memory() {
+  return machine().video_memory();
+}
 
 }  // namespace pc

@@ -97,7 +97,7 @@ Machine& machine();
 // What a program does, on the machine of this process.
 std::uint8_t in8(std::uint16_t port);
 void out8(std::uint16_t port, std::uint8_t value);
-void in_block(std::uint16_t port, std::span<std::uint8_t> bytes);    // rep insb
+void in_block(std::uint16_t port, std::span<std::uint8_t> bytes);         // rep insb
 void out_block(std::uint16_t port, std::span<const std::uint8_t> bytes);  // rep outsb
 Registers interrupt(Vector vector, Registers in);
 std::uint8_t peek8(std::uint16_t segment, std::uint16_t offset);

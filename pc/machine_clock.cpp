@@ -2,7 +2,8 @@
 
 namespace pc {
 
-MachineClock::MachineClock(ClockMode mode) : mode_(mode), start_(std::chrono::steady_clock::now()) {}
+MachineClock::MachineClock(ClockMode mode)
+    : mode_(mode), start_(std::chrono::steady_clock::now()) {}
 
 std::uint64_t MachineClock::now_ns() const {
   if (mode_ == ClockMode::virtual_time) {

@@ -16,7 +16,9 @@ void step(std::uint8_t& entry, std::uint8_t& component) {
 }
 }  // namespace
 
-void VgaDac::reset() { *this = VgaDac{}; }
+void VgaDac::reset() {
+  *this = VgaDac{};
+}
 
 void VgaDac::set_write_index(std::uint8_t index) {
   write_entry_ = index;

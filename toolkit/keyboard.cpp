@@ -10,9 +10,13 @@ constexpr std::uint16_t extended_read = 0x1000;
 constexpr std::uint16_t extended_status = 0x1100;
 }  // namespace
 
-std::uint8_t poll_scancode() { return static_cast<std::uint8_t>(pc::in8(pc::keyboard_data) - 1); }
+std::uint8_t poll_scancode() {
+  return static_cast<std::uint8_t>(pc::in8(pc::keyboard_data) - 1);
+}
 
-std::uint16_t read_key() { return pc::interrupt(pc::Vector::keyboard_bios, {.ax = extended_read}).ax; }
+std::uint16_t read_key() {
+  return pc::interrupt(pc::Vector::keyboard_bios, {.ax = extended_read}).ax;
+}
 
 std::uint16_t drain_keys() {
   std::uint16_t last = 0;

@@ -17,9 +17,13 @@ constexpr std::uint16_t vertical_limits = 0x08;
 constexpr std::uint16_t set_sensitivity = 0x1A;
 constexpr std::uint16_t mouse_installed = 0xFFFF;
 
-pc::Registers driver(pc::Registers in) { return pc::interrupt(pc::Vector::mouse_driver, in); }
+pc::Registers driver(pc::Registers in) {
+  return pc::interrupt(pc::Vector::mouse_driver, in);
+}
 
-std::uint16_t doubled(std::uint16_t x) { return static_cast<std::uint16_t>(x << 1); }
+std::uint16_t doubled(std::uint16_t x) {
+  return static_cast<std::uint16_t>(x << 1);
+}
 
 std::uint16_t button_data(std::uint16_t function, std::uint16_t button, std::uint16_t& x_out,
                           std::uint16_t& y_out) {

@@ -25,11 +25,17 @@ std::uint32_t accepted_below(std::uint32_t top) {
 
 }  // namespace
 
-void seed_random(std::uint32_t seed) { state = seed; }
+void seed_random(std::uint32_t seed) {
+  state = seed;
+}
 
-std::uint32_t random_state() { return state; }
+std::uint32_t random_state() {
+  return state;
+}
 
-std::uint32_t rand32() { return step(); }
+std::uint32_t rand32() {
+  return step();
+}
 
 std::uint32_t rand_below(std::uint32_t n) {
   if (n == 0) {

@@ -16,11 +16,17 @@ constexpr std::uint8_t mode_control_on = 0x30;  // index 0x10, display on
 constexpr int flag_graphics = 0x01;
 constexpr int flag_8x8_font = 0x10;
 
-Page screen() { return pc::video_memory().first<page_bytes>(); }
+Page screen() {
+  return pc::video_memory().first<page_bytes>();
+}
 
-std::uint8_t low_byte(int value) { return static_cast<std::uint8_t>(value & 0xFF); }
+std::uint8_t low_byte(int value) {
+  return static_cast<std::uint8_t>(value & 0xFF);
+}
 
-bool on_page(int x, int y) { return x >= 0 && x < screen_width && y >= 0 && y < screen_height; }
+bool on_page(int x, int y) {
+  return x >= 0 && x < screen_width && y >= 0 && y < screen_height;
+}
 
 // y * 320 as y * 256 + y * 64.
 std::size_t offset_of(int x, int y) {
@@ -60,9 +66,13 @@ std::span<const std::uint8_t> entry_bytes(std::span<const Rgb6> colours, int cou
 
 Page draw_page = screen();
 
-void set_video_mode(int flags) { switch_mode(flags, screen()); }
+void set_video_mode(int flags) {
+  switch_mode(flags, screen());
+}
 
-void set_video_mode_page(int flags, Page page) { switch_mode(flags, page); }
+void set_video_mode_page(int flags, Page page) {
+  switch_mode(flags, page);
+}
 
 void copy_to_screen() {
   const Page target = screen();
@@ -112,7 +122,9 @@ void put_pixel(int x, int y, int colour) {
   }
 }
 
-int get_pixel(int x, int y) { return on_page(x, y) ? draw_page[offset_of(x, y)] : 0; }
+int get_pixel(int x, int y) {
+  return on_page(x, y) ? draw_page[offset_of(x, y)] : 0;
+}
 
 void wait_retrace() {
   while ((pc::in8(pc::input_status) & retrace_bit) != 0) {

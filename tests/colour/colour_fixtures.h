@@ -60,7 +60,8 @@ class IndexBuffers {
 
   explicit IndexBuffers(std::size_t list_capacity = colour::bucket_list_capacity,
                         std::size_t guard_bytes = 0)
-      : list_(list_capacity + guard_bytes, 0xEE), ends_(colour::bucket_count, 0xEEEE),
+      : list_(list_capacity + guard_bytes, 0xEE),
+        ends_(colour::bucket_count, 0xEEEE),
         capacity_(list_capacity) {
     for (std::size_t i = list_capacity; i < list_.size(); ++i) {
       list_[i] = guard_value;
@@ -99,7 +100,8 @@ inline std::span<const std::uint8_t> candidates(std::uint16_t n) {
 
 // Lays out an index by hand: bucket n's candidates are `candidates_of(n)`,
 // in that order. The list must have room for all of them.
-inline void lay_out_index(const std::function<std::vector<std::uint8_t>(std::uint16_t)>& candidates_of) {
+inline void lay_out_index(
+    const std::function<std::vector<std::uint8_t>(std::uint16_t)>& candidates_of) {
   std::size_t total = 0;
   for (std::uint16_t n = 0; n < colour::bucket_count; ++n) {
     for (const std::uint8_t c : candidates_of(n)) {

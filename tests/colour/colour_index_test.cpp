@@ -71,11 +71,19 @@ TEST(BucketOf, PutsRedGreenBlueIntoThreeBitFields) {
     std::uint8_t r, g, b;
     std::uint16_t expected;
   } cases[] = {
-      {0, 0, 0, 0},      {7, 7, 7, 0},        {8, 0, 0, 64},     {0, 8, 0, 8},
-      {0, 0, 8, 1},      {63, 63, 63, 511},   {24, 40, 56, 239},
+      {0, 0, 0, 0},
+      {7, 7, 7, 0},
+      {8, 0, 0, 64},
+      {0, 8, 0, 8},
+      {0, 0, 8, 1},
+      {63, 63, 63, 511},
+      {24, 40, 56, 239},
       // Only bits 3..5 of red and green count; blue is shifted unmasked, so a
       // blue of 64 or more adds into the green field.
-      {64, 0, 0, 0},     {0, 64, 0, 0},       {0, 0, 64, 8},     {0, 0, 255, 31},
+      {64, 0, 0, 0},
+      {0, 64, 0, 0},
+      {0, 0, 64, 8},
+      {0, 0, 255, 31},
       {255, 255, 255, 511},
   };
   for (const auto& c : cases) {
@@ -144,8 +152,7 @@ TEST_F(ColourIndexTest, BaseIndexListsEachBucketsSampleWinnersMostHitFirst) {
   EXPECT_LE(largest, 14U);
   RecordProperty("total_candidates", static_cast<int>(total));
   RecordProperty("largest_bucket", static_cast<int>(largest));
-  std::cout << "base palette index: " << total << " candidates, largest bucket " << largest
-            << "\n";
+  std::cout << "base palette index: " << total << " candidates, largest bucket " << largest << "\n";
 }
 
 TEST_F(ColourIndexTest, ProgressStripShowsTheLastSampleOfEveryOddBucket) {

@@ -18,7 +18,9 @@ Hsl hsl_of(Rgb6 c) {
   return out;
 }
 
-int compare(Rgb6 a, Rgb6 b) { return colour::compare_hsl(&a, &b); }
+int compare(Rgb6 a, Rgb6 b) {
+  return colour::compare_hsl(&a, &b);
+}
 
 // Exact single-precision values: the palette order depends on every bit, so
 // a formula evaluated in another order or precision must show up here.

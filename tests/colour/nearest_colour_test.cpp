@@ -89,7 +89,7 @@ TEST(NearestColourExhaustive, ComponentsAbove63UseTheSameFormula) {
     std::uint8_t r, g, b;
     std::uint8_t expected;
   } cases[] = {
-      {64, 0, 0, 10},  {255, 0, 0, 10},   {0, 128, 0, 20},
+      {64, 0, 0, 10},  {255, 0, 0, 10},     {0, 128, 0, 20},
       {0, 0, 200, 30}, {255, 255, 255, 40}, {128, 128, 0, 40},
   };
   for (const auto& c : cases) {

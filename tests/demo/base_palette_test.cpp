@@ -25,7 +25,9 @@ using Palette = std::array<Rgb6, palette_entries>;
 constexpr const char* sorted_palette_sha256 =
     "a3e59c7dda40f8a9c9d2aefcbc397720d9a8d25eb746b00a53531e8322995b2c";
 
-std::tuple<int, int, int> key(const Rgb6& c) { return {c.red, c.green, c.blue}; }
+std::tuple<int, int, int> key(const Rgb6& c) {
+  return {c.red, c.green, c.blue};
+}
 
 std::span<const std::uint8_t> bytes_of(const Palette& p) {
   return {reinterpret_cast<const std::uint8_t*>(p.data()), palette_bytes};
@@ -44,11 +46,11 @@ TEST(FillBasePalette, TellingEntries) {
     unsigned entry;
     Rgb6 colour;
   } cases[] = {
-      {0, {0, 0, 0}},       {1, {16, 0, 0}},   {4, {63, 0, 0}},   {5, {0, 16, 0}},
-      {24, {63, 63, 0}},    {25, {0, 0, 16}},  {62, {32, 32, 32}}, {124, {63, 63, 63}},
-      {125, {0, 0, 4}},     {126, {0, 4, 0}},  {127, {4, 0, 0}},  {128, {0, 0, 0}},
-      {129, {8, 0, 0}},     {132, {56, 0, 0}}, {153, {0, 0, 8}},  {252, {56, 56, 56}},
-      {253, {4, 0, 4}},     {254, {0, 4, 4}},  {255, {4, 4, 0}},
+      {0, {0, 0, 0}},    {1, {16, 0, 0}},   {4, {63, 0, 0}},    {5, {0, 16, 0}},
+      {24, {63, 63, 0}}, {25, {0, 0, 16}},  {62, {32, 32, 32}}, {124, {63, 63, 63}},
+      {125, {0, 0, 4}},  {126, {0, 4, 0}},  {127, {4, 0, 0}},   {128, {0, 0, 0}},
+      {129, {8, 0, 0}},  {132, {56, 0, 0}}, {153, {0, 0, 8}},   {252, {56, 56, 56}},
+      {253, {4, 0, 4}},  {254, {0, 4, 4}},  {255, {4, 4, 0}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(key(p[c.entry]), key(c.colour)) << "entry " << c.entry;

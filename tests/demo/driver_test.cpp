@@ -85,7 +85,9 @@ TEST_F(DriverTest, EscapeIsSeenOnlyAsTheLastByteAtAPoll) {
       {"held from the second poll", {{}, {escape_make}}, 2},
       {"pressed and released between polls", {{escape_make, escape_break}, {}, {escape_make}}, 3},
       {"followed by another key's make code", {{escape_make, a_make}, {escape_make}}, 2},
-      {"followed by another key's break code", {{escape_make, a_make | 0x80}, {}, {escape_make}}, 3},
+      {"followed by another key's break code",
+       {{escape_make, a_make | 0x80}, {}, {escape_make}},
+       3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -30,8 +30,7 @@ class HeatFieldTest : public ::testing::Test {
   void TearDown() override { HeatField = nullptr; }
 
   void fill_rows(std::size_t first_row, std::size_t rows, std::uint8_t value) {
-    std::fill_n(field_.begin() + static_cast<std::ptrdiff_t>(first_row * 128),
-                rows * 128, value);
+    std::fill_n(field_.begin() + static_cast<std::ptrdiff_t>(first_row * 128), rows * 128, value);
   }
 
   std::vector<std::uint8_t> field_;
@@ -151,12 +150,12 @@ TEST(ShadeRowFor, PicksTheRampByColumnAndTheRowByHeat) {
     std::int16_t low, high;
     unsigned row;
   } cases[] = {
-      {40, 0, 40, 60, 32},   {39, 15, 40, 60, 32},  {40, 16, 40, 60, 33},  // heat ramp up to low
-      {40, 255, 40, 60, 47}, {41, 0, 40, 60, 31},   {41, 7, 40, 60, 31},   // fade in between
-      {59, 8, 40, 60, 30},   {50, 248, 40, 60, 0},  {50, 255, 40, 60, 0},
-      {60, 0, 40, 60, 48},   {60, 15, 40, 60, 48},  {127, 255, 40, 60, 63},  // cold from high on
-      {50, 0, 50, 50, 32},   {51, 0, 50, 50, 48},   {49, 100, 50, 50, 38},   // equal limits: no fade
-      {0, 0, 114, 114, 32},  {14, 0, 14, 114, 32},  {115, 0, 14, 114, 48},
+      {40, 0, 40, 60, 32},   {39, 15, 40, 60, 32}, {40, 16, 40, 60, 33},  // heat ramp up to low
+      {40, 255, 40, 60, 47}, {41, 0, 40, 60, 31},  {41, 7, 40, 60, 31},   // fade in between
+      {59, 8, 40, 60, 30},   {50, 248, 40, 60, 0}, {50, 255, 40, 60, 0},
+      {60, 0, 40, 60, 48},   {60, 15, 40, 60, 48}, {127, 255, 40, 60, 63},  // cold from high on
+      {50, 0, 50, 50, 32},   {51, 0, 50, 50, 48},  {49, 100, 50, 50, 38},   // equal limits: no fade
+      {0, 0, 114, 114, 32},  {14, 0, 14, 114, 32}, {115, 0, 14, 114, 48},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(demo::shade_row_for(c.x, c.h, c.low, c.high), c.row)
@@ -184,8 +183,8 @@ TEST_F(HeatFieldTest, CompositePanelRecoloursThroughTheShadeTable) {
   effects::ShadeTable = nullptr;
   for (int y = 64; y < 128; ++y) {
     for (int x = 0; x < 128; ++x) {
-      const unsigned row = demo::shade_row_for(static_cast<unsigned>(x),
-                                               static_cast<unsigned>(x * 2), 30, 90);
+      const unsigned row =
+          demo::shade_row_for(static_cast<unsigned>(x), static_cast<unsigned>(x * 2), 30, 90);
       ASSERT_EQ(toolkit::get_pixel(128 + x, y), static_cast<int>(row * 4 + ((x + y) & 3)))
           << x << "," << y;
     }

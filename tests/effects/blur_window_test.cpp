@@ -104,10 +104,9 @@ TEST_F(BlurWindowTest, EveryOutputIsItsOwnNeighbourhoodsSum) {
     for (int x = 0; x < 10; ++x) {
       const int cx = 20 + x;
       const int cy = 30 + y;
-      const int sum = 4 * at(cx, cy) +
-                      2 * (at(cx, cy - 1) + at(cx - 1, cy) + at(cx + 1, cy) + at(cx, cy + 1)) +
-                      at(cx - 1, cy - 1) + at(cx + 1, cy - 1) + at(cx - 1, cy + 1) +
-                      at(cx + 1, cy + 1);
+      const int sum =
+          4 * at(cx, cy) + 2 * (at(cx, cy - 1) + at(cx - 1, cy) + at(cx + 1, cy) + at(cx, cy + 1)) +
+          at(cx - 1, cy - 1) + at(cx + 1, cy - 1) + at(cx - 1, cy + 1) + at(cx + 1, cy + 1);
       expected[y][x] = sum >> 4;
     }
   }

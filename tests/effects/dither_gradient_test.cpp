@@ -37,8 +37,8 @@ std::vector<std::uint8_t> screen_area(int x0, int y0, int x1, int y1) {
 
 void gradient(int x0, int y0, int x1, int y1, Rgb6 tl, Rgb6 tr, Rgb6 bl, Rgb6 br) {
   effects::dither_gradient(static_cast<std::uint16_t>(x0), static_cast<std::uint16_t>(y0),
-                           static_cast<std::uint16_t>(x1), static_cast<std::uint16_t>(y1), &tl,
-                           &tr, &bl, &br);
+                           static_cast<std::uint16_t>(x1), static_cast<std::uint16_t>(y1), &tl, &tr,
+                           &bl, &br);
 }
 
 // The generator's state after `seed` and `draws` bounded draws of the noise.
@@ -110,11 +110,11 @@ TEST_F(DitherGradientTest, ARectangleOutsideTheLimitsDrawsNothing) {
   const struct {
     int x0, y0, x1, y1;
   } cases[] = {
-      {10, 10, 10, 20},   // width 0
-      {20, 10, 10, 20},   // width below 0
-      {0, 10, 321, 20},   // wider than the error rows
-      {10, 10, 20, 10},   // height 0
-      {10, 20, 20, 10},   // height below 0
+      {10, 10, 10, 20},  // width 0
+      {20, 10, 10, 20},  // width below 0
+      {0, 10, 321, 20},  // wider than the error rows
+      {10, 10, 20, 10},  // height 0
+      {10, 20, 20, 10},  // height below 0
   };
   const Rgb6 grey{40, 40, 40};
   const auto before = screen_area(0, 0, 320, 200);
@@ -254,8 +254,9 @@ class DitherProbeTest : public ::testing::Test {
   void SetUp() override {
     test_support::fresh_machine();
     toolkit::set_video_mode(1);
-    colour_test::lay_out_index(
-        [](std::uint16_t n) { return std::vector<std::uint8_t>{static_cast<std::uint8_t>(n >> 6)}; });
+    colour_test::lay_out_index([](std::uint16_t n) {
+      return std::vector<std::uint8_t>{static_cast<std::uint8_t>(n >> 6)};
+    });
   }
 
   void set_red_levels(const std::vector<std::uint8_t>& levels) {
@@ -351,8 +352,7 @@ TEST_F(DitherProbeTest, LowerLeftNeighbourGetsThreeSixteenths) {
 // gets 1/16, 2048. Its base is half the right edge's, trunc(trunc(red x
 // 65536 / h) / 2).
 TEST_F(DitherProbeTest, LowerRightNeighbourGetsOneSixteenth) {
-  const Bases reachable =
-      bases(200, [](int red, int h) { return Fixed16{red * level / h / 2}; });
+  const Bases reachable = bases(200, [](int red, int h) { return Fixed16{red * level / h / 2}; });
   std::vector<std::uint32_t> seeds;
   for (Fixed16 error = 32768; error < 32768 + 16; ++error) {
     const auto more = seeds_with_noise(0, error);
@@ -401,9 +401,9 @@ TEST_F(DitherProbeTest, ClampMatchesSumsOutsideTheLevelsAtTheEnds) {
     Fixed16 noise;
     int expected;
   } cases[] = {
-      {63, level, 7},           // exactly 0x400000
-      {63, level - 1, 7},       // 0x3FFFFF, no clamp needed
-      {63, 3 * level - 1, 7},   // the largest sum the noise reaches
+      {63, level, 7},          // exactly 0x400000
+      {63, level - 1, 7},      // 0x3FFFFF, no clamp needed
+      {63, 3 * level - 1, 7},  // the largest sum the noise reaches
       {0, -1, 0},
       {0, -3 * level, 0},
       {0, 0, 0},

@@ -34,10 +34,12 @@ constexpr ShadeEndpoint yellow_tint{63, 63, 0, 160, 64};
 constexpr ShadeEndpoint near_white{63, 63, 63, 255, 0};
 constexpr ShadeEndpoint blue_tint{0, 0, 63, 80, 64};
 constexpr ShadeEndpoint cyan_tint{0, 63, 63, 160, 64};
-constexpr ShadeEndpoint all_endpoints[] = {itself,    black,     red_tint, yellow_tint,
+constexpr ShadeEndpoint all_endpoints[] = {itself,     black,     red_tint, yellow_tint,
                                            near_white, blue_tint, cyan_tint};
 
-std::tuple<int, int, int> key(const Rgb6& c) { return {c.red, c.green, c.blue}; }
+std::tuple<int, int, int> key(const Rgb6& c) {
+  return {c.red, c.green, c.blue};
+}
 
 std::vector<std::uint8_t> screen_area(int width, int height) {
   std::vector<std::uint8_t> area;
@@ -171,19 +173,43 @@ class ShadeRowsTest : public ::testing::Test {
 // Rows 36..43 are the worked example of band 3.
 constexpr Rgb6 heat_and_cold_of_a[32] = {
     // 32..35: A itself towards the red tint.
-    {10, 20, 30}, {14, 18, 27}, {18, 16, 24}, {22, 14, 21},
+    {10, 20, 30},
+    {14, 18, 27},
+    {18, 16, 24},
+    {22, 14, 21},
     // 36..43: the red tint towards the yellow.
-    {27, 13, 18}, {28, 17, 16}, {30, 21, 15}, {32, 25, 14},
-    {34, 29, 13}, {36, 33, 12}, {38, 37, 11}, {40, 41, 10},
+    {27, 13, 18},
+    {28, 17, 16},
+    {30, 21, 15},
+    {32, 25, 14},
+    {34, 29, 13},
+    {36, 33, 12},
+    {38, 37, 11},
+    {40, 41, 10},
     // 44..47: the yellow towards (62, 62, 62), three quarters of the way at most.
-    {42, 45, 9}, {47, 49, 22}, {52, 53, 35}, {57, 57, 48},
+    {42, 45, 9},
+    {47, 49, 22},
+    {52, 53, 35},
+    {57, 57, 48},
     // 48..51: A itself towards the blue tint.
-    {10, 20, 30}, {9, 18, 31}, {9, 16, 33}, {8, 14, 35},
+    {10, 20, 30},
+    {9, 18, 31},
+    {9, 16, 33},
+    {8, 14, 35},
     // 52..59: the blue tint towards the cyan.
-    {8, 13, 37}, {7, 17, 38}, {6, 21, 39}, {6, 25, 41},
-    {5, 29, 42}, {4, 33, 43}, {4, 37, 45}, {3, 41, 46},
+    {8, 13, 37},
+    {7, 17, 38},
+    {6, 21, 39},
+    {6, 25, 41},
+    {5, 29, 42},
+    {4, 33, 43},
+    {4, 37, 45},
+    {3, 41, 46},
     // 60..63: the cyan towards (62, 62, 62).
-    {3, 45, 48}, {17, 49, 51}, {32, 53, 55}, {47, 57, 58},
+    {3, 45, 48},
+    {17, 49, 51},
+    {32, 53, 55},
+    {47, 57, 58},
 };
 
 // Fade row k asks for each level x k / 32, truncated.

@@ -26,9 +26,8 @@ TEST(CommandLine, DefaultsAndAcceptedValues) {
   EXPECT_FALSE(none.options.ticks);
   EXPECT_EQ(none.options.fps, host::default_fps);
 
-  const host::Parsed full = parse({"--headless", "--frames", "4294967295", "--ticks", "0",
-                                   "--fps", "max", "--dump", "a.bin", "--screenshot", "a.png",
-                                   "--stats"});
+  const host::Parsed full = parse({"--headless", "--frames", "4294967295", "--ticks", "0", "--fps",
+                                   "max", "--dump", "a.bin", "--screenshot", "a.png", "--stats"});
   ASSERT_FALSE(full.exit_status);
   EXPECT_TRUE(full.options.headless);
   EXPECT_EQ(full.options.frames, 4294967295U);

@@ -58,8 +58,8 @@ TEST(HeadlessRun, DumpsEqualTheIndependentReferenceRuns) {
 
 TEST(HeadlessRun, SameTicksAndFramesGiveIdenticalFilesThroughTheCommandLine) {
   const ScratchFolder folder;
-  const std::vector<std::string> args = {MODE13_BINARY, "--headless", "--ticks", "777",
-                                         "--frames", "30"};
+  const std::vector<std::string> args = {MODE13_BINARY, "--headless", "--ticks",
+                                         "777",         "--frames",   "30"};
   auto first = args;
   first.insert(first.end(), {"--dump", "a.bin", "--screenshot", "a.png"});
   auto second = args;
@@ -77,8 +77,8 @@ TEST(HeadlessRun, SameTicksAndFramesGiveIdenticalFilesThroughTheCommandLine) {
 // widened to 8 bits as its palette.
 TEST(HeadlessRun, ScreenshotIsTheScreenInTheWidenedDac) {
   const ScratchFolder folder;
-  ASSERT_EQ(run_program({MODE13_BINARY, "--headless", "--ticks", "12345", "--frames", "5",
-                         "--dump", "s.bin", "--screenshot", "s.png"},
+  ASSERT_EQ(run_program({MODE13_BINARY, "--headless", "--ticks", "12345", "--frames", "5", "--dump",
+                         "s.bin", "--screenshot", "s.png"},
                         folder.path())
                 .status,
             0);
@@ -127,17 +127,18 @@ TEST(HeadlessRun, ReadOnlyFolderGetsStatusOneAndNoFile) {
     GTEST_SKIP() << "root may write anywhere";
   }
   const ScratchFolder folder;
-  std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_read |
-                                                  std::filesystem::perms::owner_exec);
-  const auto finished =
-      run_program({MODE13_BINARY, "--headless", "--frames", "1", "--dump", "out.bin"},
-                  folder.path());
+  std::filesystem::permissions(
+      folder.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  const auto finished = run_program(
+      {MODE13_BINARY, "--headless", "--frames", "1", "--dump", "out.bin"}, folder.path());
   std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all);
   EXPECT_EQ(finished.status, host::exit_failure);
   EXPECT_TRUE(folder.entries().empty());
 }
 
-void* no_memory(std::size_t /*bytes*/) { return nullptr; }
+void* no_memory(std::size_t /*bytes*/) {
+  return nullptr;
+}
 
 TEST(HeadlessRun, OutOfMemoryIsReportedAsAFailureAndLeavesNoFile) {
   const ScratchFolder folder;
@@ -174,9 +175,8 @@ namespace {
 TEST(HeadlessRun, OutputFilesGetTheUsualMode) {
   const ScratchFolder folder;
   const mode_t mask = ::umask(022);
-  const auto finished =
-      run_program({MODE13_BINARY, "--headless", "--frames", "1", "--dump", "out.bin"},
-                  folder.path());
+  const auto finished = run_program(
+      {MODE13_BINARY, "--headless", "--frames", "1", "--dump", "out.bin"}, folder.path());
   ::umask(mask);
   ASSERT_EQ(finished.status, 0);
   const auto perms = std::filesystem::status(folder.path() / "out.bin").permissions();

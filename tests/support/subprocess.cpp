@@ -1,12 +1,13 @@
 #include "tests/support/subprocess.h"
 
-#include <algorithm>
 #include <fcntl.h>
-#include <fstream>
-#include <iterator>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 
 extern char** environ;
 
