@@ -398,26 +398,6 @@ void expect_failure_leaves_nothing(const test_support::Finished& finished,
   EXPECT_TRUE(folder.entries().empty());
 }
 
-TEST(GifRecording, UnwritablePathFailsAtOnceAndLeavesNoFile) {
-  const ScratchFolder folder;
-  const auto finished = run_program(
-      {MODE13_BINARY, "--headless", "--frames", "1", "--record", "missing/out.gif"}, folder.path());
-  expect_failure_leaves_nothing(finished, folder, "missing/out.gif");
-}
-
-TEST(GifRecording, ReadOnlyFolderFailsAndLeavesNoFile) {
-  if (geteuid() == 0) {
-    GTEST_SKIP() << "root may write anywhere";
-  }
-  const ScratchFolder folder;
-  std::filesystem::permissions(
-      folder.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  const auto finished = run_program(
-      {MODE13_BINARY, "--headless", "--frames", "1", "--record", "out.gif"}, folder.path());
-  std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all);
-  expect_failure_leaves_nothing(finished, folder, "out.gif");
-}
-
 // A disk that fills up during the run: the file-size limit stops writes at
 // about 50 KiB, far short of the recording.
 TEST(GifRecording, WriteFailureDuringTheRunLeavesNoFile) {

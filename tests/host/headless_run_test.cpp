@@ -111,7 +111,7 @@ TEST(HeadlessRun, ScreenshotIsTheScreenInTheWidenedDac) {
 
 TEST(HeadlessRun, UnwritableOutputGetsOneLineStatusOneAndNoFile) {
   const ScratchFolder folder;
-  for (const char* option : {"--dump", "--screenshot"}) {
+  for (const char* option : {"--dump", "--screenshot", "--record"}) {
     SCOPED_TRACE(option);
     const auto finished = run_program(
         {MODE13_BINARY, "--headless", "--frames", "1", option, "missing/out.file"}, folder.path());
@@ -126,14 +126,18 @@ TEST(HeadlessRun, ReadOnlyFolderGetsStatusOneAndNoFile) {
   if (geteuid() == 0) {
     GTEST_SKIP() << "root may write anywhere";
   }
-  const ScratchFolder folder;
-  std::filesystem::permissions(
-      folder.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  const auto finished = run_program(
-      {MODE13_BINARY, "--headless", "--frames", "1", "--dump", "out.bin"}, folder.path());
-  std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all);
-  EXPECT_EQ(finished.status, host::exit_failure);
-  EXPECT_TRUE(folder.entries().empty());
+  for (const char* option : {"--dump", "--screenshot", "--record"}) {
+    SCOPED_TRACE(option);
+    const ScratchFolder folder;
+    std::filesystem::permissions(
+        folder.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    const auto finished = run_program(
+        {MODE13_BINARY, "--headless", "--frames", "1", option, "out.file"}, folder.path());
+    std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all);
+    EXPECT_EQ(finished.status, host::exit_failure);
+    EXPECT_EQ(std::count(finished.err.begin(), finished.err.end(), '\n'), 1) << finished.err;
+    EXPECT_TRUE(folder.entries().empty());
+  }
 }
 
 void* no_memory(std::size_t /*bytes*/) {
