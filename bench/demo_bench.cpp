@@ -1,19 +1,11 @@
 // The demonstration as a whole: set-up, one frame, and a long headless run.
 #include <benchmark/benchmark.h>
 
-#include <vector>
-
-#include "colour/colour_index.h"
-#include "demo/base_palette.h"
+#include "bench/program_tables.h"
 #include "demo/driver.h"
-#include "demo/heat_field.h"
-#include "effects/buffers.h"
-#include "effects/shade_table.h"
 #include "host/command_line.h"
 #include "host/run.h"
 #include "pc/machine.h"
-#include "toolkit/random.h"
-#include "toolkit/vga.h"
 
 namespace {
 
@@ -30,35 +22,8 @@ void BM_SetUpAndOneFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_SetUpAndOneFrame)->Unit(benchmark::kMillisecond);
 
-// The program-wide buffers and tables, built once as set-up builds them.
-struct Tables {
-  std::vector<std::uint8_t> shade = std::vector<std::uint8_t>(effects::shade_table_bytes);
-  std::vector<std::uint8_t> heat = std::vector<std::uint8_t>(demo::heat_field_allocation);
-  std::vector<std::uint8_t> list = std::vector<std::uint8_t>(colour::bucket_list_capacity);
-  std::vector<Rgb6> palette = std::vector<Rgb6>(palette_entries);
-  std::vector<std::uint16_t> ends = std::vector<std::uint16_t>(colour::bucket_count);
-
-  Tables() {
-    pc::machine().boot({.tick_count = 12345});
-    toolkit::seed_random(12345);
-    toolkit::set_video_mode(1);
-    effects::ShadeTable = shade.data();
-    demo::HeatField = heat.data();
-    colour::BucketList = list.data();
-    effects::Palette = palette.data();
-    colour::BucketEnds = ends.data();
-    demo::init_heat_field();
-    demo::build_base_palette(effects::Palette);
-    colour::build_colour_index(effects::Palette);
-    for (const effects::ShadeBand& band : effects::shade_bands) {
-      effects::build_shade_rows(effects::Palette, band.first_row, band.row_count, band.from,
-                                band.to);
-    }
-  }
-};
-
 void BM_Frame(benchmark::State& state) {
-  static Tables tables;
+  bench_support::ProgramTables::built();
   float clock = 1000.0F;
   for (auto _ : state) {
     demo::draw_frame(demo::compute_frame_params(clock));
