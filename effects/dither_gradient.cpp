@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "colour/colour_index.h"
 #include "effects/buffers.h"
@@ -50,10 +51,9 @@ void add(Colour16& value, const Colour16& step) {
   }
 }
 
-// One pixel: noise, clamp, match, write, diffuse. Returns nothing; the error
-// rows and the page carry the result.
-void dither_pixel(const Colour16& base, int x, int w, std::uint8_t* out, Fixed16* current,
-                  Fixed16* next) {
+// One pixel: noise, clamp, match, diffuse. Returns the colour matched; the
+// error rows carry the rest.
+std::uint8_t dither_pixel(const Colour16& base, int x, int w, Fixed16* current, Fixed16* next) {
   Fixed16* acc = &current[3 * x];
   for (int k = 0; k < 3; ++k) {
     acc[k] += static_cast<Fixed16>(toolkit::rand_below(noise_range)) - noise_offset;
@@ -73,7 +73,6 @@ void dither_pixel(const Colour16& base, int x, int w, std::uint8_t* out, Fixed16
   const std::uint8_t c = colour::nearest_colour_fast(Palette, static_cast<std::uint8_t>(v[0] >> 16),
                                                      static_cast<std::uint8_t>(v[1] >> 16),
                                                      static_cast<std::uint8_t>(v[2] >> 16));
-  *out = c;
   const Rgb6& matched = Palette[c];
   const Fixed16 levels[3] = {matched.red * one_level, matched.green * one_level,
                              matched.blue * one_level};
@@ -88,6 +87,7 @@ void dither_pixel(const Colour16& base, int x, int w, std::uint8_t* out, Fixed16
       next[3 * (x - 1) + k] += 2 * e + e;
     }
   }
+  return c;
 }
 
 }  // namespace
@@ -115,8 +115,7 @@ void dither_gradient(std::uint16_t x0, std::uint16_t y0, std::uint16_t x1, std::
     const Colour16 pixel_step = step_towards(left, right, w);
     for (int x = 0; x < w; ++x) {
       const int sx = x0 + x;
-      std::uint8_t colour = 0;
-      dither_pixel(pixel, x, w, &colour, current, next);
+      const std::uint8_t colour = dither_pixel(pixel, x, w, current, next);
       // Straight into the draw page, as put_pixel would; nothing off it.
       if (sx < toolkit::screen_width && y < toolkit::screen_height) {
         toolkit::draw_page[static_cast<std::size_t>(y * toolkit::screen_width + sx)] = colour;
@@ -125,7 +124,9 @@ void dither_gradient(std::uint16_t x0, std::uint16_t y0, std::uint16_t x1, std::
     }
     add(left, left_step);
     add(right, right_step);
-    std::copy_n(next, 3 * w, current);
+    // The collected error becomes the current row's; the old row is cleared
+    // to collect the next.
+    std::swap(current, next);
     std::fill_n(next, 3 * w, 0);
   }
 }
