@@ -23,6 +23,19 @@ using colour_test::Palette;
 using colour_test::sorted_base_palette;
 using colour_test::sorted_base_palette_sha256;
 
+// Calls fn(r, g, b) for every colour of the 6-bit cube.
+template <typename Fn>
+void for_each_colour(Fn fn) {
+  for (unsigned r = 0; r < 64; ++r) {
+    for (unsigned g = 0; g < 64; ++g) {
+      for (unsigned b = 0; b < 64; ++b) {
+        fn(static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+           static_cast<std::uint8_t>(b));
+      }
+    }
+  }
+}
+
 // Hit counts of bucket n's 64 sample points, by colour number, from the
 // exhaustive search.
 std::array<int, palette_entries> sample_hits(const Palette& p, std::uint16_t n) {
@@ -194,35 +207,29 @@ TEST_F(ColourIndexTest, LookupsOverTheWholeCube) {
   int winner_listed = 0;
   int winner_not_listed = 0;
   int tied_earlier = 0;
-  for (unsigned r = 0; r < 64; ++r) {
-    for (unsigned g = 0; g < 64; ++g) {
-      for (unsigned b = 0; b < 64; ++b) {
-        const auto r8 = static_cast<std::uint8_t>(r);
-        const auto g8 = static_cast<std::uint8_t>(g);
-        const auto b8 = static_cast<std::uint8_t>(b);
-        const auto list = candidates(colour::bucket_of(r8, g8, b8));
-        const std::uint8_t bucketed = colour::nearest_colour_bucketed(p.data(), r8, g8, b8);
-        const std::uint8_t fast = colour::nearest_colour_fast(p.data(), r8, g8, b8);
-        const std::uint8_t exhaustive = colour::nearest_colour_exhaustive(p.data(), r8, g8, b8);
-        const auto where = std::find(list.begin(), list.end(), exhaustive);
-        const bool listed = where != list.end();
-        ++(listed ? winner_listed : winner_not_listed);
-        // The one departure allowed: a candidate as near as the exhaustive
-        // winner but earlier in the list (more hits) comes first.
-        const bool tie_first = listed && bucketed != exhaustive &&
-                               std::find(list.begin(), where, bucketed) != where &&
-                               colour::colour_distance(r8, g8, b8, p[bucketed]) ==
-                                   colour::colour_distance(r8, g8, b8, p[exhaustive]);
-        tied_earlier += tie_first ? 1 : 0;
-        const bool ok = bucketed == best_candidate(p, list, r8, g8, b8) && fast == list[0] &&
-                        (!listed || bucketed == exhaustive || tie_first);
-        if (!ok && ++failures <= 5) {
-          ADD_FAILURE() << "(" << r << ", " << g << ", " << b << "): bucketed " << int{bucketed}
-                        << ", fast " << int{fast} << ", exhaustive " << int{exhaustive};
-        }
-      }
+  for_each_colour([&](std::uint8_t r8, std::uint8_t g8, std::uint8_t b8) {
+    const auto list = candidates(colour::bucket_of(r8, g8, b8));
+    const std::uint8_t bucketed = colour::nearest_colour_bucketed(p.data(), r8, g8, b8);
+    const std::uint8_t fast = colour::nearest_colour_fast(p.data(), r8, g8, b8);
+    const std::uint8_t exhaustive = colour::nearest_colour_exhaustive(p.data(), r8, g8, b8);
+    const auto where = std::find(list.begin(), list.end(), exhaustive);
+    const bool listed = where != list.end();
+    ++(listed ? winner_listed : winner_not_listed);
+    // The one departure allowed: a candidate as near as the exhaustive
+    // winner but earlier in the list (more hits) comes first.
+    const bool tie_first = listed && bucketed != exhaustive &&
+                           std::find(list.begin(), where, bucketed) != where &&
+                           colour::colour_distance(r8, g8, b8, p[bucketed]) ==
+                               colour::colour_distance(r8, g8, b8, p[exhaustive]);
+    tied_earlier += tie_first ? 1 : 0;
+    const bool ok = bucketed == best_candidate(p, list, r8, g8, b8) && fast == list[0] &&
+                    (!listed || bucketed == exhaustive || tie_first);
+    if (!ok && ++failures <= 5) {
+      ADD_FAILURE() << "(" << int{r8} << ", " << int{g8} << ", " << int{b8} << "): bucketed "
+                    << int{bucketed} << ", fast " << int{fast} << ", exhaustive "
+                    << int{exhaustive};
     }
-  }
+  });
   EXPECT_EQ(failures, 0);
   // Both kinds of colour occur, so both halves of the check are exercised.
   EXPECT_GT(winner_listed, 0);
@@ -322,22 +329,15 @@ TEST_F(ColourIndexTest, BuildWithinACapacityNeverWritesPastIt) {
     }
   }
   int failures = 0;
-  for (unsigned r = 0; r < 64; ++r) {
-    for (unsigned g = 0; g < 64; ++g) {
-      for (unsigned b = 0; b < 64; ++b) {
-        const auto r8 = static_cast<std::uint8_t>(r);
-        const auto g8 = static_cast<std::uint8_t>(g);
-        const auto b8 = static_cast<std::uint8_t>(b);
-        const auto list = candidates(colour::bucket_of(r8, g8, b8));
-        const std::uint8_t bucketed = colour::nearest_colour_bucketed(p.data(), r8, g8, b8);
-        const bool ok = std::find(list.begin(), list.end(), bucketed) != list.end() &&
-                        colour::nearest_colour_fast(p.data(), r8, g8, b8) == list[0];
-        if (!ok && ++failures <= 5) {
-          ADD_FAILURE() << "(" << r << ", " << g << ", " << b << ")";
-        }
-      }
+  for_each_colour([&](std::uint8_t r8, std::uint8_t g8, std::uint8_t b8) {
+    const auto list = candidates(colour::bucket_of(r8, g8, b8));
+    const std::uint8_t bucketed = colour::nearest_colour_bucketed(p.data(), r8, g8, b8);
+    const bool ok = std::find(list.begin(), list.end(), bucketed) != list.end() &&
+                    colour::nearest_colour_fast(p.data(), r8, g8, b8) == list[0];
+    if (!ok && ++failures <= 5) {
+      ADD_FAILURE() << "(" << int{r8} << ", " << int{g8} << ", " << int{b8} << ")";
     }
-  }
+  });
   EXPECT_EQ(failures, 0);
 }
 
