@@ -1,28 +1,55 @@
 #!/usr/bin/env bash
-# Installs what mode13 needs to build, run and test, then builds the release.
+# Installs what mode13 needs, then builds the release.
 #
-#   scripts/setup.sh              install what is missing, build build/release
-#   scripts/setup.sh --deps-only  install what is missing, build nothing
+#   scripts/setup.sh                   install what building, running and testing need, build
+#   scripts/setup.sh --deps-only       install what is missing, build nothing
+#   scripts/setup.sh --web             also what the browser edition needs (emscripten, chromium)
+#   scripts/setup.sh --dos             also what the DOS edition needs (clang, lld, DOSBox, Bochs)
+#   scripts/setup.sh --fuzz            also what the fuzz targets need (clang's fuzzer runtime)
+#   scripts/setup.sh --all             every group above
 #
 # On Debian and its derivatives the packages come from apt-get (through sudo
 # when not root). Elsewhere the script names them and stops.
 set -euo pipefail
 
-packages=(
-  cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
-  clang-format clang-tidy
+# What building and running the program needs.
+packages_run=(
+  cmake ninja-build g++ pkg-config
   libsdl2-dev libpng-dev libgif-dev libcli11-dev
+)
+# What the tests and the analysis tools need.
+packages_tests=(
+  clang libclang-rt-14-dev
+  clang-format clang-tidy
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-apps libx11-dev
 )
+# The browser edition.
+packages_web=()
+# The DOS edition.
+packages_dos=()
+# The fuzz targets.
+packages_fuzz=()
 
 deps_only=false
+groups=(run tests)
 for arg in "$@"; do
   case "$arg" in
     --deps-only) deps_only=true ;;
-    -h|--help) sed -n '2,9p' "$0"; exit 0 ;;
+    --web) groups+=(web) ;;
+    --dos) groups+=(dos) ;;
+    --fuzz) groups+=(fuzz) ;;
+    --all) groups+=(web dos fuzz) ;;
+    -h|--help) sed -n '2,13p' "$0"; exit 0 ;;
     *) echo "setup: unknown argument '$arg'" >&2; exit 2 ;;
   esac
+done
+
+packages=()
+for group in "${groups[@]}"; do
+  declare -n list="packages_$group"
+  packages+=("${list[@]}")
+  unset -n list
 done
 
 cd "$(dirname "$0")/.."
@@ -48,8 +75,10 @@ if ((${#missing[@]} > 0)); then
     sudo=(sudo)
   fi
   export DEBIAN_FRONTEND=noninteractive
-  "${sudo[@]}" apt-get update -q
-  "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+  # Another apt-get may be running: wait for its lock rather than fail.
+  lock=(-o DPkg::Lock::Timeout=600)
+  "${sudo[@]}" apt-get "${lock[@]}" update -q
+  "${sudo[@]}" apt-get "${lock[@]}" install -y -q --no-install-recommends "${missing[@]}"
 fi
 
 if [[ $deps_only == true ]]; then
