@@ -3,8 +3,8 @@
 
 #include "bench/program_tables.h"
 #include "demo/driver.h"
-#include "host/command_line.h"
-#include "host/run.h"
+#include "host/desktop/command_line.h"
+#include "host/desktop/run.h"
 #include "pc/machine.h"
 
 namespace {
@@ -49,7 +49,7 @@ void BM_HeadlessRun10000Frames(benchmark::State& state) {
   options.ticks = 12345;
   options.fps.reset();
   for (auto _ : state) {
-    benchmark::DoNotOptimize(host::run(options));
+    benchmark::DoNotOptimize(host::run(options, demo::main));
   }
   state.counters["frames/s"] = benchmark::Counter(10000.0 * static_cast<double>(state.iterations()),
                                                   benchmark::Counter::kIsRate);

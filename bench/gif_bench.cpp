@@ -12,8 +12,8 @@
 
 #include "demo/driver.h"
 #include "host/changed_rect.h"
+#include "host/desktop/gif_recorder.h"
 #include "host/frame_sink.h"
-#include "host/gif_recorder.h"
 #include "host/headless_host.h"
 #include "pc/machine.h"
 

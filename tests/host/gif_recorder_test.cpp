@@ -1,4 +1,4 @@
-#include "host/gif_recorder.h"
+#include "host/desktop/gif_recorder.h"
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
@@ -12,10 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "demo/driver.h"
 #include "host/changed_rect.h"
-#include "host/command_line.h"
+#include "host/desktop/command_line.h"
+#include "host/desktop/run.h"
 #include "host/palette_widening.h"
-#include "host/run.h"
 #include "pc/machine.h"
 #include "tests/support/fresh_machine.h"
 #include "tests/support/subprocess.h"
@@ -113,7 +114,7 @@ std::vector<Rgb> as_shown(std::span<const std::uint8_t> screen, std::span<const 
 int run_headless(host::Options options) {
   options.headless = true;
   test_support::fresh_machine();
-  return host::run(options);
+  return host::run(options, demo::main);
 }
 
 std::vector<unsigned char> dump_after(std::uint32_t ticks, std::uint32_t frames,

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "demo/driver.h"
-#include "host/command_line.h"
+#include "host/desktop/command_line.h"
+#include "host/desktop/run.h"
 #include "host/palette_widening.h"
-#include "host/run.h"
 #include "tests/support/fresh_machine.h"
 #include "tests/support/sha256.h"
 #include "tests/support/subprocess.h"
@@ -31,7 +31,7 @@ std::vector<unsigned char> dump_of(std::uint32_t ticks, std::uint32_t frames,
   options.frames = frames;
   options.dump = path;
   test_support::fresh_machine();
-  EXPECT_EQ(host::run(options), host::exit_ok);
+  EXPECT_EQ(host::run(options, demo::main), host::exit_ok);
   return read_file(path);
 }
 
@@ -153,7 +153,7 @@ TEST(HeadlessRun, OutOfMemoryIsReportedAsAFailureAndLeavesNoFile) {
   test_support::fresh_machine();
   demo::set_allocator(no_memory);
   testing::internal::CaptureStderr();
-  const int status = host::run(options);
+  const int status = host::run(options, demo::main);
   const std::string err = testing::internal::GetCapturedStderr();
   demo::set_allocator(nullptr);
   EXPECT_EQ(status, host::exit_failure);

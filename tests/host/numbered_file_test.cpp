@@ -1,6 +1,6 @@
 #ifdef MODE13_HAVE_WINDOW
 
-#include "host/numbered_file.h"
+#include "host/desktop/numbered_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "host/progress_bar.h"
+#include "host/desktop/progress_bar.h"
 
 #include <gtest/gtest.h>
 

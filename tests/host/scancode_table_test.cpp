@@ -1,7 +1,7 @@
 // The one table between SDL's keys and the PC keyboard's set-1 codes.
 #ifdef MODE13_HAVE_WINDOW
 
-#include "host/scancode_table.h"
+#include "host/desktop/scancode_table.h"
 
 #include <SDL_keyboard.h>
 #include <SDL_mouse.h>

@@ -1,6 +1,6 @@
 #ifdef MODE13_HAVE_WINDOW
 
-#include "host/window_geometry.h"
+#include "host/desktop/window_geometry.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <thread>
 
-#include "host/window_host.h"
+#include "host/desktop/window_host.h"
 #include "pc/machine.h"
 #include "pc/ports.h"
 #include "tests/support/fresh_machine.h"

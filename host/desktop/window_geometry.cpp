@@ -1,4 +1,4 @@
-#include "host/window_geometry.h"
+#include "host/desktop/window_geometry.h"
 
 #include <algorithm>
 

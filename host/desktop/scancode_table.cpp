@@ -1,4 +1,4 @@
-#include "host/scancode_table.h"
+#include "host/desktop/scancode_table.h"
 
 #include <SDL_mouse.h>
 

@@ -15,7 +15,7 @@
 #include <span>
 #include <string>
 
-#include "host/window_geometry.h"
+#include "host/desktop/window_geometry.h"
 
 namespace host {
 

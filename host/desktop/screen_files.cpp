@@ -1,4 +1,4 @@
-#include "host/screen_files.h"
+#include "host/desktop/screen_files.h"
 
 #include <png.h>
 
@@ -15,8 +15,9 @@ constexpr int height = 200;
 }  // namespace
 
 bool write_dump(OutputFile& file, const ScreenImage& image) {
-  return std::fwrite(image.pixels.data(), 1, screen_bytes, file.stream()) == screen_bytes &&
-         std::fwrite(image.dac.data(), 1, dac_bytes, file.stream()) == dac_bytes;
+  std::array<std::uint8_t, dump_bytes> bytes{};
+  dump_into(image, bytes);
+  return std::fwrite(bytes.data(), 1, bytes.size(), file.stream()) == bytes.size();
 }
 
 namespace {

@@ -1,4 +1,4 @@
-#include "host/gif_recorder.h"
+#include "host/desktop/gif_recorder.h"
 
 #include <gif_lib.h>
 
@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "host/changed_rect.h"
-#include "host/gif_delays.h"
-#include "host/output_file.h"
+#include "host/desktop/gif_delays.h"
+#include "host/desktop/output_file.h"
 #include "host/palette_widening.h"
 #include "pc/crt_timing.h"
 #include "pc/machine.h"

@@ -1,4 +1,4 @@
-#include "host/numbered_file.h"
+#include "host/desktop/numbered_file.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "host/gif_recorder.h"
+#include "host/desktop/gif_recorder.h"
 
 namespace pc {
 class Machine;

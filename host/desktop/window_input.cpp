@@ -1,7 +1,7 @@
 // SDL's events into the machine: keys to the keyboard controller (except the
 // front end's own), the mouse to the mouse driver, closing to a held Escape.
-#include "host/scancode_table.h"
-#include "host/window_front_end.h"
+#include "host/desktop/scancode_table.h"
+#include "host/desktop/window_front_end.h"
 #include "pc/machine.h"
 
 namespace host {

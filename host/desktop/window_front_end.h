@@ -21,12 +21,12 @@
 #include <optional>
 #include <span>
 
-#include "host/command_line.h"
+#include "host/desktop/command_line.h"
+#include "host/desktop/sdl_screen.h"
+#include "host/desktop/window_commands.h"
 #include "host/frame_pacing.h"
 #include "host/frame_sink.h"
 #include "host/run_stats.h"
-#include "host/sdl_screen.h"
-#include "host/window_commands.h"
 #include "pc/host.h"
 
 namespace host {

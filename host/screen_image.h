@@ -1,16 +1,12 @@
-// The files a run writes from the final screen: the raw dump and the indexed
-// PNG screenshot.
+// The final screen of a run as the files see it: video memory and the DAC.
 //
 //   dump: 64000 bytes of video memory (offset y * 320 + x), then the DAC's
 //         768 6-bit levels, entry 0 red first: 64768 bytes.
-//   PNG:  320 x 200, 8-bit indexed, the DAC widened to 8 bits as the palette.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
-#include <string>
-
-#include "host/output_file.h"
 
 namespace host {
 
@@ -23,8 +19,7 @@ struct ScreenImage {
   std::span<const std::uint8_t> dac;     // 768 levels 0..63
 };
 
-// Write into an open OutputFile; false when writing failed.
-bool write_dump(OutputFile& file, const ScreenImage& image);
-bool write_png(OutputFile& file, const ScreenImage& image);
+// The dump's bytes, video memory first.
+void dump_into(const ScreenImage& image, std::span<std::uint8_t, dump_bytes> out);
 
 }  // namespace host

@@ -1,4 +1,4 @@
-#include "host/window_host.h"
+#include "host/desktop/window_host.h"
 
 namespace host {
 

@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "host/command_line.h"
+#include "host/desktop/command_line.h"
 #include "host/frame_sink.h"
 #include "host/run_stats.h"
 #include "pc/host.h"

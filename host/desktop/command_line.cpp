@@ -1,4 +1,4 @@
-#include "host/command_line.h"
+#include "host/desktop/command_line.h"
 
 #include <CLI/CLI.hpp>
 #include <charconv>

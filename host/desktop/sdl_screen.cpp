@@ -1,4 +1,4 @@
-#include "host/sdl_screen.h"
+#include "host/desktop/sdl_screen.h"
 
 #include <cstdio>
 #include <cstdlib>

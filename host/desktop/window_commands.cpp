@@ -1,12 +1,12 @@
-#include "host/window_commands.h"
+#include "host/desktop/window_commands.h"
 
 #include <cstdio>
 #include <string>
 #include <utility>
 
-#include "host/numbered_file.h"
-#include "host/output_file.h"
-#include "host/screen_files.h"
+#include "host/desktop/numbered_file.h"
+#include "host/desktop/output_file.h"
+#include "host/desktop/screen_files.h"
 #include "pc/machine.h"
 
 namespace host {

@@ -1,4 +1,4 @@
-#include "host/run.h"
+#include "host/desktop/run.h"
 
 #include <unistd.h>
 
@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "demo/driver.h"
-#include "host/gif_recorder.h"
+#include "host/desktop/gif_recorder.h"
+#include "host/desktop/output_file.h"
+#include "host/desktop/progress_bar.h"
+#include "host/desktop/screen_files.h"
+#include "host/desktop/window_host.h"
 #include "host/headless_host.h"
-#include "host/output_file.h"
-#include "host/progress_bar.h"
 #include "host/run_stats.h"
-#include "host/screen_files.h"
-#include "host/window_host.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -94,7 +94,7 @@ std::uint32_t ticks_since_midnight() {
   return static_cast<std::uint32_t>(seconds * 1193182 / 65536);
 }
 
-int run(const Options& options) {
+int run(const Options& options, int (*program)()) {
   Outputs outputs;
   if (!outputs.open(options)) {
     return exit_failure;
@@ -134,7 +134,7 @@ int run(const Options& options) {
        .clock = options.headless ? pc::ClockMode::virtual_time : pc::ClockMode::real_time});
   machine.attach(front_end.get());
   stats.start();
-  const int status = demo::main();
+  const int status = program();
   machine.attach(nullptr);
   if (progress) {
     progress->finish();

@@ -1,12 +1,12 @@
-#include "host/window_host.h"
+#include "host/desktop/window_host.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
 
-#include "host/screen_files.h"
-#include "host/window_front_end.h"
+#include "host/desktop/screen_files.h"
+#include "host/desktop/window_front_end.h"
 #include "pc/machine.h"
 
 namespace host {
