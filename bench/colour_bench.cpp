@@ -9,7 +9,7 @@
 #include "colour/colour_index.h"
 #include "colour/nearest_colour.h"
 #include "demo/base_palette.h"
-#include "pc/machine.h"
+#include "pc/virtual/machine.h"
 #include "toolkit/vga.h"
 
 namespace {

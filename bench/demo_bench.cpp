@@ -5,7 +5,7 @@
 #include "demo/driver.h"
 #include "host/desktop/command_line.h"
 #include "host/desktop/run.h"
-#include "pc/machine.h"
+#include "pc/virtual/machine.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "effects/buffers.h"
 #include "effects/dither_gradient.h"
 #include "effects/shade_table.h"
-#include "pc/machine.h"
+#include "pc/virtual/machine.h"
 #include "toolkit/random.h"
 #include "toolkit/vga.h"
 

@@ -15,7 +15,7 @@
 #include "host/desktop/gif_recorder.h"
 #include "host/frame_sink.h"
 #include "host/headless_host.h"
-#include "pc/machine.h"
+#include "pc/virtual/machine.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "demo/heat_field.h"
 #include "effects/buffers.h"
 #include "effects/shade_table.h"
-#include "pc/machine.h"
+#include "pc/virtual/machine.h"
 #include "toolkit/random.h"
 #include "toolkit/vga.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "pc/machine.h"
+#include "pc/virtual/machine.h"
 #include "toolkit/random.h"
 #include "toolkit/rgb6.h"
 #include "toolkit/vga.h"

@@ -1,7 +1,7 @@
 #include "host/headless_host.h"
 
-#include "pc/crt_timing.h"
-#include "pc/machine.h"
+#include "pc/virtual/crt_timing.h"
+#include "pc/virtual/machine.h"
 
 namespace host {
 

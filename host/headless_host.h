@@ -9,7 +9,7 @@
 
 #include "host/frame_sink.h"
 #include "host/run_stats.h"
-#include "pc/host.h"
+#include "pc/virtual/host.h"
 
 namespace host {
 

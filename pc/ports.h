@@ -1,4 +1,4 @@
-// I/O port numbers of the devices the virtual PC models.
+// I/O port numbers of the PC devices the toolkit reaches.
 //
 //   port   dir  device
 //   0x060  r    keyboard controller: last byte received from the keyboard
@@ -22,8 +22,5 @@ inline constexpr std::uint16_t dac_read_index = 0x3C7;
 inline constexpr std::uint16_t dac_write_index = 0x3C8;
 inline constexpr std::uint16_t dac_data = 0x3C9;
 inline constexpr std::uint16_t input_status = 0x3DA;
-
-// What an unmapped port reads as: nothing drives the bus.
-inline constexpr std::uint8_t open_bus = 0xFF;
 
 }  // namespace pc

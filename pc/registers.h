@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <iosfwd>
 
 namespace pc {
 
@@ -22,9 +21,7 @@ struct Registers {
   bool operator==(const Registers&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& os, const Registers& registers);
-
-// The interrupt vectors the virtual PC serves.
+// The software interrupts a program calls.
 enum class Vector : std::uint8_t {
   video_bios = 0x10,
   keyboard_bios = 0x16,

@@ -1,6 +1,6 @@
 #include "toolkit/keyboard.h"
 
-#include "pc/machine.h"
+#include "pc/pc.h"
 #include "pc/ports.h"
 
 namespace toolkit {

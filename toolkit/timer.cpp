@@ -1,6 +1,6 @@
 #include "toolkit/timer.h"
 
-#include "pc/machine.h"
+#include "pc/pc.h"
 
 namespace toolkit {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "pc/machine.h"
+#include "pc/pc.h"
 #include "pc/ports.h"
 
 namespace toolkit {

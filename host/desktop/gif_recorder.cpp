@@ -13,8 +13,8 @@
 #include "host/desktop/gif_delays.h"
 #include "host/desktop/output_file.h"
 #include "host/palette_widening.h"
-#include "pc/crt_timing.h"
-#include "pc/machine.h"
+#include "pc/virtual/crt_timing.h"
+#include "pc/virtual/machine.h"
 
 namespace host {
 

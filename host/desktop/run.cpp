@@ -15,7 +15,7 @@
 #include "host/desktop/window_host.h"
 #include "host/headless_host.h"
 #include "host/run_stats.h"
-#include "pc/machine.h"
+#include "pc/virtual/machine.h"
 
 namespace host {
 

@@ -7,7 +7,7 @@
 #include "host/desktop/numbered_file.h"
 #include "host/desktop/output_file.h"
 #include "host/desktop/screen_files.h"
-#include "pc/machine.h"
+#include "pc/virtual/machine.h"
 
 namespace host {
 

@@ -7,7 +7,7 @@
 
 #include "host/desktop/screen_files.h"
 #include "host/desktop/window_front_end.h"
-#include "pc/machine.h"
+#include "pc/virtual/machine.h"
 
 namespace host {
 

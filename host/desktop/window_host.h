@@ -10,7 +10,7 @@
 #include "host/desktop/command_line.h"
 #include "host/frame_sink.h"
 #include "host/run_stats.h"
-#include "pc/host.h"
+#include "pc/virtual/host.h"
 
 namespace host {
 

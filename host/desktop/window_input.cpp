@@ -2,7 +2,7 @@
 // front end's own), the mouse to the mouse driver, closing to a held Escape.
 #include "host/desktop/scancode_table.h"
 #include "host/desktop/window_front_end.h"
-#include "pc/machine.h"
+#include "pc/virtual/machine.h"
 
 namespace host {
 

@@ -8,7 +8,7 @@
 
 #include "colour/colour_index.h"
 #include "effects/buffers.h"
-#include "pc/machine.h"
+#include "pc/virtual/machine.h"
 #include "tests/colour/colour_fixtures.h"
 #include "tests/effects/effects_buffers.h"
 #include "tests/support/fresh_machine.h"

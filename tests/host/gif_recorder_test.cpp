@@ -17,7 +17,7 @@
 #include "host/desktop/command_line.h"
 #include "host/desktop/run.h"
 #include "host/palette_widening.h"
-#include "pc/machine.h"
+#include "pc/virtual/machine.h"
 #include "tests/support/fresh_machine.h"
 #include "tests/support/subprocess.h"
 

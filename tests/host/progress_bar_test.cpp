@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "pc/machine.h"
+#include "pc/virtual/machine.h"
 #include "tests/support/fresh_machine.h"
 #include "tests/support/subprocess.h"
 

@@ -1,7 +1,8 @@
 // Test support: the process's machine, back at power-on.
 #pragma once
 
-#include "pc/machine.h"
+#include "pc/virtual/machine.h"
+#include "tests/support/pc_printing.h"
 
 namespace test_support {
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "pc/machine.h"
+#include "pc/virtual/machine.h"
 #include "tests/support/fresh_machine.h"
 #include "toolkit/vga.h"
 

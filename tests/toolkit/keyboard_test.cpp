@@ -7,8 +7,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "pc/host.h"
-#include "pc/machine.h"
+#include "pc/virtual/host.h"
+#include "pc/virtual/machine.h"
 #include "tests/support/fresh_machine.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "pc/machine.h"
+#include "pc/virtual/machine.h"
 #include "tests/support/fresh_machine.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "host/desktop/window_host.h"
-#include "pc/machine.h"
 #include "pc/ports.h"
+#include "pc/virtual/machine.h"
 #include "tests/support/fresh_machine.h"
 #include "tests/window/child_process.h"
 #include "tests/window/window_fixture.h"

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "pc/machine.h"
 #include "pc/ports.h"
+#include "pc/virtual/machine.h"
 #include "tests/support/fresh_machine.h"
 
 namespace {

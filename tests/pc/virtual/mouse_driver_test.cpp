@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "pc/machine.h"
+#include "pc/virtual/machine.h"
 #include "tests/support/fresh_machine.h"
 
 namespace {

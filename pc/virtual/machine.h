@@ -1,9 +1,8 @@
 // The virtual PC: one per process, like the hardware it stands for.
 //
 // A program reaches it only as a real-mode program reaches a PC: through the
-// free functions below (port I/O, block transfers, software interrupts,
-// reads of conventional memory and the 64 KiB of video memory at segment
-// 0xA000). A front end drives it through the device accessors and attaches
+// free functions of pc/pc.h, which this backend defines on the machine of the
+// process. A front end drives it through the device accessors and attaches
 // itself as the machine's Host.
 #pragma once
 
@@ -11,22 +10,20 @@
 #include <cstdint>
 #include <span>
 
-#include "pc/attribute_controller.h"
-#include "pc/bios_data_area.h"
-#include "pc/bios_keyboard.h"
-#include "pc/host.h"
-#include "pc/keyboard_controller.h"
-#include "pc/machine_clock.h"
-#include "pc/mouse_driver.h"
+#include "pc/pc.h"
 #include "pc/registers.h"
-#include "pc/trace.h"
-#include "pc/vga_dac.h"
-#include "pc/video_bios.h"
+#include "pc/virtual/attribute_controller.h"
+#include "pc/virtual/bios_data_area.h"
+#include "pc/virtual/bios_keyboard.h"
+#include "pc/virtual/host.h"
+#include "pc/virtual/keyboard_controller.h"
+#include "pc/virtual/machine_clock.h"
+#include "pc/virtual/mouse_driver.h"
+#include "pc/virtual/trace.h"
+#include "pc/virtual/vga_dac.h"
+#include "pc/virtual/video_bios.h"
 
 namespace pc {
-
-inline constexpr std::uint16_t video_segment = 0xA000;
-inline constexpr std::size_t video_memory_bytes = 65536;
 
 struct BootConfig {
   std::uint32_t tick_count = 0;  // BIOS ticks since midnight at power-on
@@ -93,15 +90,5 @@ class Machine {
 
 // The machine of this process.
 Machine& machine();
-
-// What a program does, on the machine of this process.
-std::uint8_t in8(std::uint16_t port);
-void out8(std::uint16_t port, std::uint8_t value);
-void in_block(std::uint16_t port, std::span<std::uint8_t> bytes);         // rep insb
-void out_block(std::uint16_t port, std::span<const std::uint8_t> bytes);  // rep outsb
-Registers interrupt(Vector vector, Registers in);
-std::uint8_t peek8(std::uint16_t segment, std::uint16_t offset);
-std::uint32_t peek32(std::uint16_t segment, std::uint16_t offset);
-std::span<std::uint8_t, video_memory_bytes> video_memory();
 
 }  // namespace pc

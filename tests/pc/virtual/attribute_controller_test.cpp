@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdint>
 
-#include "pc/machine.h"
 #include "pc/ports.h"
+#include "pc/virtual/machine.h"
 #include "tests/support/fresh_machine.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
-#include "pc/host.h"
-#include "pc/machine.h"
 #include "pc/ports.h"
+#include "pc/virtual/host.h"
+#include "pc/virtual/machine.h"
 #include "tests/support/fresh_machine.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "pc/bios_data_area.h"
 #include "pc/registers.h"
+#include "pc/virtual/bios_data_area.h"
 
 namespace pc {
 

@@ -1,4 +1,4 @@
-#include "pc/video_bios.h"
+#include "pc/virtual/video_bios.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "pc/keyboard_controller.h"
+#include "pc/virtual/keyboard_controller.h"
 
 namespace pc {
 

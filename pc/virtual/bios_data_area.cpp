@@ -1,4 +1,4 @@
-#include "pc/bios_data_area.h"
+#include "pc/virtual/bios_data_area.h"
 
 namespace pc {
 

@@ -7,8 +7,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "pc/machine.h"
 #include "pc/ports.h"
+#include "pc/virtual/machine.h"
 #include "tests/support/fresh_machine.h"
 
 namespace {

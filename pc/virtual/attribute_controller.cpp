@@ -1,4 +1,4 @@
-#include "pc/attribute_controller.h"
+#include "pc/virtual/attribute_controller.h"
 
 #include <algorithm>
 

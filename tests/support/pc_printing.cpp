@@ -1,4 +1,4 @@
-#include "pc/trace.h"
+#include "tests/support/pc_printing.h"
 
 #include <ios>
 #include <ostream>

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <iosfwd>
 #include <vector>
 
 #include "pc/registers.h"
@@ -28,10 +27,6 @@ struct TraceEvent {
 
   bool operator==(const TraceEvent&) const = default;
 };
-
-// "out 0x3C8 <- 0x04", "int 0x10 ax=0x0013 ...": for test failure messages.
-std::ostream& operator<<(std::ostream& os, TraceKind kind);
-std::ostream& operator<<(std::ostream& os, const TraceEvent& event);
 
 class Trace {
  public:

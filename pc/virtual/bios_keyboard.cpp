@@ -1,4 +1,4 @@
-#include "pc/bios_keyboard.h"
+#include "pc/virtual/bios_keyboard.h"
 
 #include <array>
 

@@ -15,10 +15,10 @@
 #include <cstdint>
 #include <span>
 
-#include "pc/attribute_controller.h"
-#include "pc/bios_data_area.h"
 #include "pc/registers.h"
-#include "pc/vga_dac.h"
+#include "pc/virtual/attribute_controller.h"
+#include "pc/virtual/bios_data_area.h"
+#include "pc/virtual/vga_dac.h"
 
 namespace pc {
 

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "pc/bios_keyboard.h"
+#include "pc/virtual/bios_keyboard.h"
 
 namespace pc {
 

@@ -1,5 +1,5 @@
 // The machine's bus: unmapped ports, and the trace of what a program asked.
-#include "pc/machine.h"
+#include "pc/virtual/machine.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "pc/host.h"
-#include "pc/machine.h"
 #include "pc/ports.h"
+#include "pc/virtual/host.h"
+#include "pc/virtual/machine.h"
 #include "tests/support/fresh_machine.h"
 
 namespace {

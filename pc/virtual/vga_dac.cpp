@@ -1,4 +1,4 @@
-#include "pc/vga_dac.h"
+#include "pc/virtual/vga_dac.h"
 
 #include <algorithm>
 

@@ -1,9 +1,14 @@
-#include "pc/machine.h"
+#include "pc/virtual/machine.h"
 
-#include "pc/crt_timing.h"
 #include "pc/ports.h"
+#include "pc/virtual/crt_timing.h"
 
 namespace pc {
+
+namespace {
+// What an unmapped port or unmodelled memory reads as: nothing drives the bus.
+constexpr std::uint8_t open_bus = 0xFF;
+}  // namespace
 
 Machine::Machine()
     : video_bios_(dac_, attributes_, bda_, video_memory_),

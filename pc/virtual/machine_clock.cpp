@@ -1,4 +1,4 @@
-#include "pc/machine_clock.h"
+#include "pc/virtual/machine_clock.h"
 
 namespace pc {
 
