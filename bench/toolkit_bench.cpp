@@ -1,11 +1,13 @@
 // The toolkit's hot operations: the gradient's noise draw, pixel access over
-// the whole Screen, and a full palette load through the virtual PC's DAC.
+// the whole Screen, a full palette load through the virtual PC's DAC, and
+// lines clipped to the page.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <vector>
 
 #include "pc/virtual/machine.h"
+#include "toolkit/draw.h"
 #include "toolkit/random.h"
 #include "toolkit/rgb6.h"
 #include "toolkit/vga.h"
@@ -60,5 +62,20 @@ void BM_SetPalette256(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(palette_bytes));
 }
 BENCHMARK(BM_SetPalette256);
+
+// Lines clipped to the page: a whole row from an end point two thousand
+// million columns away each side costs its 320 pixels on the page, and a line
+// beside the page costs nothing at all.
+void BM_DrawLine(benchmark::State& state, int start_x, int start_y, int end_x, int end_y) {
+  pc::machine().boot();
+  toolkit::set_video_mode(1);
+  for (auto _ : state) {
+    toolkit::draw_line(start_x, start_y, end_x, end_y, 15);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK_CAPTURE(BM_DrawLine, row_on_page, 0, 100, 319, 100);
+BENCHMARK_CAPTURE(BM_DrawLine, row_from_minus_to_plus_2e9, -2000000000, 100, 2000000000, 100);
+BENCHMARK_CAPTURE(BM_DrawLine, beside_the_page, -2000000000, -5, 2000000000, -7);
 
 }  // namespace

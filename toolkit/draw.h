@@ -4,7 +4,9 @@
 //   draw_circle(160, 100, 50, 4);     // outline, radius 50
 //   fill_rect(-3, -2, 10, 10, 2);     // clipped: columns 1..7, rows 0..7
 //
-// Points of a line or circle off the page are skipped.
+// A line or circle may lie anywhere in int coordinates: it is clipped to the
+// page, which gets exactly the pixels that the whole figure has there, and it
+// costs no more than its part on the page (one off the page returns at once).
 #pragma once
 
 #include <cstdint>

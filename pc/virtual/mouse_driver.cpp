@@ -1,6 +1,7 @@
 #include "pc/virtual/mouse_driver.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace pc {
@@ -63,7 +64,12 @@ Registers MouseDriver::service(Registers in) {
         ++state_.pointer_level;
       }
       break;
-    case 0x02: --state_.pointer_level; break;
+    case 0x02:
+      // Hides pile up, but never so far that the count wraps round to shown.
+      if (state_.pointer_level > std::numeric_limits<std::int16_t>::min()) {
+        --state_.pointer_level;
+      }
+      break;
     case 0x03:
       out.bx = state_.buttons;
       out.cx = static_cast<std::uint16_t>(state_.x);

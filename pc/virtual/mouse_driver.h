@@ -46,7 +46,7 @@ class MouseDriver {
     std::int16_t max_x = virtual_width - 1;
     std::int16_t min_y = 0;
     std::int16_t max_y = virtual_height - 1;
-    std::int16_t pointer_level = -1;  // shown while 0 or more
+    std::int16_t pointer_level = -1;  // shown while 0 or more; hides stop at -32768
     std::uint16_t horizontal_sensitivity = 50;
     std::uint16_t vertical_sensitivity = 50;
     std::uint16_t double_speed_threshold = 50;

@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <set>
+#include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -100,6 +103,103 @@ TEST_F(Drawing, LinePointsOffThePageAreSkipped) {
   EXPECT_EQ(drawn(), expected);
 }
 
+constexpr int int_min = std::numeric_limits<int>::min();
+constexpr int int_max = std::numeric_limits<int>::max();
+
+std::string line_name(Point start, Point end) {
+  std::ostringstream name;
+  name << '(' << start.first << ", " << start.second << ") to (" << end.first << ", " << end.second
+       << ')';
+  return name.str();
+}
+
+Points row(int y, int first_x, int last_x) {
+  Points points;
+  for (int x = first_x; x <= last_x; ++x) {
+    points.insert({x, y});
+  }
+  return points;
+}
+
+TEST_F(Drawing, LinesReachingTheEndsOfIntAreClipped) {
+  Points diagonal;
+  Points column;
+  for (int i = 0; i < 200; ++i) {
+    diagonal.insert({i, i});
+    column.insert({5, i});
+  }
+  const struct {
+    Point start, end;
+    Points expected;
+  } cases[] = {
+      {{1, 0}, {int_min, 0}, {{1, 0}, {0, 0}}},
+      {{int_max, 5}, {int_max, 5}, {}},
+      {{int_min, 0}, {int_max, 0}, row(0, 0, 319)},  // 2^32 pixels, 320 of them on the page
+      {{-1000000000, 7}, {1000000000, 7}, row(7, 0, 319)},
+      {{int_max, 199}, {int_min, 199}, row(199, 0, 319)},
+      {{5, int_min}, {5, int_max}, column},
+      {{0, int_max}, {0, 199}, {{0, 199}}},
+      // Counts of 2^32 on both axes: a step along both every time.
+      {{int_min, int_min}, {int_max, int_max}, diagonal},
+      // x + y = 0 all along: it meets the page at (0, 0) alone.
+      {{int_min + 1, int_max}, {int_max, int_min + 1}, {{0, 0}}},
+      // x + y = -1: it passes (0, -1) and (-1, 0), beside the page.
+      {{int_max, int_min}, {int_min, int_max}, {}},
+      {{int_min, int_min}, {int_min, int_max}, {}},
+  };
+  for (const auto& c : cases) {
+    clear();
+    toolkit::draw_line(c.start.first, c.start.second, c.end.first, c.end.second, ink);
+    EXPECT_EQ(drawn(), c.expected) << line_name(c.start, c.end);
+  }
+}
+
+// The whole walk, point by point in 64 bits, without clipping: what falls on
+// the page is what a clipped line must draw.
+Points whole_walk_on_page(Point start, Point end) {
+  const std::int64_t dx = std::int64_t{end.first} - start.first;
+  const std::int64_t dy = std::int64_t{end.second} - start.second;
+  const std::int64_t count_x = std::abs(dx) + 1;
+  const std::int64_t count_y = std::abs(dy) + 1;
+  const bool x_major = count_x >= count_y;
+  const std::int64_t major = x_major ? count_x : count_y;
+  const std::int64_t minor = x_major ? count_y : count_x;
+  std::int64_t error = major - minor / 2 - 1;
+  std::int64_t x = start.first;
+  std::int64_t y = start.second;
+  Points points;
+  for (std::int64_t i = 0; i < major; ++i) {
+    error -= minor;
+    if (x >= 0 && x < 320 && y >= 0 && y < 200) {
+      points.insert({static_cast<int>(x), static_cast<int>(y)});
+    }
+    if (error >= 0) {
+      (x_major ? x : y) += x_major ? (dx < 0 ? -1 : 1) : (dy < 0 ? -1 : 1);
+    } else {
+      x += dx < 0 ? -1 : 1;
+      y += dy < 0 ? -1 : 1;
+      error += major;
+    }
+  }
+  return points;
+}
+
+TEST_F(Drawing, LongLinesDrawTheirWholeWalksPartOnThePage) {
+  const std::pair<Point, Point> lines[] = {
+      {{-5000, -1400}, {7000, 2345}},     {{7000, 2345}, {-5000, -1400}},
+      {{300, -40000}, {10, 50000}},       {{-100000, 150}, {100000, 40}},
+      {{-30000, 30099}, {30000, -29901}}, {{160, 100}, {-90001, 7}},
+      {{-77777, -50}, {400, 150}},        {{319, -60000}, {318, 60000}},
+  };
+  for (const auto& [start, end] : lines) {
+    clear();
+    toolkit::draw_line(start.first, start.second, end.first, end.second, ink);
+    const Points expected = whole_walk_on_page(start, end);
+    EXPECT_FALSE(expected.empty()) << line_name(start, end) << " crosses the page";
+    EXPECT_EQ(drawn(), expected) << line_name(start, end);
+  }
+}
+
 // The outline from the first-octant points (a, b), by the eight symmetries.
 Points outline(Point centre, const std::vector<Point>& octant) {
   Points points;
@@ -175,10 +275,27 @@ TEST_F(Drawing, LargeCirclesStayClosedAndRound) {
 
 TEST_F(Drawing, CirclePointsOffThePageAreSkipped) {
   const std::vector<Point> octant = {{0, 10}, {1, 10}, {2, 10}, {3, 9}, {4, 9}, {5, 8}, {6, 7}};
-  for (const Point& centre : {Point{0, 0}, Point{319, 199}, Point{5, 195}, Point{-3, 100}}) {
+  // The last six touch the page with one point, or just miss it.
+  for (const Point& centre :
+       {Point{0, 0}, Point{319, 199}, Point{5, 195}, Point{-3, 100}, Point{-10, 100},
+        Point{-11, 100}, Point{329, 100}, Point{330, 100}, Point{160, -10}, Point{160, 209}}) {
     clear();
     toolkit::draw_circle(centre.first, centre.second, 10, ink);
     EXPECT_EQ(drawn(), outline(centre, octant)) << centre.first << ", " << centre.second;
+  }
+}
+
+TEST_F(Drawing, CirclesReachingTheEndsOfIntDrawNothing) {
+  const struct {
+    int x, y, radius;
+  } cases[] = {
+      {int_max, 100, 5},   {int_min, 100, 5},       {100, int_max, 5},
+      {100, int_min, 255}, {int_max, int_max, 255}, {int_min + 3, int_min, 0x7FFFFFFF},
+  };
+  for (const auto& c : cases) {
+    clear();
+    toolkit::draw_circle(c.x, c.y, c.radius, ink);
+    EXPECT_TRUE(drawn().empty()) << c.x << ", " << c.y << ", radius " << c.radius;
   }
 }
 

@@ -79,6 +79,17 @@ TEST(MouseDriver, HidePointerCountsDown) {
   EXPECT_EQ(m.mouse().state().pointer_level, -2);
 }
 
+TEST(MouseDriver, HidePointerSaturatesInsteadOfWrappingIntoShown) {
+  pc::Machine& m = fresh_machine();
+  mouse(m, 0x00);
+  for (int i = 0; i < 40000; ++i) {
+    mouse(m, 0x02);
+    ASSERT_LT(m.mouse().state().pointer_level, 0) << "after " << i + 1 << " hides";
+  }
+  mouse(m, 0x01);
+  EXPECT_LT(m.mouse().state().pointer_level, 0) << "one show does not undo 40000 hides";
+}
+
 TEST(MouseDriver, PositionAndButtons) {
   pc::Machine& m = fresh_machine();
   mouse(m, 0x00);
