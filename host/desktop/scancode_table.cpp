@@ -2,118 +2,141 @@
 
 #include <SDL_mouse.h>
 
+#include <array>
+
 namespace host {
 
 namespace {
 
-constexpr std::uint8_t extended_prefix = 0xE0;
-constexpr std::uint8_t break_bit = 0x80;
-
-struct Key {
-  std::uint8_t make = 0;  // 0: no such key on the PC keyboard
-  bool extended = false;
-};
-
 struct Entry {
   SDL_Scancode scancode;
-  Key key;
+  PcKey key;
 };
 
-// Set-1 make codes of the 101/102-key keyboard and the three extra keys of
-// the 104-key one, by the position of the key (SDL scancodes name positions,
-// not characters, so the layout plays no part here).
-// clang-format off
+// SDL scancodes name positions, not characters, so the layout plays no part
+// here.
 constexpr Entry entries[] = {
-    {SDL_SCANCODE_ESCAPE, {0x01}},        {SDL_SCANCODE_1, {0x02}},
-    {SDL_SCANCODE_2, {0x03}},             {SDL_SCANCODE_3, {0x04}},
-    {SDL_SCANCODE_4, {0x05}},             {SDL_SCANCODE_5, {0x06}},
-    {SDL_SCANCODE_6, {0x07}},             {SDL_SCANCODE_7, {0x08}},
-    {SDL_SCANCODE_8, {0x09}},             {SDL_SCANCODE_9, {0x0A}},
-    {SDL_SCANCODE_0, {0x0B}},             {SDL_SCANCODE_MINUS, {0x0C}},
-    {SDL_SCANCODE_EQUALS, {0x0D}},        {SDL_SCANCODE_BACKSPACE, {0x0E}},
-    {SDL_SCANCODE_TAB, {0x0F}},           {SDL_SCANCODE_Q, {0x10}},
-    {SDL_SCANCODE_W, {0x11}},             {SDL_SCANCODE_E, {0x12}},
-    {SDL_SCANCODE_R, {0x13}},             {SDL_SCANCODE_T, {0x14}},
-    {SDL_SCANCODE_Y, {0x15}},             {SDL_SCANCODE_U, {0x16}},
-    {SDL_SCANCODE_I, {0x17}},             {SDL_SCANCODE_O, {0x18}},
-    {SDL_SCANCODE_P, {0x19}},             {SDL_SCANCODE_LEFTBRACKET, {0x1A}},
-    {SDL_SCANCODE_RIGHTBRACKET, {0x1B}},  {SDL_SCANCODE_RETURN, {0x1C}},
-    {SDL_SCANCODE_LCTRL, {0x1D}},         {SDL_SCANCODE_A, {0x1E}},
-    {SDL_SCANCODE_S, {0x1F}},             {SDL_SCANCODE_D, {0x20}},
-    {SDL_SCANCODE_F, {0x21}},             {SDL_SCANCODE_G, {0x22}},
-    {SDL_SCANCODE_H, {0x23}},             {SDL_SCANCODE_J, {0x24}},
-    {SDL_SCANCODE_K, {0x25}},             {SDL_SCANCODE_L, {0x26}},
-    {SDL_SCANCODE_SEMICOLON, {0x27}},     {SDL_SCANCODE_APOSTROPHE, {0x28}},
-    {SDL_SCANCODE_GRAVE, {0x29}},         {SDL_SCANCODE_LSHIFT, {0x2A}},
-    {SDL_SCANCODE_BACKSLASH, {0x2B}},     {SDL_SCANCODE_NONUSHASH, {0x2B}},
-    {SDL_SCANCODE_Z, {0x2C}},             {SDL_SCANCODE_X, {0x2D}},
-    {SDL_SCANCODE_C, {0x2E}},             {SDL_SCANCODE_V, {0x2F}},
-    {SDL_SCANCODE_B, {0x30}},             {SDL_SCANCODE_N, {0x31}},
-    {SDL_SCANCODE_M, {0x32}},             {SDL_SCANCODE_COMMA, {0x33}},
-    {SDL_SCANCODE_PERIOD, {0x34}},        {SDL_SCANCODE_SLASH, {0x35}},
-    {SDL_SCANCODE_RSHIFT, {0x36}},        {SDL_SCANCODE_KP_MULTIPLY, {0x37}},
-    {SDL_SCANCODE_LALT, {0x38}},          {SDL_SCANCODE_SPACE, {0x39}},
-    {SDL_SCANCODE_CAPSLOCK, {0x3A}},      {SDL_SCANCODE_F1, {0x3B}},
-    {SDL_SCANCODE_F2, {0x3C}},            {SDL_SCANCODE_F3, {0x3D}},
-    {SDL_SCANCODE_F4, {0x3E}},            {SDL_SCANCODE_F5, {0x3F}},
-    {SDL_SCANCODE_F6, {0x40}},            {SDL_SCANCODE_F7, {0x41}},
-    {SDL_SCANCODE_F8, {0x42}},            {SDL_SCANCODE_F9, {0x43}},
-    {SDL_SCANCODE_F10, {0x44}},           {SDL_SCANCODE_NUMLOCKCLEAR, {0x45}},
-    {SDL_SCANCODE_SCROLLLOCK, {0x46}},    {SDL_SCANCODE_KP_7, {0x47}},
-    {SDL_SCANCODE_KP_8, {0x48}},          {SDL_SCANCODE_KP_9, {0x49}},
-    {SDL_SCANCODE_KP_MINUS, {0x4A}},      {SDL_SCANCODE_KP_4, {0x4B}},
-    {SDL_SCANCODE_KP_5, {0x4C}},          {SDL_SCANCODE_KP_6, {0x4D}},
-    {SDL_SCANCODE_KP_PLUS, {0x4E}},       {SDL_SCANCODE_KP_1, {0x4F}},
-    {SDL_SCANCODE_KP_2, {0x50}},          {SDL_SCANCODE_KP_3, {0x51}},
-    {SDL_SCANCODE_KP_0, {0x52}},          {SDL_SCANCODE_KP_PERIOD, {0x53}},
-    {SDL_SCANCODE_NONUSBACKSLASH, {0x56}}, {SDL_SCANCODE_F11, {0x57}},
-    {SDL_SCANCODE_F12, {0x58}},
-    // The enhanced keyboard's grey keys reuse codes of the keypad and the
-    // left modifiers behind the 0xE0 prefix.
-    {SDL_SCANCODE_KP_ENTER, {0x1C, true}}, {SDL_SCANCODE_RCTRL, {0x1D, true}},
-    {SDL_SCANCODE_KP_DIVIDE, {0x35, true}}, {SDL_SCANCODE_RALT, {0x38, true}},
-    {SDL_SCANCODE_HOME, {0x47, true}},    {SDL_SCANCODE_UP, {0x48, true}},
-    {SDL_SCANCODE_PAGEUP, {0x49, true}},  {SDL_SCANCODE_LEFT, {0x4B, true}},
-    {SDL_SCANCODE_RIGHT, {0x4D, true}},   {SDL_SCANCODE_END, {0x4F, true}},
-    {SDL_SCANCODE_DOWN, {0x50, true}},    {SDL_SCANCODE_PAGEDOWN, {0x51, true}},
-    {SDL_SCANCODE_INSERT, {0x52, true}},  {SDL_SCANCODE_DELETE, {0x53, true}},
-    {SDL_SCANCODE_LGUI, {0x5B, true}},    {SDL_SCANCODE_RGUI, {0x5C, true}},
-    {SDL_SCANCODE_APPLICATION, {0x5D, true}},
+    {SDL_SCANCODE_ESCAPE, PcKey::escape},
+    {SDL_SCANCODE_1, PcKey::digit1},
+    {SDL_SCANCODE_2, PcKey::digit2},
+    {SDL_SCANCODE_3, PcKey::digit3},
+    {SDL_SCANCODE_4, PcKey::digit4},
+    {SDL_SCANCODE_5, PcKey::digit5},
+    {SDL_SCANCODE_6, PcKey::digit6},
+    {SDL_SCANCODE_7, PcKey::digit7},
+    {SDL_SCANCODE_8, PcKey::digit8},
+    {SDL_SCANCODE_9, PcKey::digit9},
+    {SDL_SCANCODE_0, PcKey::digit0},
+    {SDL_SCANCODE_MINUS, PcKey::minus},
+    {SDL_SCANCODE_EQUALS, PcKey::equals},
+    {SDL_SCANCODE_BACKSPACE, PcKey::backspace},
+    {SDL_SCANCODE_TAB, PcKey::tab},
+    {SDL_SCANCODE_Q, PcKey::q},
+    {SDL_SCANCODE_W, PcKey::w},
+    {SDL_SCANCODE_E, PcKey::e},
+    {SDL_SCANCODE_R, PcKey::r},
+    {SDL_SCANCODE_T, PcKey::t},
+    {SDL_SCANCODE_Y, PcKey::y},
+    {SDL_SCANCODE_U, PcKey::u},
+    {SDL_SCANCODE_I, PcKey::i},
+    {SDL_SCANCODE_O, PcKey::o},
+    {SDL_SCANCODE_P, PcKey::p},
+    {SDL_SCANCODE_LEFTBRACKET, PcKey::left_bracket},
+    {SDL_SCANCODE_RIGHTBRACKET, PcKey::right_bracket},
+    {SDL_SCANCODE_RETURN, PcKey::enter},
+    {SDL_SCANCODE_LCTRL, PcKey::left_ctrl},
+    {SDL_SCANCODE_A, PcKey::a},
+    {SDL_SCANCODE_S, PcKey::s},
+    {SDL_SCANCODE_D, PcKey::d},
+    {SDL_SCANCODE_F, PcKey::f},
+    {SDL_SCANCODE_G, PcKey::g},
+    {SDL_SCANCODE_H, PcKey::h},
+    {SDL_SCANCODE_J, PcKey::j},
+    {SDL_SCANCODE_K, PcKey::k},
+    {SDL_SCANCODE_L, PcKey::l},
+    {SDL_SCANCODE_SEMICOLON, PcKey::semicolon},
+    {SDL_SCANCODE_APOSTROPHE, PcKey::apostrophe},
+    {SDL_SCANCODE_GRAVE, PcKey::grave},
+    {SDL_SCANCODE_LSHIFT, PcKey::left_shift},
+    {SDL_SCANCODE_BACKSLASH, PcKey::backslash},
+    {SDL_SCANCODE_NONUSHASH, PcKey::backslash},
+    {SDL_SCANCODE_Z, PcKey::z},
+    {SDL_SCANCODE_X, PcKey::x},
+    {SDL_SCANCODE_C, PcKey::c},
+    {SDL_SCANCODE_V, PcKey::v},
+    {SDL_SCANCODE_B, PcKey::b},
+    {SDL_SCANCODE_N, PcKey::n},
+    {SDL_SCANCODE_M, PcKey::m},
+    {SDL_SCANCODE_COMMA, PcKey::comma},
+    {SDL_SCANCODE_PERIOD, PcKey::period},
+    {SDL_SCANCODE_SLASH, PcKey::slash},
+    {SDL_SCANCODE_RSHIFT, PcKey::right_shift},
+    {SDL_SCANCODE_KP_MULTIPLY, PcKey::keypad_multiply},
+    {SDL_SCANCODE_LALT, PcKey::left_alt},
+    {SDL_SCANCODE_SPACE, PcKey::space},
+    {SDL_SCANCODE_CAPSLOCK, PcKey::caps_lock},
+    {SDL_SCANCODE_F1, PcKey::f1},
+    {SDL_SCANCODE_F2, PcKey::f2},
+    {SDL_SCANCODE_F3, PcKey::f3},
+    {SDL_SCANCODE_F4, PcKey::f4},
+    {SDL_SCANCODE_F5, PcKey::f5},
+    {SDL_SCANCODE_F6, PcKey::f6},
+    {SDL_SCANCODE_F7, PcKey::f7},
+    {SDL_SCANCODE_F8, PcKey::f8},
+    {SDL_SCANCODE_F9, PcKey::f9},
+    {SDL_SCANCODE_F10, PcKey::f10},
+    {SDL_SCANCODE_NUMLOCKCLEAR, PcKey::num_lock},
+    {SDL_SCANCODE_SCROLLLOCK, PcKey::scroll_lock},
+    {SDL_SCANCODE_KP_7, PcKey::keypad7},
+    {SDL_SCANCODE_KP_8, PcKey::keypad8},
+    {SDL_SCANCODE_KP_9, PcKey::keypad9},
+    {SDL_SCANCODE_KP_MINUS, PcKey::keypad_minus},
+    {SDL_SCANCODE_KP_4, PcKey::keypad4},
+    {SDL_SCANCODE_KP_5, PcKey::keypad5},
+    {SDL_SCANCODE_KP_6, PcKey::keypad6},
+    {SDL_SCANCODE_KP_PLUS, PcKey::keypad_plus},
+    {SDL_SCANCODE_KP_1, PcKey::keypad1},
+    {SDL_SCANCODE_KP_2, PcKey::keypad2},
+    {SDL_SCANCODE_KP_3, PcKey::keypad3},
+    {SDL_SCANCODE_KP_0, PcKey::keypad0},
+    {SDL_SCANCODE_KP_PERIOD, PcKey::keypad_period},
+    {SDL_SCANCODE_NONUSBACKSLASH, PcKey::iso_backslash},
+    {SDL_SCANCODE_F11, PcKey::f11},
+    {SDL_SCANCODE_F12, PcKey::f12},
+    {SDL_SCANCODE_KP_ENTER, PcKey::keypad_enter},
+    {SDL_SCANCODE_RCTRL, PcKey::right_ctrl},
+    {SDL_SCANCODE_KP_DIVIDE, PcKey::keypad_divide},
+    {SDL_SCANCODE_RALT, PcKey::right_alt},
+    {SDL_SCANCODE_HOME, PcKey::home},
+    {SDL_SCANCODE_UP, PcKey::up},
+    {SDL_SCANCODE_PAGEUP, PcKey::page_up},
+    {SDL_SCANCODE_LEFT, PcKey::left},
+    {SDL_SCANCODE_RIGHT, PcKey::right},
+    {SDL_SCANCODE_END, PcKey::end},
+    {SDL_SCANCODE_DOWN, PcKey::down},
+    {SDL_SCANCODE_PAGEDOWN, PcKey::page_down},
+    {SDL_SCANCODE_INSERT, PcKey::insert},
+    {SDL_SCANCODE_DELETE, PcKey::delete_key},
+    {SDL_SCANCODE_LGUI, PcKey::left_gui},
+    {SDL_SCANCODE_RGUI, PcKey::right_gui},
+    {SDL_SCANCODE_APPLICATION, PcKey::menu},
+    {SDL_SCANCODE_PRINTSCREEN, PcKey::print_screen},
+    {SDL_SCANCODE_PAUSE, PcKey::pause},
 };
-// clang-format on
 
-constexpr std::array<Key, SDL_NUM_SCANCODES> by_scancode = [] {
-  std::array<Key, SDL_NUM_SCANCODES> table{};
+constexpr std::array<PcKey, SDL_NUM_SCANCODES> by_scancode = [] {
+  std::array<PcKey, SDL_NUM_SCANCODES> table{};
   for (const Entry& entry : entries) {
     table[static_cast<std::size_t>(entry.scancode)] = entry.key;
   }
   return table;
 }();
 
-// The two keys whose codes are sequences of their own.
-constexpr KeyBytes print_screen_down{{0xE0, 0x2A, 0xE0, 0x37}, 4};
-constexpr KeyBytes print_screen_up{{0xE0, 0xB7, 0xE0, 0xAA}, 4};
-constexpr KeyBytes pause_down{{0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5}, 6};  // and nothing on release
-
 }  // namespace
 
-KeyBytes key_bytes(SDL_Scancode scancode, bool down) {
-  if (scancode == SDL_SCANCODE_PRINTSCREEN) {
-    return down ? print_screen_down : print_screen_up;
-  }
-  if (scancode == SDL_SCANCODE_PAUSE) {
-    return down ? pause_down : KeyBytes{};
-  }
+PcKey pc_key_from_sdl(SDL_Scancode scancode) {
   const auto index = static_cast<std::size_t>(scancode);
-  if (index >= by_scancode.size() || by_scancode[index].make == 0) {
-    return {};
-  }
-  const Key key = by_scancode[index];
-  const auto code = static_cast<std::uint8_t>(down ? key.make : key.make | break_bit);
-  if (key.extended) {
-    return {{extended_prefix, code}, 2};
-  }
-  return {{code}, 1};
+  return index < by_scancode.size() ? by_scancode[index] : PcKey::none;
 }
 
 std::uint16_t mouse_button_bit(std::uint8_t sdl_button) {

@@ -1,34 +1,25 @@
-// The edge between SDL's input and the PC's: an SDL scancode becomes the
-// bytes a PC keyboard sends in scan code set 1, and SDL's mouse buttons the
-// mouse driver's button bits. This is the only place that knows both.
-//
-//   key down  the make code (0xE0 first for the enhanced keyboard's extra
-//             keys); SDL's auto-repeat sends it again, as the keyboard does
-//   key up    the break code, make + 0x80 (after 0xE0 where there is one)
-//
-// Print Screen and Pause send the longer sequences of the real keyboard.
+// The edge between SDL's input and the PC's: an SDL scancode names a
+// position on the keyboard, which becomes a key of the PC keyboard and so
+// the bytes it sends in scan code set 1 (host/pc_keys.h); SDL's mouse
+// buttons become the mouse driver's button bits. This is the only place
+// that knows both.
 #pragma once
 
 #include <SDL_scancode.h>
 
-#include <array>
 #include <cstdint>
-#include <span>
+
+#include "host/pc_keys.h"
 
 namespace host {
 
-struct KeyBytes {
-  std::array<std::uint8_t, 6> bytes{};
-  std::size_t count = 0;  // 0: the PC keyboard has no such key
-
-  [[nodiscard]] std::span<const std::uint8_t> view() const& { return {bytes.data(), count}; }
-  // A view of a temporary would outlive it (as in a range-for over
-  // key_bytes(...).view()): keep the KeyBytes first.
-  void view() const&& = delete;
-};
+// The PC key at the position of `scancode`; PcKey::none where there is none.
+[[nodiscard]] PcKey pc_key_from_sdl(SDL_Scancode scancode);
 
 // What the keyboard sends when the key at `scancode` goes down or comes up.
-[[nodiscard]] KeyBytes key_bytes(SDL_Scancode scancode, bool down);
+[[nodiscard]] inline KeyBytes key_bytes(SDL_Scancode scancode, bool down) {
+  return key_bytes(pc_key_from_sdl(scancode), down);
+}
 
 // The mouse driver's button bit for an SDL button number (SDL_BUTTON_LEFT
 // ...); 0 for buttons the driver does not know.
