@@ -4,7 +4,10 @@
 //   B(k) = truncate(64 - 50 cos(t / k)), a column limit 14..114
 //
 // t / k is formed in double from the single-precision clock, the cosine and
-// the rest in double, then truncated toward zero.
+// the rest in double, then truncated toward zero. Where a value comes within
+// a hair of a whole number the cosine is taken correctly rounded
+// (demo/cosine.h), so the parameters do not depend on the C library's last
+// bits.
 #pragma once
 
 #include <cstdint>
@@ -25,5 +28,10 @@ struct FrameParams {
 };
 
 FrameParams compute_frame_params(float frame_clock);
+
+// The same with another cosine in place of the C library's: the tests and
+// tools/frame_clock_margin stand other libraries' errors in with it.
+using Cosine = double (*)(double);
+FrameParams compute_frame_params_with(float frame_clock, Cosine cosine);
 
 }  // namespace demo
