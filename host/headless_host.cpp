@@ -7,11 +7,25 @@ namespace host {
 
 namespace {
 constexpr std::uint8_t escape_make = 0x01;
-constexpr std::uint8_t escape_break = 0x81;
 }  // namespace
 
 void HeadlessHost::keyboard_poll(pc::Machine& machine) {
   // The program polls once a frame, after drawing it.
+  frame_done(machine);
+}
+
+// A program waiting for a key shows what it drew for another frame; once the
+// frames are done Escape is down, and while it is held its repeats keep
+// arriving, so every wait ends and the last byte stays Escape's make code.
+void HeadlessHost::wait_for_key(pc::Machine& machine) {
+  if (polls_ < frames_) {
+    frame_done(machine);
+    return;
+  }
+  machine.keyboard().receive(escape_make);
+}
+
+void HeadlessHost::frame_done(pc::Machine& machine) {
   ++polls_;
   machine.clock().advance_ns(frame_ns_);
   if (stats_ != nullptr) {
@@ -27,11 +41,6 @@ void HeadlessHost::keyboard_poll(pc::Machine& machine) {
 
 void HeadlessHost::retrace_poll(pc::Machine& machine) {
   machine.clock().advance_ns(pc::line_ns);
-}
-
-void HeadlessHost::wait_for_key(pc::Machine& machine) {
-  machine.keyboard().receive(escape_make);
-  machine.keyboard().receive(escape_break);
 }
 
 }  // namespace host

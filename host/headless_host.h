@@ -1,7 +1,8 @@
 // The headless front end: no screen, no keyboard. The keyboard reports
 // Escape from the Nth poll on, so exactly N frames are drawn; the machine's
 // virtual clock moves on by one emulated frame a poll and by one scan line a
-// status read.
+// status read. A wait for a key through the BIOS lasts a frame while frames
+// remain and gets Escape once they are done, so no wait can hang.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,8 @@ class HeadlessHost final : public pc::Host {
   [[nodiscard]] std::uint64_t polls() const { return polls_; }
 
  private:
+  void frame_done(pc::Machine& machine);
+
   std::uint32_t frames_;
   std::uint64_t frame_ns_;
   std::span<FrameSink* const> sinks_;

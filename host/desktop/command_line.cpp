@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 
 namespace host {
@@ -26,16 +27,18 @@ std::optional<std::uint32_t> whole_number(const std::string& text, std::uint64_t
   return static_cast<std::uint32_t>(value);
 }
 
-void usage_error(const std::string& message) {
-  std::fprintf(stderr, "mode13: %s (see mode13 --help)\n", message.c_str());
+void usage_error(const std::string& program, const std::string& message) {
+  std::fprintf(stderr, "%s: %s (see %s --help)\n", program.c_str(), message.c_str(),
+               program.c_str());
 }
 
-bool check_number(const std::string& name, const std::string& text, std::uint64_t low,
-                  std::uint64_t high, std::optional<std::uint32_t>& out, const char* also = "") {
+bool check_number(const std::string& program, const std::string& name, const std::string& text,
+                  std::uint64_t low, std::uint64_t high, std::optional<std::uint32_t>& out,
+                  const char* also = "") {
   out = whole_number(text, low, high);
   if (!out) {
-    usage_error(name + " takes a whole number from " + std::to_string(low) + " to " +
-                std::to_string(high) + also + ", not '" + text + "'");
+    usage_error(program, name + " takes a whole number from " + std::to_string(low) + " to " +
+                             std::to_string(high) + also + ", not '" + text + "'");
     return false;
   }
   return true;
@@ -43,12 +46,39 @@ bool check_number(const std::string& name, const std::string& text, std::uint64_
 
 }  // namespace
 
-Parsed parse_command_line(int argc, const char* const* argv) {
+Identity mode13_identity() {
+  return program_identity(
+      "mode13", "", "a classic 320 x 200, 256-colour PC demonstration, on a virtual PC", nullptr);
+}
+
+Identity program_identity(const std::string& name, const std::string& version,
+                          const std::string& summary, const char* argv0) {
+  Identity identity;
+  identity.name = name;
+  if (identity.name.empty() && argv0 != nullptr) {
+    identity.name = std::filesystem::path(argv0).filename().string();
+  }
+  if (identity.name.empty()) {
+    identity.name = "program";
+  }
+  if (identity.name == "mode13") {
+    identity.version = std::string("mode13 ") + MODE13_VERSION;  // the runner is its own
+  } else {
+    identity.version =
+        identity.name + (version.empty() ? "" : " " + version) + " (mode13 " + MODE13_VERSION + ")";
+  }
+  identity.summary = summary.empty()
+                         ? identity.name + ": a 320 x 200, 256-colour program, on a virtual PC"
+                         : identity.name + ": " + summary;
+  return identity;
+}
+
+Parsed parse_command_line(int argc, const char* const* argv, const Identity& identity) {
   Parsed parsed;
   Options& o = parsed.options;
-  CLI::App app{"mode13: a classic 320 x 200, 256-colour PC demonstration, on a virtual PC",
-               "mode13"};
-  app.set_version_flag("--version", std::string("mode13 ") + MODE13_VERSION);
+  o.name = identity.name;
+  CLI::App app{identity.summary, identity.name};
+  app.set_version_flag("--version", identity.version);
   std::string frames_text;
   std::string ticks_text;
   std::string fps_text;
@@ -86,7 +116,7 @@ Parsed parse_command_line(int argc, const char* const* argv) {
     parsed.exit_status = app.exit(e);
     return parsed;
   } catch (const CLI::ParseError& e) {
-    usage_error(e.what());
+    usage_error(o.name, e.what());
     parsed.exit_status = exit_usage;
     return parsed;
   }
@@ -95,19 +125,22 @@ Parsed parse_command_line(int argc, const char* const* argv) {
     parsed.exit_status = exit_usage;
     return parsed;
   };
-  if (!frames_text.empty() && !check_number("--frames", frames_text, 1, max_u32, o.frames)) {
+  if (!frames_text.empty() &&
+      !check_number(o.name, "--frames", frames_text, 1, max_u32, o.frames)) {
     return bad();
   }
   if (app.count("--frames") > 0 && frames_text.empty()) {
-    usage_error("--frames takes a whole number from 1 to 4294967295, not ''");
+    usage_error(o.name, "--frames takes a whole number from 1 to 4294967295, not ''");
     return bad();
   }
-  if (app.count("--ticks") > 0 && !check_number("--ticks", ticks_text, 0, max_u32, o.ticks)) {
+  if (app.count("--ticks") > 0 &&
+      !check_number(o.name, "--ticks", ticks_text, 0, max_u32, o.ticks)) {
     return bad();
   }
   if (app.count("--fps") > 0) {
     o.fps_given = true;
-    if (fps_text != "max" && !check_number("--fps", fps_text, 1, max_fps, o.fps, " or max")) {
+    if (fps_text != "max" &&
+        !check_number(o.name, "--fps", fps_text, 1, max_fps, o.fps, " or max")) {
       return bad();
     }
   } else {
@@ -115,7 +148,7 @@ Parsed parse_command_line(int argc, const char* const* argv) {
   }
   if (app.count("--scale") > 0) {
     std::optional<std::uint32_t> scale;
-    if (!check_number("--scale", scale_text, 1, max_scale, scale)) {
+    if (!check_number(o.name, "--scale", scale_text, 1, max_scale, scale)) {
       return bad();
     }
     o.scale = *scale;

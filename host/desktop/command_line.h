@@ -8,6 +8,7 @@
 namespace host {
 
 struct Options {
+  std::string name = "mode13";  // the program's, for its messages
   bool headless = false;
   std::optional<std::uint32_t> frames;  // Escape from this poll on
   std::optional<std::uint32_t> ticks;   // BIOS tick count at boot
@@ -31,8 +32,24 @@ struct Parsed {
   std::optional<int> exit_status;  // set when the program ends here (help, version, error)
 };
 
+// Who answers --help and --version, and names itself in every message.
+struct Identity {
+  std::string name;     // "fade"
+  std::string version;  // the line --version prints: "fade 1.2 (mode13 1.0.0)"
+  std::string summary;  // the first line of --help
+};
+
+// mode13 itself: "mode13", "mode13 1.0.0".
+Identity mode13_identity();
+// A program of the toolkit's user: `name` (empty: the file name of argv[0])
+// and its own `version` (may be empty), run by mode13 of this version; the
+// name "mode13" is mode13's own.
+Identity program_identity(const std::string& name, const std::string& version,
+                          const std::string& summary, const char* argv0);
+
 // Parses argv; prints help, the version or one line naming the bad option.
-Parsed parse_command_line(int argc, const char* const* argv);
+Parsed parse_command_line(int argc, const char* const* argv,
+                          const Identity& identity = mode13_identity());
 
 // The default frame rate of the window and of the emulated clock.
 inline constexpr std::uint32_t default_fps = 70;

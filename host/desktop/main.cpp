@@ -2,5 +2,10 @@
 #include "host/desktop/run_program.h"
 
 int main(int argc, char** argv) {
-  return mode13::run_program(argc, argv, demo::main);
+  return mode13::run_program(
+      argc, argv, demo::main,
+      {.name = "mode13",
+       .summary = "a classic 320 x 200, 256-colour PC demonstration, on a virtual PC",
+       .failure_status = demo::exit_out_of_memory,
+       .failure_message = "out of memory"});
 }

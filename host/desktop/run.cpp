@@ -7,7 +7,6 @@
 #include <memory>
 #include <vector>
 
-#include "demo/driver.h"
 #include "host/desktop/gif_recorder.h"
 #include "host/desktop/output_file.h"
 #include "host/desktop/progress_bar.h"
@@ -21,8 +20,11 @@ namespace host {
 
 namespace {
 
+// The program's name, for its messages.
+std::string program_name = "mode13";
+
 void say(const std::string& line) {
-  std::fprintf(stderr, "mode13: %s\n", line.c_str());
+  std::fprintf(stderr, "%s: %s\n", program_name.c_str(), line.c_str());
 }
 
 // The output files, opened (as temporaries) before the run so that a bad
@@ -94,7 +96,8 @@ std::uint32_t ticks_since_midnight() {
   return static_cast<std::uint32_t>(seconds * 1193182 / 65536);
 }
 
-int run(const Options& options, int (*program)()) {
+int run(const Options& options, int (*program)(), const std::optional<ProgramFailure>& failure) {
+  program_name = options.name;
   Outputs outputs;
   if (!outputs.open(options)) {
     return exit_failure;
@@ -139,15 +142,15 @@ int run(const Options& options, int (*program)()) {
   if (progress) {
     progress->finish();
   }
-  if (status == demo::exit_out_of_memory) {
-    say("out of memory");
+  if (failure && status == failure->status) {
+    say(failure->message);
     return exit_failure;
   }
   const bool ok = finish_files(outputs, machine);
   if (options.stats) {
     std::fprintf(stderr, "%s\n", stats.summary().c_str());
   }
-  return ok ? exit_ok : exit_failure;
+  return ok ? status : exit_failure;
 }
 
 }  // namespace host

@@ -3,14 +3,24 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "host/desktop/command_line.h"
 
 namespace host {
 
-// `program` runs on the machine; the demonstration's own status values are
-// the ones it answers with (demo::exit_out_of_memory: "out of memory").
-int run(const Options& options, int (*program)());
+// A status with which the program says that it could not do its work.
+struct ProgramFailure {
+  int status;
+  std::string message;  // "out of memory"
+};
+
+// `program` runs on the machine. Returns its status, or 1 when a file
+// cannot be written or the program ends with `failure`'s status (then no file
+// is written and its message is said).
+int run(const Options& options, int (*program)(),
+        const std::optional<ProgramFailure>& failure = std::nullopt);
 
 // The BIOS tick count a clock-reading BIOS would hold now: ticks since local
 // midnight.

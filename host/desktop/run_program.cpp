@@ -1,16 +1,36 @@
 #include "host/desktop/run_program.h"
 
+#include <string>
+
 #include "host/desktop/command_line.h"
 #include "host/desktop/run.h"
 
 namespace mode13 {
 
+namespace {
+
+std::string text(const char* value) {
+  return value != nullptr ? value : "";
+}
+
+}  // namespace
+
 int run_program(int argc, char** argv, Program program) {
-  const host::Parsed parsed = host::parse_command_line(argc, argv);
+  return run_program(argc, argv, program, ProgramInfo{});
+}
+
+int run_program(int argc, char** argv, Program program, const ProgramInfo& info) {
+  const host::Identity identity = host::program_identity(
+      text(info.name), text(info.version), text(info.summary), argc > 0 ? argv[0] : nullptr);
+  const host::Parsed parsed = host::parse_command_line(argc, argv, identity);
   if (parsed.exit_status) {
     return *parsed.exit_status;
   }
-  return host::run(parsed.options, program);
+  std::optional<host::ProgramFailure> failure;
+  if (info.failure_status) {
+    failure = host::ProgramFailure{*info.failure_status, text(info.failure_message)};
+  }
+  return host::run(parsed.options, program, failure);
 }
 
 }  // namespace mode13

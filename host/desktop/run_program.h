@@ -1,6 +1,6 @@
 // The runner: a 320 x 200 x 256 program of the toolkit's, run on the virtual
 // PC in the front end the command line chooses (a window, or headless into
-// files), with mode13's own command line.
+// files), with mode13's own command line. Installed as <mode13/run_program.h>.
 //
 //   int my_program();  // set_video_mode(1), draw, poll_scancode() ...
 //   int main(int argc, char** argv) { return mode13::run_program(argc, argv, my_program); }
@@ -9,10 +9,25 @@
 // for a run-time failure of the front end or the files.
 #pragma once
 
+#include <optional>
+
 namespace mode13 {
 
 using Program = int (*)();
 
+// What the program says of itself in --help, --version and its messages.
+struct ProgramInfo {
+  const char* name = nullptr;     // nullptr: the file name of argv[0]
+  const char* version = nullptr;  // --version prints "name version (mode13 x.y.z)"
+  const char* summary = nullptr;  // the first line of --help, after "name: "
+  // A status with which the program says that it could not do its work (as
+  // the demonstration's out of memory): the run then writes no file, prints
+  // "name: failure_message" and ends with status 1.
+  std::optional<int> failure_status = std::nullopt;
+  const char* failure_message = nullptr;
+};
+
 int run_program(int argc, char** argv, Program program);
+int run_program(int argc, char** argv, Program program, const ProgramInfo& info);
 
 }  // namespace mode13

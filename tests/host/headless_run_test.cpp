@@ -153,7 +153,8 @@ TEST(HeadlessRun, OutOfMemoryIsReportedAsAFailureAndLeavesNoFile) {
   test_support::fresh_machine();
   demo::set_allocator(no_memory);
   testing::internal::CaptureStderr();
-  const int status = host::run(options, demo::main);
+  const int status = host::run(options, demo::main,
+                               host::ProgramFailure{demo::exit_out_of_memory, "out of memory"});
   const std::string err = testing::internal::GetCapturedStderr();
   demo::set_allocator(nullptr);
   EXPECT_EQ(status, host::exit_failure);
