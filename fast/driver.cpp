@@ -1,0 +1,75 @@
+#include "fast/driver.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "colour/colour_index.h"
+#include "demo/driver.h"
+#include "demo/heat_field.h"
+#include "effects/buffers.h"
+#include "fast/frame.h"
+#include "fast/set_up.h"
+#include "toolkit/keyboard.h"
+#include "toolkit/random.h"
+#include "toolkit/timer.h"
+#include "toolkit/vga.h"
+
+namespace fast {
+
+namespace {
+
+constexpr int graphics_mode = 1;
+
+// The program-wide buffers, in storage of the fast path's own.
+struct Buffers {
+  alignas(64) std::array<std::uint8_t, effects::shade_table_bytes> shade{};
+  alignas(64) std::array<std::uint8_t, demo::heat_field_allocation> heat{};
+  alignas(64) std::array<std::uint8_t, colour::bucket_list_capacity> list{};
+  alignas(64) std::array<Rgb6, palette_entries> palette{};
+  alignas(64) std::array<std::uint16_t, colour::bucket_count> ends{};
+};
+
+Buffers buffers;
+
+void attach_buffers() {
+  effects::ShadeTable = buffers.shade.data();
+  demo::HeatField = buffers.heat.data();
+  colour::BucketList = buffers.list.data();
+  effects::Palette = buffers.palette.data();
+  colour::BucketEnds = buffers.ends.data();
+}
+
+void detach_buffers() {
+  colour::BucketEnds = nullptr;
+  effects::Palette = nullptr;
+  colour::BucketList = nullptr;
+  demo::HeatField = nullptr;
+  effects::ShadeTable = nullptr;
+}
+
+}  // namespace
+
+int main() {
+  toolkit::seed_random(toolkit::bios_ticks());
+  toolkit::set_video_mode(graphics_mode);
+  attach_buffers();
+  demo::init_heat_field();
+  static Tables tables;
+  derive_tables(load_set_up(), tables);
+  // An unsigned 32-bit value divided exactly, rounded to single precision.
+  float frame_clock = static_cast<float>(static_cast<double>(toolkit::rand32()) / 65536.0);
+
+  const Kernels& kernels = chosen_kernels();
+  for (;;) {
+    draw_frame(demo::compute_frame_params(frame_clock), tables, kernels);
+    frame_clock += 1.0F;
+    if (toolkit::poll_scancode() == 0) {
+      break;
+    }
+  }
+  detach_buffers();
+  return demo::exit_escape;
+}
+
+}  // namespace fast

@@ -1,0 +1,16 @@
+// One frame of the fast path: the same bytes, generator state and heat
+// field as demo::draw_frame, from the tables of the fast path.
+//
+//   fast::draw_frame(demo::compute_frame_params(clock), tables, chosen_kernels());
+#pragma once
+
+#include "demo/frame_params.h"
+#include "fast/kernels.h"
+#include "fast/tables.h"
+
+namespace fast {
+
+// Works on the program's generator, its HeatField and the draw page.
+void draw_frame(const demo::FrameParams& p, const Tables& t, const Kernels& k);
+
+}  // namespace fast

@@ -1,0 +1,29 @@
+#include "fast/kernels.h"
+
+#if MODE13_HAVE_AVX2
+#include "fast/x86/avx2_kernels.h"
+#endif
+
+namespace fast {
+
+const Kernels& plain_kernels() {
+  static constexpr Kernels plain{"plain",         draw_states_plain,     dither_panel_plain,
+                                 rise_heat_plain, composite_panel_plain, blur_square_plain};
+  return plain;
+}
+
+const Kernels* avx2_kernels() {
+#if MODE13_HAVE_AVX2
+  static const bool present = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2");
+  return present ? &x86::avx2_kernels : nullptr;
+#else
+  return nullptr;
+#endif
+}
+
+const Kernels& chosen_kernels() {
+  static const Kernels& chosen = avx2_kernels() != nullptr ? *avx2_kernels() : plain_kernels();
+  return chosen;
+}
+
+}  // namespace fast

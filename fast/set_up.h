@@ -1,0 +1,20 @@
+// The seed-independent part of set-up: the base palette, the colour index
+// and the shade table, with the palette loaded into the adapter and the
+// shade table's picture on the screen, as demo::main leaves them.
+#pragma once
+
+#include "fast/tables.h"
+
+namespace fast {
+
+// Fills the program-wide buffers (Palette, BucketList, BucketEnds,
+// ShadeTable), loads the palette and draws the shade table's picture; the
+// screen must be in mode 0x13. Returns the set-up tables, with the match
+// table.
+const SetUpTables& load_set_up();
+
+// The same by the literal procedures, run now: build_base_palette,
+// build_colour_index, the seven build_shade_rows calls.
+void literal_set_up();
+
+}  // namespace fast

@@ -1,0 +1,45 @@
+#include "fast/tables.h"
+
+#include <algorithm>
+
+namespace fast {
+
+void capture_set_up_tables(SetUpTables& out) {
+  std::copy_n(effects::Palette, palette_entries, out.palette.begin());
+  std::copy_n(colour::BucketList, colour::bucket_list_capacity, out.bucket_list.begin());
+  std::copy_n(colour::BucketEnds, colour::bucket_count, out.bucket_ends.begin());
+  std::copy_n(effects::ShadeTable, effects::shade_table_bytes, out.shade_table.begin());
+  for (unsigned r = 0; r < 64; ++r) {
+    for (unsigned g = 0; g < 64; ++g) {
+      for (unsigned b = 0; b < 64; ++b) {
+        out.match[match_index(r, g, b)] = colour::nearest_colour_bucketed(
+            effects::Palette, static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+            static_cast<std::uint8_t>(b));
+      }
+    }
+  }
+}
+
+void derive_tables(const SetUpTables& set_up, Tables& out) {
+  out.set_up = &set_up;
+  constexpr std::int32_t one_level = 0x10000;
+  for (std::size_t n = 0; n < colour::bucket_count; ++n) {
+    // Bucket n's first candidate, as nearest_colour_fast finds it.
+    const std::size_t start = n == 0 ? 0 : set_up.bucket_ends[n - 1];
+    const std::uint8_t c =
+        start < colour::bucket_list_capacity ? set_up.bucket_list[start] : std::uint8_t{0};
+    const Rgb6& e = set_up.palette[c];
+    out.first[n] = {{e.red * one_level, e.green * one_level, e.blue * one_level}, c};
+    const std::size_t red = n >> 6;
+    const std::size_t green = (n >> 3) & 7;
+    const std::size_t blue = n & 7;
+    out.first_by_rgb[red | green << 3 | blue << 6] = out.first[n];
+  }
+  for (std::size_t c = 0; c < palette_entries; ++c) {
+    const Rgb6& e = set_up.palette[c];
+    out.packed[c] =
+        std::uint32_t{e.red} | std::uint32_t{e.green} << 10 | std::uint32_t{e.blue} << 20;
+  }
+}
+
+}  // namespace fast

@@ -1,0 +1,25 @@
+// The AVX2 and BMI2 kernels, one file each, with the signatures of the plain
+// ones (fast/draws.h, fast/panel.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "demo/frame_params.h"
+#include "fast/tables.h"
+
+// The instruction set of every function that uses it: the rest of a file,
+// and whatever the headers bring in, stays built for the baseline processor.
+#define MODE13_AVX2 [[gnu::target("avx2,bmi,bmi2,popcnt")]]
+
+namespace fast::x86 {
+
+std::uint32_t draw_states_avx2(std::uint32_t state, std::uint32_t top, std::uint32_t* out,
+                               std::size_t count);
+void dither_panel_avx2(const demo::FrameParams& p, const std::uint32_t* states, const Tables& t,
+                       std::uint8_t* page);
+void rise_heat_avx2(std::uint8_t* field);
+void blur_square_avx2(const Tables& t, std::uint16_t blur_x, std::uint16_t blur_y,
+                      std::uint8_t* page);
+
+}  // namespace fast::x86
