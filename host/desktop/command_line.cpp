@@ -106,6 +106,8 @@ Parsed parse_command_line(int argc, const char* const* argv, const Identity& ide
   app.add_option("--dump", o.dump, "the final video memory and DAC as raw bytes")
       ->type_name("FILE");
   app.add_flag("--stats", o.stats, "on stderr at exit: set-up time, frames drawn, frames a second");
+  app.add_flag("--plain", o.plain,
+               "the literal procedures alone, without the fast path (the same pictures, slower)");
 
   try {
     app.parse(argc, argv);

@@ -21,6 +21,7 @@ struct Options {
   std::string record;
   std::string dump;
   bool stats = false;
+  bool plain = false;  // the literal procedures, not the fast path
 };
 
 inline constexpr int exit_ok = 0;

@@ -30,7 +30,8 @@ int run_program(int argc, char** argv, Program program, const ProgramInfo& info)
   if (info.failure_status) {
     failure = host::ProgramFailure{*info.failure_status, text(info.failure_message)};
   }
-  return host::run(parsed.options, program, failure);
+  const bool fast = info.fast_program != nullptr && !parsed.options.plain;
+  return host::run(parsed.options, fast ? info.fast_program : program, failure);
 }
 
 }  // namespace mode13

@@ -25,6 +25,9 @@ struct ProgramInfo {
   // "name: failure_message" and ends with status 1.
   std::optional<int> failure_status = std::nullopt;
   const char* failure_message = nullptr;
+  // The same program by a faster path (the same pictures), run unless the
+  // command line says --plain.
+  Program fast_program = nullptr;
 };
 
 int run_program(int argc, char** argv, Program program);

@@ -25,9 +25,11 @@ TEST(CommandLine, DefaultsAndAcceptedValues) {
   EXPECT_FALSE(none.options.frames);
   EXPECT_FALSE(none.options.ticks);
   EXPECT_EQ(none.options.fps, host::default_fps);
+  EXPECT_FALSE(none.options.plain);
 
-  const host::Parsed full = parse({"--headless", "--frames", "4294967295", "--ticks", "0", "--fps",
-                                   "max", "--dump", "a.bin", "--screenshot", "a.png", "--stats"});
+  const host::Parsed full =
+      parse({"--headless", "--frames", "4294967295", "--ticks", "0", "--fps", "max", "--dump",
+             "a.bin", "--screenshot", "a.png", "--stats", "--plain"});
   ASSERT_FALSE(full.exit_status);
   EXPECT_TRUE(full.options.headless);
   EXPECT_EQ(full.options.frames, 4294967295U);
@@ -36,6 +38,7 @@ TEST(CommandLine, DefaultsAndAcceptedValues) {
   EXPECT_EQ(full.options.dump, "a.bin");
   EXPECT_EQ(full.options.screenshot, "a.png");
   EXPECT_TRUE(full.options.stats);
+  EXPECT_TRUE(full.options.plain);
 
   const host::Parsed edges = parse({"--frames", "1", "--ticks", "4294967295", "--fps", "10000"});
   ASSERT_FALSE(edges.exit_status);
@@ -82,8 +85,9 @@ TEST(CommandLine, HelpAndVersionEndAtOnceWithStatusZero) {
   const ScratchFolder folder;
   const auto help = run_program({MODE13_BINARY, "--help"}, folder.path());
   EXPECT_EQ(help.status, 0);
-  for (const char* option : {"--headless", "--frames", "--ticks", "--fps", "--scale", "--aspect",
-                             "--fullscreen", "--screenshot", "--record", "--dump", "--stats"}) {
+  for (const char* option :
+       {"--headless", "--frames", "--ticks", "--fps", "--scale", "--aspect", "--fullscreen",
+        "--screenshot", "--record", "--dump", "--stats", "--plain"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   const auto version = run_program({MODE13_BINARY, "--version"}, folder.path());

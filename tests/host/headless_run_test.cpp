@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "demo/driver.h"
+#include "fast/driver.h"
 #include "host/desktop/command_line.h"
 #include "host/desktop/run.h"
 #include "host/palette_widening.h"
@@ -23,7 +24,7 @@ using test_support::ScratchFolder;
 using test_support::sha256_hex;
 
 std::vector<unsigned char> dump_of(std::uint32_t ticks, std::uint32_t frames,
-                                   const ScratchFolder& folder) {
+                                   const ScratchFolder& folder, int (*program)() = demo::main) {
   const std::string path = (folder.path() / "dump.bin").string();
   host::Options options;
   options.headless = true;
@@ -31,7 +32,7 @@ std::vector<unsigned char> dump_of(std::uint32_t ticks, std::uint32_t frames,
   options.frames = frames;
   options.dump = path;
   test_support::fresh_machine();
-  EXPECT_EQ(host::run(options, demo::main), host::exit_ok);
+  EXPECT_EQ(host::run(options, program), host::exit_ok);
   return read_file(path);
 }
 
@@ -48,15 +49,18 @@ TEST(HeadlessRun, DumpsEqualTheIndependentReferenceRuns) {
       {0, 1000, "edc469138d409556e1e4cf220a49f8beea55818895a85e1ca1bd10cbb3af492b"},
   };
   for (const auto& r : runs) {
-    SCOPED_TRACE("ticks " + std::to_string(r.ticks) + " frames " + std::to_string(r.frames));
-    const ScratchFolder folder;
-    const std::vector<unsigned char> dump = dump_of(r.ticks, r.frames, folder);
-    ASSERT_EQ(dump.size(), 64768U);
-    EXPECT_EQ(sha256_hex(dump), r.sha256);
+    for (int (*program)() : {demo::main, fast::main}) {
+      SCOPED_TRACE("ticks " + std::to_string(r.ticks) + " frames " + std::to_string(r.frames) +
+                   (program == fast::main ? ", fast path" : ", literal procedures"));
+      const ScratchFolder folder;
+      const std::vector<unsigned char> dump = dump_of(r.ticks, r.frames, folder, program);
+      ASSERT_EQ(dump.size(), 64768U);
+      EXPECT_EQ(sha256_hex(dump), r.sha256);
+    }
   }
 }
 
-TEST(HeadlessRun, SameTicksAndFramesGiveIdenticalFilesThroughTheCommandLine) {
+TEST(HeadlessRun, SameTicksAndFramesGiveIdenticalFilesThroughTheCommandLineOnEitherPath) {
   const ScratchFolder folder;
   const std::vector<std::string> args = {MODE13_BINARY, "--headless", "--ticks",
                                          "777",         "--frames",   "30"};
@@ -64,12 +68,17 @@ TEST(HeadlessRun, SameTicksAndFramesGiveIdenticalFilesThroughTheCommandLine) {
   first.insert(first.end(), {"--dump", "a.bin", "--screenshot", "a.png"});
   auto second = args;
   second.insert(second.end(), {"--dump", "b.bin", "--screenshot", "b.png"});
+  auto plain = args;
+  plain.insert(plain.end(), {"--plain", "--dump", "c.bin"});
   ASSERT_EQ(run_program(first, folder.path()).status, 0);
   ASSERT_EQ(run_program(second, folder.path()).status, 0);
-  EXPECT_EQ(folder.entries(), (std::vector<std::string>{"a.bin", "a.png", "b.bin", "b.png"}));
+  ASSERT_EQ(run_program(plain, folder.path()).status, 0);
+  EXPECT_EQ(folder.entries(),
+            (std::vector<std::string>{"a.bin", "a.png", "b.bin", "b.png", "c.bin"}));
   const auto a = read_file(folder.path() / "a.bin");
   EXPECT_EQ(a.size(), 64768U);
   EXPECT_EQ(a, read_file(folder.path() / "b.bin"));
+  EXPECT_EQ(a, read_file(folder.path() / "c.bin"));  // the literal procedures
   EXPECT_EQ(read_file(folder.path() / "a.png"), read_file(folder.path() / "b.png"));
 }
 
