@@ -13,6 +13,8 @@ namespace pc {
 inline constexpr std::uint64_t refresh_hz = 70;
 inline constexpr std::uint64_t refresh_ns = 1'000'000'000 / refresh_hz;
 inline constexpr std::uint64_t lines_per_refresh = 449;
+// A line lasts 31816.7 ns; this is that time rounded down, the step by which
+// front ends move the clock one line on.
 inline constexpr std::uint64_t line_ns = refresh_ns / lines_per_refresh;
 inline constexpr std::uint64_t retrace_first_line = 412;
 inline constexpr std::uint64_t retrace_lines = 2;
@@ -21,9 +23,11 @@ inline constexpr std::uint64_t blank_first_line = 400;
 inline constexpr std::uint8_t status_display_disabled = 0x01;
 inline constexpr std::uint8_t status_vertical_retrace = 0x08;
 
-// The scan line the beam is on at `now_ns`.
+// The scan line the beam is on at `now_ns`, 0..448. Taken from the exact
+// share of the refresh, not from the rounded line time, which would put the
+// last few hundred nanoseconds of a refresh on a line 449 that does not exist.
 [[nodiscard]] constexpr std::uint64_t scan_line_at(std::uint64_t now_ns) {
-  return (now_ns % refresh_ns) / line_ns;
+  return (now_ns % refresh_ns) * lines_per_refresh / refresh_ns;
 }
 
 // Input status 1 as read at `now_ns`.

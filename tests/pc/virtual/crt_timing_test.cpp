@@ -1,5 +1,7 @@
 // Input status 1 (port 0x3DA): bit 3 during the vertical retrace of a 70 Hz
 // refresh, timed by the machine's virtual clock.
+#include "pc/virtual/crt_timing.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -88,6 +90,36 @@ TEST(InputStatus, TheBaselineHostMovesTheClockOnEveryRead) {
     ASSERT_LT(++reads, 1000);
   }
   EXPECT_NEAR(static_cast<double>(m.clock().now_ns()), 412 * (1e9 / 70 / 449), 1e9 / 70 / 449);
+}
+
+}  // namespace
+
+namespace {
+
+// The last nanoseconds of a refresh are still on line 448, the last of the
+// 449, and the next refresh starts again on line 0; the lines follow the
+// exact 449th of a refresh, 31816.7 ns, not a rounded one.
+TEST(ScanLine, EveryMomentOfARefreshIsOnOneOfItsLines) {
+  const struct {
+    std::uint64_t now_ns;
+    std::uint64_t line;
+  } cases[] = {
+      {0, 0},
+      {31816, 0},  // 31816.7 ns into the refresh: still the first line
+      {31817, 1},
+      {(412 * pc::refresh_ns + 448) / 449, 412},  // the retrace starts
+      {(412 * pc::refresh_ns + 448) / 449 - 1, 411},
+      {pc::refresh_ns - 331, 448},  // the rounded line time would say 449 here
+      {pc::refresh_ns - 1, 448},
+      {pc::refresh_ns, 0},
+      {70 * pc::refresh_ns - 1, 448},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(pc::scan_line_at(c.now_ns), c.line) << c.now_ns;
+  }
+  for (std::uint64_t t = 0; t < 2 * pc::refresh_ns; t += 97) {
+    ASSERT_LT(pc::scan_line_at(t), pc::lines_per_refresh) << t;
+  }
 }
 
 }  // namespace
