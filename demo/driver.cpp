@@ -20,7 +20,8 @@ namespace demo {
 
 namespace {
 
-Allocator allocate = std::malloc;
+void* (*allocate)(std::size_t) = std::malloc;
+void (*release_buffer)(void*) = std::free;
 
 constexpr int graphics_mode = 1;
 constexpr std::uint16_t blur_size = 64;
@@ -50,7 +51,7 @@ bool allocate_buffers() {
 
 template <typename T>
 void release(T*& buffer) {
-  std::free(buffer);
+  release_buffer(buffer);
   buffer = nullptr;
 }
 
@@ -73,8 +74,9 @@ void draw_frame(const FrameParams& p) {
                        static_cast<std::uint16_t>(p.blur_y + blur_size), blur_dest_x, 0);
 }
 
-void set_allocator(Allocator allocator) {
-  allocate = allocator != nullptr ? allocator : std::malloc;
+void set_allocator(const Allocator& allocator) {
+  allocate = allocator.allocate != nullptr ? allocator.allocate : std::malloc;
+  release_buffer = allocator.release != nullptr ? allocator.release : std::free;
 }
 
 int main() {

@@ -25,9 +25,13 @@ int main();
 // composited panel, the blur window.
 void draw_frame(const FrameParams& params);
 
-// Where the driver gets its buffers; the default is std::malloc. Tests make
-// it fail.
-using Allocator = void* (*)(std::size_t bytes);
-void set_allocator(Allocator allocator);
+// Where the driver gets its buffers and gives them back: std::malloc and
+// std::free unless a test plugs in a pair that fails or keeps count. Either
+// member left null stands for the default.
+struct Allocator {
+  void* (*allocate)(std::size_t bytes) = nullptr;
+  void (*release)(void* buffer) = nullptr;
+};
+void set_allocator(const Allocator& allocator);
 
 }  // namespace demo

@@ -19,7 +19,7 @@ packages_run=(
 )
 # What the tests and the analysis tools need.
 packages_tests=(
-  clang libclang-rt-14-dev
+  clang libclang-rt-dev libssl-dev
   clang-format clang-tidy
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-apps libx11-dev

@@ -58,7 +58,7 @@ class DriverTest : public ::testing::Test {
   void SetUp() override { machine_ = &test_support::fresh_machine({.tick_count = boot_ticks}); }
   void TearDown() override {
     machine_->attach(nullptr);
-    demo::set_allocator(nullptr);
+    demo::set_allocator({});
   }
   int run(ScriptedHost& host) {
     machine_->attach(&host);
@@ -158,7 +158,7 @@ TEST_F(DriverTest, EachAllocationFailureEndsWithNothingDrawnAndAFailureStatus) {
     test_support::fresh_machine({.tick_count = boot_ticks});
     std::fill_n(machine_->video_memory().begin(), 64000, 0x5A);
     requested.clear();
-    demo::set_allocator(failing_allocator);
+    demo::set_allocator({.allocate = failing_allocator});
     ScriptedHost host({});
     EXPECT_EQ(run(host), demo::exit_out_of_memory);
     EXPECT_EQ(host.polls, 0U);
@@ -177,6 +177,36 @@ TEST_F(DriverTest, EachAllocationFailureEndsWithNothingDrawnAndAFailureStatus) {
   // Shade table, heat field (with its guard byte), bucket list, palette,
   // bucket ends.
   EXPECT_EQ(requested, (std::vector<std::size_t>{16384, 8449, 4096, 768, 1024}));
+}
+
+// What the allocator handed out, by address, and what came back, in order.
+std::vector<std::pair<void*, std::size_t>> handed_out;
+std::vector<std::size_t> released;
+
+void* counting_allocate(std::size_t bytes) {
+  void* buffer = std::malloc(bytes);
+  handed_out.emplace_back(buffer, bytes);
+  return buffer;
+}
+
+void counting_release(void* buffer) {
+  for (const auto& [address, bytes] : handed_out) {
+    if (address == buffer) {
+      released.push_back(bytes);
+    }
+  }
+  std::free(buffer);
+}
+
+// Every buffer goes back through the allocator's own release, in the order
+// bucket ends, palette, bucket list, heat field, shade table.
+TEST_F(DriverTest, BuffersGoBackThroughThePairedReleaseInOrder) {
+  handed_out.clear();
+  released.clear();
+  demo::set_allocator({.allocate = counting_allocate, .release = counting_release});
+  ScriptedHost host(std::vector<std::vector<std::uint8_t>>{{escape_make}});
+  EXPECT_EQ(run(host), demo::exit_escape);
+  EXPECT_EQ(released, (std::vector<std::size_t>{1024, 768, 4096, 8449, 16384}));
 }
 
 }  // namespace

@@ -160,12 +160,12 @@ TEST(HeadlessRun, OutOfMemoryIsReportedAsAFailureAndLeavesNoFile) {
   options.frames = 1;
   options.dump = (folder.path() / "out.bin").string();
   test_support::fresh_machine();
-  demo::set_allocator(no_memory);
+  demo::set_allocator({.allocate = no_memory});
   testing::internal::CaptureStderr();
   const int status = host::run(options, demo::main,
                                host::ProgramFailure{demo::exit_out_of_memory, "out of memory"});
   const std::string err = testing::internal::GetCapturedStderr();
-  demo::set_allocator(nullptr);
+  demo::set_allocator({});
   EXPECT_EQ(status, host::exit_failure);
   EXPECT_EQ(err, "mode13: out of memory\n");
   EXPECT_TRUE(folder.entries().empty());
