@@ -14,9 +14,12 @@
 #include "demo/heat_field.h"
 #include "effects/blur_window.h"
 #include "effects/dither_gradient.h"
+#include "fast/driver.h"
 #include "fast/frame.h"
 #include "fast/kernels.h"
+#include "fast/set_up.h"
 #include "fast/tables.h"
+#include "pc/virtual/machine.h"
 #include "toolkit/random.h"
 #include "toolkit/vga.h"
 
@@ -35,6 +38,38 @@ const fast::Tables& tables() {
 }
 
 const demo::FrameParams params = demo::compute_frame_params(1000.0F);
+
+// Escape held from the start: set-up and exactly one frame, each driver.
+void set_up_and_one_frame(benchmark::State& state, int (*program)()) {
+  pc::Machine& machine = pc::machine();
+  for (auto _ : state) {
+    machine.boot({.tick_count = 12345});
+    machine.keyboard().receive(0x01);
+    benchmark::DoNotOptimize(program());
+  }
+}
+BENCHMARK_CAPTURE(set_up_and_one_frame, literal, demo::main)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(set_up_and_one_frame, fast, fast::main)->Unit(benchmark::kMicrosecond);
+
+// The seed-independent set-up alone: the literal procedures, and the fast
+// path's load of its tables (generated at build time where the build could).
+void BM_LiteralSetUpTables(benchmark::State& state) {
+  tables();
+  for (auto _ : state) {
+    fast::literal_set_up();
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_LiteralSetUpTables)->Unit(benchmark::kMillisecond);
+
+void BM_FastSetUpTables(benchmark::State& state) {
+  tables();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(&fast::load_set_up());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_FastSetUpTables)->Unit(benchmark::kMicrosecond);
 
 // Literal procedures.
 void BM_LiteralDraws(benchmark::State& state) {

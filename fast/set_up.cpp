@@ -1,19 +1,39 @@
 #include "fast/set_up.h"
 
+#include <algorithm>
+
 #include "colour/colour_index.h"
-#include "demo/base_palette.h"
 #include "effects/buffers.h"
-#include "effects/shade_table.h"
+#include "toolkit/vga.h"
+
+#if MODE13_GENERATED_TABLES
+#include "fast/generated_tables.h"
+#endif
 
 namespace fast {
 
-void literal_set_up() {
-  demo::build_base_palette(effects::Palette);
-  colour::build_colour_index(effects::Palette);
-  for (const effects::ShadeBand& band : effects::shade_bands) {
-    effects::build_shade_rows(effects::Palette, band.first_row, band.row_count, band.from, band.to);
+#if MODE13_GENERATED_TABLES
+
+// The tables as the build's own run of the literal set-up left them: copied
+// into the program-wide buffers, the palette loaded as build_base_palette
+// loads it, and the shade table's picture drawn as build_shade_rows draws
+// it (over the index's progress strip, which it covers whole).
+const SetUpTables& load_set_up() {
+  const SetUpTables& t = generated_set_up_tables;
+  std::copy(t.palette.begin(), t.palette.end(), effects::Palette);
+  std::copy(t.bucket_list.begin(), t.bucket_list.end(), colour::BucketList);
+  std::copy(t.bucket_ends.begin(), t.bucket_ends.end(), colour::BucketEnds);
+  std::copy(t.shade_table.begin(), t.shade_table.end(), effects::ShadeTable);
+  toolkit::set_palette(0, palette_entries, {effects::Palette, palette_entries});
+  std::uint8_t* page = toolkit::draw_page.data();
+  for (std::size_t row = 0; row < effects::shade_rows; ++row) {
+    std::copy_n(t.shade_table.begin() + static_cast<std::ptrdiff_t>(row * 256), 256,
+                page + row * toolkit::screen_width);
   }
+  return t;
 }
+
+#else
 
 const SetUpTables& load_set_up() {
   literal_set_up();
@@ -25,5 +45,7 @@ const SetUpTables& load_set_up() {
   }
   return built;
 }
+
+#endif
 
 }  // namespace fast

@@ -10,11 +10,8 @@ namespace fast {
 // Fills the program-wide buffers (Palette, BucketList, BucketEnds,
 // ShadeTable), loads the palette and draws the shade table's picture; the
 // screen must be in mode 0x13. Returns the set-up tables, with the match
-// table.
+// table: those the build generated, where it could run its generator, or
+// else those of literal_set_up, run now.
 const SetUpTables& load_set_up();
-
-// The same by the literal procedures, run now: build_base_palette,
-// build_colour_index, the seven build_shade_rows calls.
-void literal_set_up();
 
 }  // namespace fast

@@ -2,7 +2,20 @@
 
 #include <algorithm>
 
+#include "colour/colour_index.h"
+#include "demo/base_palette.h"
+#include "effects/buffers.h"
+#include "effects/shade_table.h"
+
 namespace fast {
+
+void literal_set_up() {
+  demo::build_base_palette(effects::Palette);
+  colour::build_colour_index(effects::Palette);
+  for (const effects::ShadeBand& band : effects::shade_bands) {
+    effects::build_shade_rows(effects::Palette, band.first_row, band.row_count, band.from, band.to);
+  }
+}
 
 void capture_set_up_tables(SetUpTables& out) {
   std::copy_n(effects::Palette, palette_entries, out.palette.begin());

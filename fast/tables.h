@@ -56,6 +56,11 @@ struct Tables {
   alignas(64) std::array<std::uint32_t, palette_entries> packed{};
 };
 
+// The seed-independent part of demo::main's set-up by the literal
+// procedures, run now: build_base_palette, build_colour_index, the seven
+// build_shade_rows calls. The screen must be in mode 0x13.
+void literal_set_up();
+
 // Copies the program-wide buffers (Palette, BucketList, BucketEnds,
 // ShadeTable), as a literal set-up left them, and works out the match table.
 void capture_set_up_tables(SetUpTables& out);

@@ -14,7 +14,7 @@
 #include "demo/heat_field.h"
 #include "effects/blur_window.h"
 #include "effects/buffers.h"
-#include "fast/set_up.h"
+#include "fast/tables.h"
 #include "tests/support/fresh_machine.h"
 #include "toolkit/random.h"
 #include "toolkit/vga.h"
