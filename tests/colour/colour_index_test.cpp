@@ -160,12 +160,40 @@ TEST_F(ColourIndexTest, BaseIndexListsEachBucketsSampleWinnersMostHitFirst) {
       ASSERT_LT(colour::BucketEnds[n - 1], colour::BucketEnds[n]);
     }
   }
-  const std::size_t total = colour::BucketEnds[colour::bucket_count - 1];
-  EXPECT_LE(total, 2105U);
-  EXPECT_LE(largest, 14U);
-  RecordProperty("total_candidates", static_cast<int>(total));
-  RecordProperty("largest_bucket", static_cast<int>(largest));
-  std::cout << "base palette index: " << total << " candidates, largest bucket " << largest << "\n";
+  // Within the bounds that hold for any order the palette's sort could
+  // leave (2105 and 14), and exactly what this palette's order gives.
+  EXPECT_EQ(colour::BucketEnds[colour::bucket_count - 1], 1663U);
+  EXPECT_EQ(largest, 8U);
+}
+
+// A few buckets' lists, as colours in list order. Bucket 0 (levels 0..7):
+// the six dark entries, black and the grey (8, 8, 8); the grey buckets only
+// the greys around them; bucket 239 (24..31, 40..47, 56..63) the colour at
+// its corner, then two lighter blues.
+TEST_F(ColourIndexTest, BaseIndexHoldsTheseCandidates) {
+  IndexBuffers buffers;
+  const Palette p = sorted_base_palette();
+  colour::build_colour_index(p.data());
+  const struct {
+    std::uint16_t bucket;
+    std::vector<Rgb6> colours;
+  } cases[] = {
+      {0, {{4, 4, 0}, {0, 4, 4}, {0, 0, 0}, {4, 0, 0}, {4, 0, 4}, {0, 4, 0}, {0, 0, 4}, {8, 8, 8}}},
+      {73, {{8, 8, 8}, {16, 16, 16}}},
+      {239, {{24, 40, 56}, {32, 48, 63}, {16, 48, 63}}},
+      {292, {{32, 32, 32}, {40, 40, 40}}},
+      {511, {{56, 56, 56}, {63, 63, 63}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "bucket " << c.bucket);
+    const auto list = candidates(c.bucket);
+    ASSERT_EQ(list.size(), c.colours.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      EXPECT_EQ(p[list[i]].red, c.colours[i].red) << i;
+      EXPECT_EQ(p[list[i]].green, c.colours[i].green) << i;
+      EXPECT_EQ(p[list[i]].blue, c.colours[i].blue) << i;
+    }
+  }
 }
 
 TEST_F(ColourIndexTest, ProgressStripShowsTheLastSampleOfEveryOddBucket) {

@@ -75,11 +75,36 @@ TEST(BiosKeyboard, MakeCodesBecomeKeyWords) {
       {{0xE0, 0x48, 0xE0, 0xC8}, {0x48E0}},                  // grey cursor up
       {{0xE0, 0x2A, 0x1E, 0xE0, 0xAA}, {0x1E61}},            // a fake shift shifts nothing
       {{0x81, 0x9E, 0x00}, {}},                              // break codes and 0 give nothing
+      {{0xE0, 0x35, 0xE0, 0xB5}, {0xE02F}},                  // keypad /
+      {{0x1D, 0x02, 0x9D}, {0x0200}},                        // Ctrl+1: no character
+      {{0x3A, 0xBA, 0x45, 0xC5, 0x46, 0xC6}, {}},            // Caps, Num, Scroll Lock
   };
   for (const Case& c : cases) {
     pc::Machine& m = fresh_machine();
     keys(m, c.bytes);
     EXPECT_EQ(drain(m), c.words) << "first byte 0x" << std::hex << int{*c.bytes.begin()};
+  }
+}
+
+// int 0x16 AH = 0x02: the shift flags in AL (bit 0 right shift, 1 left
+// shift, 2 Ctrl, 3 Alt), AH as it was.
+TEST(BiosKeyboard, ShiftFlagsFollowTheModifierKeys) {
+  pc::Machine& m = fresh_machine();
+  const auto flags = [&m] { return m.interrupt(pc::Vector::keyboard_bios, {.ax = 0x0200}).ax; };
+  EXPECT_EQ(flags(), 0x0200);
+  const struct {
+    std::initializer_list<std::uint8_t> bytes;
+    std::uint16_t ax;
+  } steps[] = {
+      {{0x2A}, 0x0202},  // left shift down
+      {{0x36}, 0x0203},  // right shift down
+      {{0x1D}, 0x0207},  // Ctrl down
+      {{0x38}, 0x020F},  // Alt down
+      {{0xAA, 0xB6}, 0x020C}, {{0x9D, 0xB8}, 0x0200},
+  };
+  for (const auto& step : steps) {
+    keys(m, step.bytes);
+    EXPECT_EQ(flags(), step.ax);
   }
 }
 

@@ -123,3 +123,24 @@ TEST(ScanLine, EveryMomentOfARefreshIsOnOneOfItsLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// Bit 0 of input status 1: set while the display shows no pixels, from the
+// vertical blank's first line, 400, to the end of the refresh.
+TEST(InputStatus, DisplayDisabledBitCoversTheVerticalBlank) {
+  const struct {
+    std::uint64_t line;
+    bool disabled;
+  } cases[] = {{0, false}, {399, false}, {400, true}, {412, true}, {448, true}};
+  for (const auto& c : cases) {
+    pc::Machine& m = fresh_machine();
+    StillHost still;
+    m.attach(&still);
+    m.clock().advance_ns((c.line * pc::refresh_ns + 448) / 449);  // the line's first moment
+    EXPECT_EQ((m.in8(pc::input_status) & 0x01) != 0, c.disabled) << "line " << c.line;
+    m.attach(nullptr);
+  }
+}
+
+}  // namespace

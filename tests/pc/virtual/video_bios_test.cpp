@@ -91,6 +91,29 @@ INSTANTIATE_TEST_SUITE_P(Modes, VideoBiosModeSet,
                                            ModeSet{0x83, pc::VideoMode::text_80x25, true},
                                            ModeSet{0x93, pc::VideoMode::graphics_320x200, true}));
 
+// After the sixteen text colours: sixteen greys from 0 to 63, then a
+// 6 x 6 x 6 cube of the levels 0, 12, 25, 38, 50, 63 (red fastest) from
+// entry 32, then black from entry 248.
+TEST(VideoBios, DefaultPaletteHoldsTheGreyRampAndTheCube) {
+  const struct {
+    std::size_t entry;
+    std::array<std::uint8_t, 3> rgb;
+  } cases[] = {
+      {16, {0, 0, 0}},    {17, {4, 4, 4}},    {18, {8, 8, 8}},     {23, {29, 29, 29}},
+      {24, {34, 34, 34}}, {31, {63, 63, 63}}, {32, {0, 0, 0}},     {33, {12, 0, 0}},
+      {37, {63, 0, 0}},   {38, {0, 12, 0}},   {68, {0, 0, 12}},    {100, {25, 63, 12}},
+      {140, {0, 0, 38}},  {200, {0, 50, 50}}, {247, {63, 63, 63}}, {248, {0, 0, 0}},
+      {255, {0, 0, 0}},
+  };
+  const auto levels = pc::default_dac_palette();
+  for (const auto& c : cases) {
+    EXPECT_EQ((std::array<std::uint8_t, 3>{levels[3 * c.entry], levels[3 * c.entry + 1],
+                                           levels[3 * c.entry + 2]}),
+              c.rgb)
+        << "entry " << c.entry;
+  }
+}
+
 TEST(VideoBios, DefaultPaletteKeepsToSixBitLevels) {
   const auto levels = pc::default_dac_palette();
   EXPECT_TRUE(std::all_of(levels.begin(), levels.end(), [](std::uint8_t v) { return v <= 63; }));
