@@ -1,4 +1,5 @@
-// Something that takes every frame as it is drawn: the GIF recorder.
+// Something that takes every frame as it is drawn: the GIF recorder, the
+// progress bar.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,9 @@ class FrameSink {
 
   // A frame is complete in video memory; `now_ns` is the machine clock.
   virtual void frame_drawn(pc::Machine& machine, std::uint64_t now_ns) = 0;
+  // True once the sink can take no more (a recording that could not be
+  // written): the run then ends at the next frame.
+  [[nodiscard]] virtual bool failed() const { return false; }
 };
 
 }  // namespace host

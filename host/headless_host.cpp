@@ -18,7 +18,7 @@ void HeadlessHost::keyboard_poll(pc::Machine& machine) {
 // frames are done Escape is down, and while it is held its repeats keep
 // arriving, so every wait ends and the last byte stays Escape's make code.
 void HeadlessHost::wait_for_key(pc::Machine& machine) {
-  if (polls_ < frames_) {
+  if (polls_ < frames_ && !cut_short_) {
     frame_done(machine);
     return;
   }
@@ -31,11 +31,17 @@ void HeadlessHost::frame_done(pc::Machine& machine) {
   if (stats_ != nullptr) {
     stats_->frame_done();
   }
+  bool sink_failed = false;
   for (FrameSink* sink : sinks_) {
     sink->frame_drawn(machine, machine.clock().now_ns());
+    sink_failed = sink_failed || sink->failed();
   }
-  if (polls_ == frames_) {
+  // Ended here as Escape ends it: the program ends itself, and the run
+  // drops its files.
+  cut_short_ = cut_short_ || sink_failed || (stop_requested_ != nullptr && stop_requested_());
+  if (!escape_sent_ && (polls_ == frames_ || cut_short_)) {
     machine.keyboard().receive(escape_make);  // and held from here on
+    escape_sent_ = true;
   }
 }
 

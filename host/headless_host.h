@@ -2,7 +2,9 @@
 // Escape from the Nth poll on, so exactly N frames are drawn; the machine's
 // virtual clock moves on by one emulated frame a poll and by one scan line a
 // status read. A wait for a key through the BIOS lasts a frame while frames
-// remain and gets Escape once they are done, so no wait can hang.
+// remain and gets Escape once they are done, so no wait can hang. A stop
+// request (the desktop's stop signals) or a failed sink holds Escape down at
+// the next poll, so the run ends there.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +29,13 @@ class HeadlessHost final : public pc::Host {
 
   [[nodiscard]] std::uint64_t polls() const { return polls_; }
 
+  // Asked once a frame whether the run is to end now (null: never).
+  using StopRequested = bool (*)();
+  void set_stop_requested(StopRequested stop_requested) { stop_requested_ = stop_requested; }
+  // Whether the run ended before its N frames: a stop request, or a sink
+  // that failed.
+  [[nodiscard]] bool cut_short() const { return cut_short_; }
+
  private:
   void frame_done(pc::Machine& machine);
 
@@ -35,6 +44,9 @@ class HeadlessHost final : public pc::Host {
   std::span<FrameSink* const> sinks_;
   RunStats* stats_;
   std::uint64_t polls_ = 0;
+  StopRequested stop_requested_ = nullptr;
+  bool cut_short_ = false;
+  bool escape_sent_ = false;
 };
 
 }  // namespace host

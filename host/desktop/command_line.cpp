@@ -5,6 +5,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/desktop/messages.h"
+#include "host/desktop/output_path.h"
 
 namespace host {
 
@@ -28,8 +34,7 @@ std::optional<std::uint32_t> whole_number(const std::string& text, std::uint64_t
 }
 
 void usage_error(const std::string& program, const std::string& message) {
-  std::fprintf(stderr, "%s: %s (see %s --help)\n", program.c_str(), message.c_str(),
-               program.c_str());
+  say(program, message + " (see " + program + " --help)");
 }
 
 bool check_number(const std::string& program, const std::string& name, const std::string& text,
@@ -40,6 +45,37 @@ bool check_number(const std::string& program, const std::string& name, const std
     usage_error(program, name + " takes a whole number from " + std::to_string(low) + " to " +
                              std::to_string(high) + also + ", not '" + text + "'");
     return false;
+  }
+  return true;
+}
+
+// Each output given names a file, and no two name the same one: the
+// second would silently take the first one's place. Paths are compared by
+// where they lead (symlinks followed, the same file or the same name in the
+// same folder), not as written.
+bool check_outputs(const CLI::App& app, const Options& o) {
+  const struct {
+    const char* option;
+    const std::string& path;
+  } outputs[] = {{"--screenshot", o.screenshot}, {"--record", o.record}, {"--dump", o.dump}};
+  std::vector<std::pair<const char*, OutputTarget>> given;
+  for (const auto& output : outputs) {
+    if (app.count(output.option) == 0) {
+      continue;
+    }
+    if (output.path.empty()) {
+      usage_error(o.name, std::string(output.option) + " takes a file name, not ''");
+      return false;
+    }
+    OutputTarget target = resolve_output(output.path);
+    for (const auto& [option, earlier] : given) {
+      if (same_output(earlier, target)) {
+        usage_error(o.name, std::string(option) + " and " + output.option +
+                                " name the same file, '" + output.path + "'");
+        return false;
+      }
+    }
+    given.emplace_back(output.option, std::move(target));
   }
   return true;
 }
@@ -154,6 +190,9 @@ Parsed parse_command_line(int argc, const char* const* argv, const Identity& ide
       return bad();
     }
     o.scale = *scale;
+  }
+  if (!check_outputs(app, o)) {
+    return bad();
   }
   return parsed;
 }

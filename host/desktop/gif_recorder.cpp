@@ -53,7 +53,6 @@ struct GifRecorder::State {
   std::string error;
   std::optional<OutputFile> file;
   GifFileType* gif = nullptr;
-  int write_errno = 0;
   int gif_error = E_GIF_SUCCEEDED;
   std::unique_ptr<ColorMapObject, ColourMapFree> colours;
 
@@ -84,12 +83,10 @@ struct GifRecorder::State {
 
 int GifRecorder::State::write_bytes(GifFileType* gif, const GifByteType* bytes, int count) {
   State& state = *static_cast<State*>(gif->UserData);
-  const std::size_t written =
-      std::fwrite(bytes, 1, static_cast<std::size_t>(count), state.file->stream());
-  if (written != static_cast<std::size_t>(count) && state.write_errno == 0) {
-    state.write_errno = errno;
+  if (!state.file->write({bytes, static_cast<std::size_t>(count)})) {
+    return 0;
   }
-  return static_cast<int>(written);
+  return count;
 }
 
 bool GifRecorder::State::open() {
@@ -218,10 +215,10 @@ bool GifRecorder::State::close_gif() {
   if (gif == nullptr) {
     return true;
   }
-  // Writes the trailer, but does not say whether that worked: write_errno does.
+  // Writes the trailer, but does not say whether that worked: the file does.
   const bool closed = EGifCloseFile(gif, &gif_error) == GIF_OK;
   gif = nullptr;
-  return closed && write_errno == 0;
+  return closed && file->ok();
 }
 
 // Whatever went wrong, the recording ends here and leaves no file.
@@ -230,8 +227,12 @@ bool GifRecorder::State::fail() {
     gif_error = gif->Error;
   }
   if (error.empty()) {
-    error = "cannot write " + path + ": " +
-            (write_errno != 0 ? std::strerror(write_errno) : gif_error_text(gif_error));
+    // A failed write has named its cause from the system; otherwise giflib
+    // names its own.
+    if (file && file->ok()) {
+      file->fail(gif_error_text(gif_error));
+    }
+    error = file ? file->error() : "cannot write " + path + ": " + gif_error_text(gif_error);
   }
   close_gif();
   file.reset();

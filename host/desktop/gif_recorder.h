@@ -39,6 +39,8 @@ class GifRecorder final : public FrameSink {
   // Takes the frame in video memory, drawn at `now_ns` on the machine clock.
   // Allocates nothing; ignored after a failure or finish().
   void frame_drawn(pc::Machine& machine, std::uint64_t now_ns) override;
+  // !ok(): a write failed, and the recording is over (its file removed).
+  [[nodiscard]] bool failed() const override { return !ok(); }
   // Ends the file and gives it its name; false (and error()) on failure, or
   // when no frame was taken.
   bool finish();

@@ -1,22 +1,45 @@
 #include "host/desktop/output_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 namespace host {
 
+namespace {
+
+// Short whatever the final name's length, so that it fits wherever that
+// name does; a leading dot keeps it out of plain listings while it exists.
+constexpr const char* temp_name = ".mode13-XXXXXX";
+
+}  // namespace
+
 OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
-  std::string pattern = path_ + ".tmp-XXXXXX";
+  const OutputTarget target = resolve_output(path_);
+  if (target.error != 0) {
+    fail_with_errno(target.error);
+    return;
+  }
+  final_path_ = target.path;
+  switch (target.kind) {
+    case OutputKind::directory: fail_with_errno(EISDIR); break;
+    case OutputKind::special: open_in_place(target); break;
+    case OutputKind::absent:
+    case OutputKind::regular: open_temporary(target); break;
+  }
+}
+
+void OutputFile::open_temporary(const OutputTarget& target) {
+  const std::string pattern = target.folder + "/" + temp_name;
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
-  const int fd = ::mkstemp(name.data());
+  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) {
-    fail("cannot write " + path_);
+    fail_with_errno(errno);
     return;
   }
   temp_path_ = name.data();
@@ -27,9 +50,23 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
   ::fchmod(fd, 0666 & ~mask);
   stream_ = ::fdopen(fd, "wb");
   if (stream_ == nullptr) {
-    fail("cannot write " + path_);
+    fail_with_errno(errno);
     ::close(fd);
-    std::filesystem::remove(temp_path_);
+  }
+}
+
+void OutputFile::open_in_place(const OutputTarget& target) {
+  // A fifo with no reader yet waits for one here, as a shell's > does; a
+  // stop signal ends the wait (EINTR).
+  const int fd = ::open(target.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    fail_with_errno(errno);
+    return;
+  }
+  stream_ = ::fdopen(fd, "wb");
+  if (stream_ == nullptr) {
+    fail_with_errno(errno);
+    ::close(fd);
   }
 }
 
@@ -38,28 +75,50 @@ OutputFile::~OutputFile() {
     std::fclose(stream_);
   }
   if (!committed_ && !temp_path_.empty()) {
-    std::error_code ignored;
-    std::filesystem::remove(temp_path_, ignored);
+    ::unlink(temp_path_.c_str());
   }
 }
 
-void OutputFile::fail(const std::string& what) {
-  error_ = what + ": " + std::strerror(errno);
+void OutputFile::fail_with_errno(int error) {
+  fail(std::strerror(error));
+}
+
+void OutputFile::fail(std::string_view cause) {
+  if (error_.empty()) {
+    error_ = "cannot write " + path_ + ": " + std::string(cause);
+  }
+}
+
+bool OutputFile::write(std::span<const std::uint8_t> bytes) {
+  if (!ok() || stream_ == nullptr) {
+    return false;
+  }
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stream_) != bytes.size()) {
+    fail_with_errno(errno);
+    return false;
+  }
+  return true;
 }
 
 bool OutputFile::commit() {
-  if (stream_ == nullptr) {
+  if (!ok() || stream_ == nullptr) {
     return false;
   }
-  const bool written = std::ferror(stream_) == 0 && std::fflush(stream_) == 0;
-  const bool closed = std::fclose(stream_) == 0;
+  std::FILE* stream = stream_;
   stream_ = nullptr;
-  if (!written || !closed) {
-    fail("cannot write " + path_);
+  // The data must be on the disk before the name points at it; a full disk
+  // may say so only at the sync.
+  if (std::fflush(stream) != 0 || (!temp_path_.empty() && ::fsync(::fileno(stream)) != 0)) {
+    fail_with_errno(errno);
+    std::fclose(stream);
     return false;
   }
-  if (std::rename(temp_path_.c_str(), path_.c_str()) != 0) {
-    fail("cannot write " + path_);
+  if (std::fclose(stream) != 0) {
+    fail_with_errno(errno);
+    return false;
+  }
+  if (!temp_path_.empty() && std::rename(temp_path_.c_str(), final_path_.c_str()) != 0) {
+    fail_with_errno(errno);
     return false;
   }
   committed_ = true;

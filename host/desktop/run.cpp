@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "host/desktop/gif_recorder.h"
+#include "host/desktop/messages.h"
 #include "host/desktop/output_file.h"
 #include "host/desktop/progress_bar.h"
 #include "host/desktop/screen_files.h"
+#include "host/desktop/stop_signals.h"
 #include "host/desktop/window_host.h"
 #include "host/headless_host.h"
 #include "host/run_stats.h"
@@ -24,7 +26,15 @@ namespace {
 std::string program_name = "mode13";
 
 void say(const std::string& line) {
-  std::fprintf(stderr, "%s: %s\n", program_name.c_str(), line.c_str());
+  host::say(program_name, line);
+}
+
+// A failure that a stop signal caused (EINTR) is not a failure of its own:
+// the signal is what the run reports.
+void say_unless_stopped(const std::string& error) {
+  if (stop_signal() == 0) {
+    say(error);
+  }
 }
 
 // The output files, opened (as temporaries) before the run so that a bad
@@ -41,7 +51,7 @@ struct Outputs {
     if (!options.record.empty()) {
       recording = std::make_unique<GifRecorder>(options.record);
       if (!recording->ok()) {
-        say(recording->error());
+        say_unless_stopped(recording->error());
         return false;
       }
     }
@@ -54,35 +64,60 @@ struct Outputs {
     }
     file = std::make_unique<OutputFile>(path);
     if (!file->ok()) {
-      say(file->error());
+      say_unless_stopped(file->error());
       return false;
     }
     return true;
   }
 };
 
-bool finish(std::unique_ptr<OutputFile>& file, bool (*write)(OutputFile&, const ScreenImage&),
-            const ScreenImage& image) {
-  if (!file) {
-    return true;
+// What finishing the files came to. A stop signal that comes meanwhile
+// (a fifo's reader may keep a write waiting) drops the files not yet
+// finished; a write it broke off is not a failure of its own.
+struct Finishing {
+  bool ok = true;
+  int written = 0;
+
+  void report(bool finished, const std::string& error) {
+    if (finished) {
+      ++written;
+    } else {
+      ok = false;
+      say_unless_stopped(error);
+    }
   }
-  if (!write(*file, image) || !file->commit()) {
-    say(file->error().empty() ? "cannot write " + file->path() : file->error());
-    return false;
+};
+
+void finish(std::unique_ptr<OutputFile>& file, bool (*write)(OutputFile&, const ScreenImage&),
+            const ScreenImage& image, Finishing& finishing) {
+  if (file && stop_signal() == 0) {
+    finishing.report(write(*file, image) && file->commit(), file->error());
   }
-  return true;
+  file.reset();
 }
 
-bool finish_files(Outputs& outputs, pc::Machine& machine) {
-  bool ok = true;
-  if (outputs.recording && !outputs.recording->finish()) {
-    say(outputs.recording->error());
-    ok = false;
+Finishing finish_files(Outputs& outputs, pc::Machine& machine) {
+  Finishing finishing;
+  if (outputs.recording && stop_signal() == 0) {
+    finishing.report(outputs.recording->finish(), outputs.recording->error());
   }
+  outputs.recording.reset();
   const ScreenImage image{machine.video_memory().first(screen_bytes), machine.dac().levels()};
-  ok = finish(outputs.screenshot, write_png, image) && ok;
-  ok = finish(outputs.dump, write_dump, image) && ok;
-  return ok;
+  finish(outputs.screenshot, write_png, image, finishing);
+  finish(outputs.dump, write_dump, image, finishing);
+  return finishing;
+}
+
+int stopped_by_signal(std::uint64_t frames, int written) {
+  const int signal = stop_signal();
+  say(std::string("stopped by ") + signal_name(signal) + " after " + std::to_string(frames) +
+      (frames == 1 ? " frame" : " frames") +
+      (written == 0 ? "; no file written" : "; the files not finished were removed"));
+  return signal_exit_status(signal);
+}
+
+bool stop_requested() {
+  return stop_signal() != 0;
 }
 
 }  // namespace
@@ -98,9 +133,14 @@ std::uint32_t ticks_since_midnight() {
 
 int run(const Options& options, int (*program)(), const std::optional<ProgramFailure>& failure) {
   program_name = options.name;
+  if (!ensure_standard_descriptors()) {
+    return exit_failure;  // with nowhere to say so
+  }
+  const StopSignals stop_signals;
   Outputs outputs;
   if (!outputs.open(options)) {
-    return exit_failure;
+    // A signal ends the wait for a fifo's reader: that is the cause.
+    return stop_signal() != 0 ? stopped_by_signal(0, 0) : exit_failure;
   }
   RunStats stats;
   std::vector<FrameSink*> sinks;
@@ -116,8 +156,10 @@ int run(const Options& options, int (*program)(), const std::optional<ProgramFai
       sinks.push_back(progress.get());
     }
     // Unpaced; the emulated clock still moves one frame of --fps a poll.
-    front_end =
+    auto headless =
         std::make_unique<HeadlessHost>(frames, options.fps.value_or(default_fps), sinks, &stats);
+    headless->set_stop_requested(stop_requested);
+    front_end = std::move(headless);
   } else {
     std::string error;
     front_end = open_window(options, sinks, &stats, error);
@@ -142,11 +184,27 @@ int run(const Options& options, int (*program)(), const std::optional<ProgramFai
   if (progress) {
     progress->finish();
   }
+  // In the window a stop signal is a close, and the files are finished.
+  if (options.headless && stop_signal() != 0) {
+    return stopped_by_signal(stats.frames(), 0);
+  }
   if (failure && status == failure->status) {
     say(failure->message);
     return exit_failure;
   }
-  const bool ok = finish_files(outputs, machine);
+  bool ok = true;
+  if (outputs.recording && outputs.recording->failed()) {
+    // The run was cut short by it: the other files would not hold the
+    // frame asked for, so none is written.
+    say(outputs.recording->error());
+    ok = false;
+  } else {
+    const Finishing finishing = finish_files(outputs, machine);
+    if (options.headless && stop_signal() != 0) {
+      return stopped_by_signal(stats.frames(), finishing.written);
+    }
+    ok = finishing.ok;
+  }
   if (options.stats) {
     std::fprintf(stderr, "%s\n", stats.summary().c_str());
   }

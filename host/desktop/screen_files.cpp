@@ -4,6 +4,7 @@
 
 #include <array>
 #include <csetjmp>
+#include <string>
 
 #include "host/palette_widening.h"
 
@@ -17,19 +18,39 @@ constexpr int height = 200;
 bool write_dump(OutputFile& file, const ScreenImage& image) {
   std::array<std::uint8_t, dump_bytes> bytes{};
   dump_into(image, bytes);
-  return std::fwrite(bytes.data(), 1, bytes.size(), file.stream()) == bytes.size();
+  return file.write(bytes);
 }
 
 namespace {
 
+// libpng's own handlers print on stderr ("libpng error: Write Error"), a
+// second line beside ours. Its errors end in a longjmp back to
+// write_png_rows; the cause is kept in the OutputFile.
+[[noreturn]] void png_failed(png_structp png, png_const_charp message) {
+  auto& file = *static_cast<OutputFile*>(png_get_error_ptr(png));
+  file.fail(std::string("libpng: ") + message);  // a write failure has named its cause already
+  png_longjmp(png, 1);
+}
+
+void png_warned(png_structp /*png*/, png_const_charp /*message*/) {}
+
+void png_write_bytes(png_structp png, png_bytep bytes, png_size_t count) {
+  auto& file = *static_cast<OutputFile*>(png_get_io_ptr(png));
+  if (!file.write({bytes, count})) {
+    png_error(png, "write failed");
+  }
+}
+
+void png_flush_nothing(png_structp /*png*/) {}
+
 // libpng reports errors by longjmp; nothing in this function has a
 // destructor, so the jump skips no clean-up.
-bool write_png_rows(std::FILE* stream, png_structp png, png_infop info,
+bool write_png_rows(OutputFile& file, png_structp png, png_infop info,
                     const std::array<png_color, 256>& palette, const ScreenImage& image) {
   if (setjmp(png_jmpbuf(png)) != 0) {
     return false;
   }
-  png_init_io(png, stream);
+  png_set_write_fn(png, &file, png_write_bytes, png_flush_nothing);
   png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
@@ -49,12 +70,16 @@ bool write_png(OutputFile& file, const ScreenImage& image) {
     palette[i] = {widen_level(image.dac[3 * i]), widen_level(image.dac[3 * i + 1]),
                   widen_level(image.dac[3 * i + 2])};
   }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &file, png_failed, png_warned);
   if (png == nullptr) {
+    file.fail("libpng: out of memory");
     return false;
   }
   png_infop info = png_create_info_struct(png);
-  const bool ok = info != nullptr && write_png_rows(file.stream(), png, info, palette, image);
+  if (info == nullptr) {
+    file.fail("libpng: out of memory");
+  }
+  const bool ok = info != nullptr && write_png_rows(file, png, info, palette, image);
   png_destroy_write_struct(&png, &info);
   return ok;
 }

@@ -13,7 +13,8 @@
 
 namespace host {
 
-// Write into an open OutputFile; false when writing failed.
+// Write into an open OutputFile; false, with the cause in file.error(),
+// when writing failed.
 bool write_dump(OutputFile& file, const ScreenImage& image);
 bool write_png(OutputFile& file, const ScreenImage& image);
 

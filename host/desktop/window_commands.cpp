@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "host/desktop/messages.h"
 #include "host/desktop/numbered_file.h"
 #include "host/desktop/output_file.h"
 #include "host/desktop/screen_files.h"
@@ -13,7 +14,7 @@ namespace host {
 
 namespace {
 void say(const std::string& line) {
-  std::fprintf(stderr, "mode13: %s\n", line.c_str());
+  host::say("mode13", line);
 }
 }  // namespace
 
@@ -30,7 +31,7 @@ bool save_screenshot(pc::Machine& machine) {
   }
   const ScreenImage image{machine.video_memory().first(screen_bytes), machine.dac().levels()};
   if (!write_png(file, image) || !file.commit()) {
-    say(file.error().empty() ? "cannot write " + name : file.error());
+    say(file.error());
     return false;
   }
   say("screenshot " + name);
@@ -49,7 +50,7 @@ void RecordingSwitch::toggle() {
   }
   auto recorder = std::make_unique<GifRecorder>(name);
   if (!recorder->ok()) {
-    say("cannot record: " + recorder->error());
+    say(recorder->error());
     return;
   }
   recorder_ = std::move(recorder);
@@ -68,9 +69,15 @@ void RecordingSwitch::stop() {
   say("recorded " + std::to_string(recorder->frames()) + " frames in " + recorder->path());
 }
 
+// A recording that cannot be written ends at once, with the cause; the
+// demonstration goes on.
 void RecordingSwitch::frame_drawn(pc::Machine& machine, std::uint64_t now_ns) {
   if (recorder_) {
     recorder_->frame_drawn(machine, now_ns);
+    if (recorder_->failed()) {
+      say(recorder_->error());
+      recorder_.reset();
+    }
   }
 }
 

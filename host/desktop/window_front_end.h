@@ -9,8 +9,9 @@
 //                  its window alive
 //   wait_for_key   events until a key is buffered
 //
-// Closing the window or SIGINT holds Escape down from then on, so the
-// program ends itself; so does reaching --frames.
+// Closing the window, a stop signal (SIGINT, SIGTERM, SIGHUP) or a --record
+// that cannot be written holds Escape down from then on, so the program
+// ends itself; so does reaching --frames.
 #pragma once
 
 #include <SDL.h>
@@ -50,6 +51,7 @@ class WindowHost final : public pc::Host {
 
   // window_input.cpp: SDL's events.
   void pump(pc::Machine& machine);
+  void notice_stop_signal();
   void handle(const SDL_Event& event, pc::Machine& machine);
   void on_key(const SDL_KeyboardEvent& key, pc::Machine& machine);
   bool front_end_key(const SDL_KeyboardEvent& key, pc::Machine& machine);
@@ -67,7 +69,7 @@ class WindowHost final : public pc::Host {
   RecordingSwitch recording_;
   std::uint64_t polls_ = 0;
   std::uint64_t last_pump_ns_ = 0;
-  bool quit_ = false;   // the window was closed, or SIGINT
+  bool quit_ = false;   // the window was closed, a stop signal, a failed sink
   bool stale_ = false;  // the window needs drawing again
   std::uint16_t buttons_ = 0;
   std::bitset<SDL_NUM_SCANCODES> kept_from_pc_;  // down keys the front end took

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "host/desktop/messages.h"
 #include "host/desktop/screen_files.h"
 #include "host/desktop/window_front_end.h"
 #include "pc/virtual/machine.h"
@@ -71,6 +72,7 @@ void WindowHost::keyboard_poll(pc::Machine& machine) {
   const std::uint64_t machine_ns = machine.clock().now_ns();
   for (FrameSink* sink : sinks_) {
     sink->frame_drawn(machine, machine_ns);
+    quit_ = quit_ || sink->failed();
   }
   recording_.frame_drawn(machine, machine_ns);
   pump(machine);
@@ -108,6 +110,7 @@ void WindowHost::wait_for_key(pc::Machine& machine) {
       handle(event, machine);
       pump(machine);
     }
+    notice_stop_signal();
     if (stale_) {
       screen_->redraw();
       stale_ = false;
@@ -126,12 +129,13 @@ void WindowHost::present(pc::Machine& machine) {
 }
 
 void WindowHost::hold_last_frame(pc::Machine& machine) {
-  std::fprintf(stderr, "mode13: holding the last frame; close the window to end\n");
+  say("mode13", "holding the last frame; close the window to end");
   while (!quit_) {
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, event_wait_ms) == 1) {
       handle(event, machine);
     }
+    notice_stop_signal();
     if (stale_) {
       screen_->redraw();
       stale_ = false;

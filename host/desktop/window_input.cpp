@@ -1,6 +1,7 @@
 // SDL's events into the machine: keys to the keyboard controller (except the
 // front end's own), the mouse to the mouse driver, closing to a held Escape.
 #include "host/desktop/scancode_table.h"
+#include "host/desktop/stop_signals.h"
 #include "host/desktop/window_front_end.h"
 #include "pc/virtual/machine.h"
 
@@ -8,16 +9,23 @@ namespace host {
 
 void WindowHost::pump(pc::Machine& machine) {
   last_pump_ns_ = steady_now_ns();
+  notice_stop_signal();
   SDL_Event event;
   while (SDL_PollEvent(&event) == 1) {
     handle(event, machine);
   }
 }
 
+// Ctrl+C in the terminal, SIGTERM and SIGHUP are a close like any other
+// (the run's StopSignals took them before SDL could).
+void WindowHost::notice_stop_signal() {
+  if (stop_signal() != 0) {
+    quit_ = true;
+  }
+}
+
 void WindowHost::handle(const SDL_Event& event, pc::Machine& machine) {
   switch (event.type) {
-    // SDL turns SIGINT into SDL_QUIT too, so Ctrl+C in the terminal is a
-    // close like any other.
     case SDL_QUIT: quit_ = true; break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: on_key(event.key, machine); break;

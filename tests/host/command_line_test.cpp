@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,14 @@ TEST(CommandLine, DefaultsAndAcceptedValues) {
 
 // Bad input: one clear line on stderr naming the option, exit status 2, and
 // no file written.
+bool only_its_end_is_a_control_character(const std::string& line) {
+  return !line.empty() && line.back() == '\n' &&
+         std::none_of(line.begin(), line.end() - 1, [](char c) {
+           const auto byte = static_cast<unsigned char>(c);
+           return byte < 0x20 || byte == 0x7F;
+         });
+}
+
 TEST(CommandLine, BadInputGetsOneLineStatusTwoAndNoFile) {
   const struct {
     std::vector<std::string> args;
@@ -67,17 +77,61 @@ TEST(CommandLine, BadInputGetsOneLineStatusTwoAndNoFile) {
       {{"--scale", "0"}, "--scale"},
       {{"--colour"}, "--colour"},
       {{"stray"}, "stray"},
+      // An empty name, as an unset shell variable gives.
+      {{"--screenshot", ""}, "--screenshot"},
+      {{"--record", ""}, "--record"},
+      {{"--dump", ""}, "--dump"},
+      // One file for two outputs: one of them would be lost.
+      {{"--screenshot", "out.bin"}, "--screenshot and --dump"},
+      {{"--record", "./out.bin"}, "--record and --dump"},
+      {{"--record", "sub/../out.bin"}, "--record and --dump"},
+      // Control characters are shown escaped, in one line.
+      {{"--frames", "1\n2"}, "'1\\n2'"},
+      {{"--fps", "\x1b[2J"}, "'\\e[2J'"},
+      {{"stray\nline"}, "stray\\nline"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
     const ScratchFolder folder;
+    std::filesystem::create_directory(folder.path() / "sub");
     std::vector<std::string> argv = {MODE13_BINARY, "--headless", "--dump", "out.bin"};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     const auto finished = run_program(argv, folder.path());
     EXPECT_EQ(finished.status, host::exit_usage);
     EXPECT_EQ(std::count(finished.err.begin(), finished.err.end(), '\n'), 1) << finished.err;
     EXPECT_NE(finished.err.find(c.named), std::string::npos) << finished.err;
-    EXPECT_TRUE(folder.entries().empty());
+    EXPECT_TRUE(only_its_end_is_a_control_character(finished.err)) << finished.err;
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"sub"});
+  }
+}
+
+// Two outputs are one file when their paths lead to it, however written.
+TEST(CommandLine, OutputsThatLeadToOneFileAreRefused) {
+  const ScratchFolder folder;
+  const std::filesystem::path f = folder.path();
+  std::filesystem::create_directory(f / "sub");
+  std::ofstream(f / "old.bin") << "old";
+  std::filesystem::create_hard_link(f / "old.bin", f / "hard.bin");
+  std::filesystem::create_symlink("old.bin", f / "soft.bin");
+  std::filesystem::create_symlink("sub/new.bin", f / "to_new.bin");
+  const struct {
+    const char* dump;
+    const char* other;
+  } cases[] = {
+      {"old.bin", "hard.bin"},
+      {"old.bin", "soft.bin"},
+      {"to_new.bin", "sub/new.bin"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.dump) + " " + c.other);
+    const auto finished = run_program(
+        {MODE13_BINARY, "--headless", "--frames", "1", "--dump", c.dump, "--screenshot", c.other},
+        f);
+    EXPECT_EQ(finished.status, host::exit_usage);
+    EXPECT_EQ(std::count(finished.err.begin(), finished.err.end(), '\n'), 1) << finished.err;
+    EXPECT_NE(finished.err.find("name the same file"), std::string::npos) << finished.err;
+    EXPECT_EQ(test_support::read_file(f / "old.bin").size(), 3U);
+    EXPECT_FALSE(std::filesystem::exists(f / "sub" / "new.bin"));
   }
 }
 

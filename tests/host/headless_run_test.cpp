@@ -131,20 +131,21 @@ TEST(HeadlessRun, UnwritableOutputGetsOneLineStatusOneAndNoFile) {
   }
 }
 
+// Run as root, the child is an unprivileged user, whom the permissions bind.
 TEST(HeadlessRun, ReadOnlyFolderGetsStatusOneAndNoFile) {
-  if (geteuid() == 0) {
-    GTEST_SKIP() << "root may write anywhere";
-  }
   for (const char* option : {"--dump", "--screenshot", "--record"}) {
     SCOPED_TRACE(option);
     const ScratchFolder folder;
     std::filesystem::permissions(
         folder.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    const auto finished = run_program(
-        {MODE13_BINARY, "--headless", "--frames", "1", option, "out.file"}, folder.path());
+    const auto finished =
+        run_program({.argv = {MODE13_BINARY, "--headless", "--frames", "1", option, "out.file"},
+                     .folder = folder.path(),
+                     .unprivileged = true});
     std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all);
     EXPECT_EQ(finished.status, host::exit_failure);
     EXPECT_EQ(std::count(finished.err.begin(), finished.err.end(), '\n'), 1) << finished.err;
+    EXPECT_NE(finished.err.find("Permission denied"), std::string::npos) << finished.err;
     EXPECT_TRUE(folder.entries().empty());
   }
 }

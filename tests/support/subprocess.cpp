@@ -1,7 +1,9 @@
 #include "tests/support/subprocess.h"
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,49 +32,130 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
   return out;
 }
 
+void hand_over(const std::filesystem::path& folder) {
+  std::error_code ignored;
+  ::lchown(folder.c_str(), unprivileged_id, unprivileged_id);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ignored)) {
+    ::lchown(entry.path().c_str(), unprivileged_id, unprivileged_id);
+  }
+}
+
+// Puts `fd` at `target`, or leaves `target` closed when `fd` < 0.
+void place(int fd, int target) {
+  if (fd < 0) {
+    ::close(target);
+  } else if (fd != target) {
+    ::dup2(fd, target);
+    ::close(fd);
+  }
+}
+
+bool closed(const Launch& launch, int fd) {
+  return std::find(launch.closed.begin(), launch.closed.end(), fd) != launch.closed.end();
+}
+
+// In the child, between fork and exec: only async-signal-safe calls.
+[[noreturn]] void become(const Launch& launch, char** argv, char** envp, const char* out_path,
+                         const char* err_path, int err_pipe, bool drop_privileges) {
+  // Opened first, each at a number above 2, then moved into place.
+  const int in = closed(launch, STDIN_FILENO) ? -1 : ::open("/dev/null", O_RDONLY);
+  const int out =
+      closed(launch, STDOUT_FILENO) ? -1 : ::open(out_path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int err = closed(launch, STDERR_FILENO) ? -1
+                  : err_pipe >= 0               ? err_pipe
+                                  : ::open(err_path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  place(in, STDIN_FILENO);
+  place(out, STDOUT_FILENO);
+  place(err, STDERR_FILENO);
+  if (::chdir(launch.folder.c_str()) != 0) {
+    _exit(127);
+  }
+  if (launch.file_size_limit) {
+    const rlimit limit{*launch.file_size_limit, *launch.file_size_limit};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  if (drop_privileges && (::setgroups(0, nullptr) != 0 ||
+                          ::setresgid(unprivileged_id, unprivileged_id, unprivileged_id) != 0 ||
+                          ::setresuid(unprivileged_id, unprivileged_id, unprivileged_id) != 0)) {
+    _exit(126);
+  }
+  ::execve(argv[0], argv, envp);
+  _exit(127);
+}
+
 }  // namespace
 
-Finished run_program(const std::vector<std::string>& argv, const std::filesystem::path& folder,
-                     const std::vector<std::string>& extra_env) {
-  const ScratchFolder capture;
-  const std::string out_path = (capture.path() / "out").string();
-  const std::string err_path = (capture.path() / "err").string();
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_path.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+Started::Started(const Launch& launch) {
+  const std::string out_path = (capture_.path() / "out").string();
+  const std::string err_path = (capture_.path() / "err").string();
 
-  std::vector<std::string> args = argv;
+  const bool drop_privileges = launch.unprivileged && ::geteuid() == 0;
+  if (drop_privileges) {
+    hand_over(launch.folder);
+  }
+  int err_pipe = -1;
+  if (launch.stderr_to_closed_pipe) {
+    int ends[2];
+    if (::pipe(ends) == 0) {
+      ::close(ends[0]);  // no reader, ever
+      err_pipe = ends[1];
+    }
+  }
+  std::vector<std::string> args = launch.argv;
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
     env.emplace_back(*e);
   }
-  env.insert(env.end(), extra_env.begin(), extra_env.end());
+  env.insert(env.end(), launch.extra_env.begin(), launch.extra_env.end());
   std::vector<char*> arg_pointers = pointers(args);
   std::vector<char*> env_pointers = pointers(env);
 
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    become(launch, arg_pointers.data(), env_pointers.data(), out_path.c_str(), err_path.c_str(),
+           err_pipe, drop_privileges);
+  }
+  if (err_pipe >= 0) {
+    ::close(err_pipe);
+  }
+}
+
+Started::~Started() {
+  if (pid_ > 0 && !reaped_) {
+    ::kill(pid_, SIGKILL);
+    int ignored = 0;
+    ::waitpid(pid_, &ignored, 0);
+  }
+}
+
+Finished Started::wait() {
   Finished finished;
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, arg_pointers.data(),
-                                  env_pointers.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) {
-    finished.err = "cannot start " + args[0];
+  if (pid_ <= 0) {
+    finished.err = "cannot start the child";
     return finished;
   }
   int wait_status = 0;
-  while (waitpid(pid, &wait_status, 0) < 0) {
+  while (::waitpid(pid_, &wait_status, 0) < 0) {
   }
+  reaped_ = true;
   if (WIFEXITED(wait_status)) {
     finished.status = WEXITSTATUS(wait_status);
+  } else if (WIFSIGNALED(wait_status)) {
+    finished.signal = WTERMSIG(wait_status);
   }
-  finished.out = slurp(out_path);
-  finished.err = slurp(err_path);
+  finished.out = slurp(capture_.path() / "out");
+  finished.err = slurp(capture_.path() / "err");
   return finished;
+}
+
+Finished run_program(const Launch& launch) {
+  Started child(launch);
+  return child.wait();
+}
+
+Finished run_program(const std::vector<std::string>& argv, const std::filesystem::path& folder,
+                     const std::vector<std::string>& extra_env) {
+  return run_program(Launch{.argv = argv, .folder = folder, .extra_env = extra_env});
 }
 
 ScratchFolder::ScratchFolder() {

@@ -1,0 +1,47 @@
+// The signals that ask a run to stop (SIGINT from Ctrl+C, SIGTERM, SIGHUP
+// from a closed terminal), and the ones a run must survive (SIGPIPE from a
+// closed pipe on stderr, SIGXFSZ from a file-size limit: the write that
+// failed says so with EPIPE or EFBIG instead).
+//
+// The handler only notes the signal; the front end looks at the next frame
+// and ends the run there, so that every file is closed and every temporary
+// removed by the code that made it. The handlers are installed without
+// SA_RESTART, so a blocking open (a fifo waiting for its reader) ends too.
+#pragma once
+
+#include <csignal>
+
+namespace host {
+
+class StopSignals {
+ public:
+  // Installs the handlers and forgets any earlier stop request.
+  StopSignals();
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+  // Puts back the dispositions there were before.
+  ~StopSignals();
+
+ private:
+  struct sigaction interrupt_ {};
+  struct sigaction terminate_ {};
+  struct sigaction hang_up_ {};
+  struct sigaction pipe_ {};
+  struct sigaction file_size_ {};
+};
+
+// The stop signal received while StopSignals was in place, or 0.
+[[nodiscard]] int stop_signal();
+
+// The conventional exit status of a run ended by `signal`: 128 + its number.
+[[nodiscard]] int signal_exit_status(int signal);
+
+// "SIGINT", "SIGTERM", "SIGHUP"; "a signal" for any other.
+[[nodiscard]] const char* signal_name(int signal);
+
+// A closed descriptor 0, 1 or 2 is opened on /dev/null, so that no file the
+// run opens can take its number (and an error message land in a dump).
+// False when that could not be done.
+bool ensure_standard_descriptors();
+
+}  // namespace host
