@@ -184,10 +184,12 @@ int run(const Options& options, int (*program)(), const std::optional<ProgramFai
   if (progress) {
     progress->finish();
   }
-  // In the window a stop signal is a close, and the files are finished.
   if (options.headless && stop_signal() != 0) {
     return stopped_by_signal(stats.frames(), 0);
   }
+  // In the window a stop signal was a close, and the files are finished;
+  // only one that comes while they are drops them.
+  forget_stop_signal();
   if (failure && status == failure->status) {
     say(failure->message);
     return exit_failure;
@@ -200,7 +202,7 @@ int run(const Options& options, int (*program)(), const std::optional<ProgramFai
     ok = false;
   } else {
     const Finishing finishing = finish_files(outputs, machine);
-    if (options.headless && stop_signal() != 0) {
+    if (stop_signal() != 0) {
       return stopped_by_signal(stats.frames(), finishing.written);
     }
     ok = finishing.ok;

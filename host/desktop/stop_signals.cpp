@@ -48,6 +48,10 @@ int stop_signal() {
   return received;
 }
 
+void forget_stop_signal() {
+  received = 0;
+}
+
 int signal_exit_status(int signal) {
   return 128 + signal;
 }

@@ -33,6 +33,9 @@ class StopSignals {
 // The stop signal received while StopSignals was in place, or 0.
 [[nodiscard]] int stop_signal();
 
+// Forgets the stop signal received so far (the window took it as a close).
+void forget_stop_signal();
+
 // The conventional exit status of a run ended by `signal`: 128 + its number.
 [[nodiscard]] int signal_exit_status(int signal);
 

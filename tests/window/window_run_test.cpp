@@ -157,6 +157,32 @@ TEST_F(WindowRun, SigintEndsItWithStatusZero) {
   EXPECT_EQ(child.wait(window_timeout), 0) << child.error_output();
 }
 
+// SIGTERM and SIGHUP too are a close: Escape, the files finished, status 0.
+TEST_F(WindowRun, StopSignalsEndItLikeACloseAndFinishTheFiles) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    const std::filesystem::path gif = scratch_ / "signalled.gif";
+    std::filesystem::remove(gif);
+    ChildProcess child(mode13({"--scale", "2", "--record", gif.string()}));
+    XDisplay x(xvfb_.display());
+    ASSERT_TRUE(x.ok());
+    ASSERT_TRUE(x.wait_for_window(child.pid(), window_timeout)) << child.error_output();
+    ASSERT_EQ(kill(child.pid(), signal), 0);
+    EXPECT_EQ(child.wait(window_timeout), 0) << child.error_output();
+    const std::vector<std::uint8_t> bytes = read_file(gif);
+    ASSERT_GT(bytes.size(), 6U);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 6), "GIF89a");
+    EXPECT_EQ(bytes.back(), 0x3B);  // the trailer: a finished file
+  }
+}
+
+// A --record that cannot be written ends the run at once, as headless.
+TEST_F(WindowRun, RecordingThatCannotBeWrittenEndsItWithStatusOne) {
+  ChildProcess child(mode13({"--scale", "2", "--record", "/dev/full"}));
+  EXPECT_EQ(child.wait(window_timeout), 1) << child.error_output();
+  EXPECT_EQ(child.error_output(), "mode13: cannot write /dev/full: No space left on device\n");
+}
+
 // With nowhere to show a window (no DISPLAY), one line that says so and
 // points at --headless, status 1, and no window on any driver of SDL's own.
 TEST(WindowWithoutDisplay, SaysSoInOneLineWithStatusOne) {
