@@ -105,4 +105,41 @@ TEST(MergeSort, NonTransitiveEqualityFollowsTheTopDownMergeOrder) {
   EXPECT_EQ(sorted_within_ten({12, 5, 0}), (std::vector<int>{12, 5, 0}));
 }
 
+// The merge written out over vectors, as an oracle for runs too large for the
+// sort's scratch space, which it merges in place.
+void reference_sort(std::vector<int>& v, std::size_t first, std::size_t count) {
+  if (count <= 1) {
+    return;
+  }
+  const std::size_t half = count / 2;
+  reference_sort(v, first, half);
+  reference_sort(v, first + half, count - half);
+  std::vector<int> merged;
+  std::size_t l = first;
+  std::size_t r = first + half;
+  while (l < first + half && r < first + count) {
+    merged.push_back(compare_within_ten(&v[l], &v[r]) <= 0 ? v[l++] : v[r++]);
+  }
+  merged.insert(merged.end(), v.begin() + static_cast<std::ptrdiff_t>(l),
+                v.begin() + static_cast<std::ptrdiff_t>(first + half));
+  merged.insert(merged.end(), v.begin() + static_cast<std::ptrdiff_t>(r),
+                v.begin() + static_cast<std::ptrdiff_t>(first + count));
+  std::copy(merged.begin(), merged.end(), v.begin() + static_cast<std::ptrdiff_t>(first));
+}
+
+// 255 ints fit the scratch space; 257 and 1000 are merged in place at their
+// upper levels. Non-transitive equality shows any change in the comparisons.
+TEST(MergeSort, RunsLargerThanTheScratchSpaceMergeWithTheSameComparisons) {
+  for (const std::size_t n : {255U, 257U, 1000U}) {
+    SCOPED_TRACE(n);
+    std::vector<int> v(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      v[i] = static_cast<int>((i * 7919U + 13U) % 211U);
+    }
+    std::vector<int> expected = v;
+    reference_sort(expected, 0, n);
+    EXPECT_EQ(sorted_within_ten(v), expected);
+  }
+}
+
 }  // namespace

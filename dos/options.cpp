@@ -1,0 +1,147 @@
+#include "dos/options.h"
+
+namespace dos {
+
+namespace {
+
+bool blank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+char upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// Appends `text` to the NUL-terminated `line` of `capacity` bytes.
+void append(char* line, std::size_t capacity, const char* text) {
+  std::size_t n = 0;
+  while (line[n] != '\0') {
+    ++n;
+  }
+  while (*text != '\0' && n + 1 < capacity) {
+    line[n++] = *text++;
+  }
+  line[n] = '\0';
+}
+
+class Reader {
+ public:
+  explicit Reader(std::span<const char> tail) : tail_(tail) {}
+
+  void skip_blanks() {
+    while (at_ < tail_.size() && blank(tail_[at_])) {
+      ++at_;
+    }
+  }
+  [[nodiscard]] bool done() const { return at_ >= tail_.size() || tail_[at_] == '\r'; }
+  char take() { return tail_[at_++]; }
+  [[nodiscard]] char peek() const { return done() ? '\0' : tail_[at_]; }
+
+  // The option's value: after a colon or blanks, up to the next blank.
+  std::span<const char> value() {
+    if (peek() == ':') {
+      ++at_;
+    } else {
+      skip_blanks();
+    }
+    const std::size_t start = at_;
+    while (!done() && !blank(tail_[at_])) {
+      ++at_;
+    }
+    return tail_.subspan(start, at_ - start);
+  }
+
+ private:
+  std::span<const char> tail_;
+  std::size_t at_ = 0;
+};
+
+// A whole number from `low` to 4294967295 in decimal digits only.
+bool whole_number(std::span<const char> text, std::uint32_t low, std::uint32_t& out) {
+  if (text.empty()) {
+    return false;
+  }
+  std::uint64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') {
+      return false;
+    }
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    if (value > 0xFFFFFFFFU) {
+      return false;
+    }
+  }
+  if (value < low) {
+    return false;
+  }
+  out = static_cast<std::uint32_t>(value);
+  return true;
+}
+
+}  // namespace
+
+const char* const help_lines[] = {
+    "MODE13 [/T ticks] [/F frames] [/D file]",
+    "  /T ticks   the BIOS tick count at start, 0..4294967295 (default: the real one)",
+    "  /F frames  Escape is seen from the Nth keyboard poll on: exactly N frames",
+    "  /D file    after the run, write the screen and palette (64768 bytes) to file",
+    "  /?         this help",
+    "Runs until Escape and leaves the last frame on the screen.",
+    nullptr,
+};
+
+ParsedOptions parse_options(std::span<const char> tail) {
+  ParsedOptions parsed;
+  Options& o = parsed.options;
+  const auto fail = [&parsed](const char* text) {
+    append(parsed.error, sizeof parsed.error, text);
+    return parsed;
+  };
+  Reader reader(tail);
+  for (;;) {
+    reader.skip_blanks();
+    if (reader.done()) {
+      return parsed;
+    }
+    const char mark = reader.take();
+    const char letter = upper(reader.peek());
+    if ((mark != '/' && mark != '-') || reader.done()) {
+      return fail("options start with a slash; MODE13 /? lists them");
+    }
+    reader.take();
+    switch (letter) {
+      case '?': o.help = true; break;
+      case 'T':
+        if (!whole_number(reader.value(), 0, o.ticks)) {
+          return fail("/T takes a whole number from 0 to 4294967295");
+        }
+        o.ticks_given = true;
+        break;
+      case 'F':
+        if (!whole_number(reader.value(), 1, o.frames)) {
+          return fail("/F takes a whole number from 1 to 4294967295");
+        }
+        o.frames_given = true;
+        break;
+      case 'D': {
+        const std::span<const char> path = reader.value();
+        if (path.empty() || path.size() > max_path) {
+          return fail("/D takes a file name of 1 to 80 characters");
+        }
+        for (std::size_t i = 0; i < path.size(); ++i) {
+          o.dump[i] = path[i];
+        }
+        o.dump[path.size()] = '\0';
+        break;
+      }
+      default: {
+        const char option[] = {'/', letter, '\0'};
+        append(parsed.error, sizeof parsed.error, "unknown option ");
+        append(parsed.error, sizeof parsed.error, option);
+        return fail("; MODE13 /? lists them");
+      }
+    }
+  }
+}
+
+}  // namespace dos

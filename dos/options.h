@@ -1,0 +1,40 @@
+// MODE13's options, read from the DOS command tail:
+//
+//   MODE13 [/T ticks] [/F frames] [/D file] [/?]
+//
+// An option is a slash (or a dash) and a letter in either case; its value
+// follows after blanks, a colon, or nothing (/T 5, /T:5 and /T5 are one).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace dos {
+
+inline constexpr std::size_t max_path = 80;  // DOS's own limit is shorter
+
+struct Options {
+  bool help = false;
+  bool ticks_given = false;
+  std::uint32_t ticks = 0;  // the BIOS tick count at start
+  bool frames_given = false;
+  std::uint32_t frames = 0;      // Escape from the Nth poll of the keyboard on
+  char dump[max_path + 1] = {};  // "" for no dump
+};
+
+struct ParsedOptions {
+  Options options;
+  // Empty when the tail is good; otherwise one line naming the option and
+  // what it takes.
+  char error[96] = {};
+};
+
+// `tail` is the command tail's text (the bytes after the length byte of
+// PSP:0080, up to its carriage return, or fewer).
+ParsedOptions parse_options(std::span<const char> tail);
+
+// The lines of MODE13 /?.
+extern const char* const help_lines[];
+
+}  // namespace dos

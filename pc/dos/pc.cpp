@@ -1,0 +1,170 @@
+// The real PC, reached as a real-mode program reaches it. The program runs in
+// unreal mode (dos/start.S): DS, ES and SS have 4 GiB limits over the
+// program's own segment base, so a flat 32-bit offset reaches all of
+// conventional memory and the video memory at 0xA0000.
+#include "pc/pc.h"
+
+#include "pc/dos/repeatable_run.h"
+#include "pc/ports.h"
+
+namespace pc {
+
+namespace {
+
+constexpr std::uint8_t escape_make = 0x01;
+constexpr std::uint32_t tick_count_address = 0x46C;  // 0040:006C
+constexpr std::uint32_t video_address = 0xA0000;
+
+std::uint32_t escape_poll = 0;  // 0: never
+std::uint32_t polls = 0;
+bool tick_count_fixed = false;
+bool tick_offset_pending = false;
+std::uint32_t fixed_ticks = 0;
+std::uint32_t tick_offset = 0;
+
+std::uint32_t data_segment_base() {
+  std::uint16_t segment = 0;
+  asm("movw %%ds, %0" : "=r"(segment));
+  return std::uint32_t{segment} << 4;
+}
+
+std::uint32_t physical(std::uint16_t segment, std::uint16_t offset) {
+  return (std::uint32_t{segment} << 4) + offset;
+}
+
+std::uint8_t port_in(std::uint16_t port) {
+  std::uint8_t value = 0;
+  asm volatile("inb %w1, %b0" : "=a"(value) : "Nd"(port));
+  return value;
+}
+
+// Every register but the four the call returns is kept: BIOS and driver code
+// may change the high words, SI, DI, BP, DS and ES. The flags are taken
+// right after the call; pops leave them alone.
+template <std::uint8_t vector>
+Registers call(Registers in) {
+  std::uint32_t a = in.ax;
+  std::uint32_t b = in.bx;
+  std::uint32_t c = in.cx;
+  std::uint32_t d = in.dx;
+  std::uint16_t flags = 0;
+  asm volatile(
+      "pushl %%ebp\n\t"
+      "pushl %%esi\n\t"
+      "pushl %%edi\n\t"
+      "pushw %%ds\n\t"
+      "pushw %%es\n\t"
+      "int %[vector]\n\t"
+      "popw %%es\n\t"
+      "popw %%ds\n\t"
+      "popl %%edi\n\t"
+      "popl %%esi\n\t"
+      "popl %%ebp\n\t"
+      "pushfw\n\t"
+      "popw %[flags]\n\t"
+      "cld"
+      : "+a"(a), "+b"(b), "+c"(c), "+d"(d), [flags] "=r"(flags)
+      : [vector] "i"(vector)
+      : "memory", "cc");
+  return {.ax = static_cast<std::uint16_t>(a),
+          .bx = static_cast<std::uint16_t>(b),
+          .cx = static_cast<std::uint16_t>(c),
+          .dx = static_cast<std::uint16_t>(d),
+          .flags = flags};
+}
+
+// A read of the tick count: one 32-bit load, which the timer interrupt
+// cannot split.
+std::uint32_t read32(std::uint16_t segment, std::uint16_t offset) {
+  std::uint32_t value = 0;
+  asm volatile("movw %w1, %%fs\n\tmovl %%fs:(%2), %0"
+               : "=r"(value)
+               : "r"(segment), "r"(std::uint32_t{offset})
+               : "memory");
+  return value;
+}
+
+}  // namespace
+
+std::uint8_t in8(std::uint16_t port) {
+  const std::uint8_t value = port_in(port);
+  if (port != keyboard_data) {
+    return value;
+  }
+  if (polls != 0xFFFFFFFF) {
+    ++polls;
+  }
+  return escape_poll != 0 && polls >= escape_poll ? escape_make : value;
+}
+
+void out8(std::uint16_t port, std::uint8_t value) {
+  asm volatile("outb %b0, %w1" : : "a"(value), "Nd"(port));
+}
+
+void in_block(std::uint16_t port, std::span<std::uint8_t> bytes) {
+  std::uint8_t* to = bytes.data();
+  std::uint32_t count = bytes.size();
+  asm volatile("rep insb %%dx, %%es:(%%edi)" : "+D"(to), "+c"(count) : "d"(port) : "memory");
+}
+
+void out_block(std::uint16_t port, std::span<const std::uint8_t> bytes) {
+  const std::uint8_t* from = bytes.data();
+  std::uint32_t count = bytes.size();
+  asm volatile("rep outsb %%ds:(%%esi), %%dx" : "+S"(from), "+c"(count) : "d"(port) : "memory");
+}
+
+Registers interrupt(Vector vector, Registers in) {
+  switch (vector) {
+    case Vector::video_bios: return call<0x10>(in);
+    case Vector::keyboard_bios: return call<0x16>(in);
+    case Vector::mouse_driver: return call<0x33>(in);
+  }
+  return in;
+}
+
+std::uint8_t peek8(std::uint16_t segment, std::uint16_t offset) {
+  std::uint8_t value = 0;
+  asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%2), %0"
+               : "=q"(value)
+               : "r"(segment), "r"(std::uint32_t{offset})
+               : "memory");
+  return value;
+}
+
+std::uint32_t peek32(std::uint16_t segment, std::uint16_t offset) {
+  const std::uint32_t value = read32(segment, offset);
+  if (!tick_count_fixed || physical(segment, offset) != tick_count_address) {
+    return value;
+  }
+  if (tick_offset_pending) {
+    tick_offset = fixed_ticks - value;
+    tick_offset_pending = false;
+  }
+  return value + tick_offset;
+}
+
+std::span<std::uint8_t, video_memory_bytes> video_memory() {
+  // The program's own segment base lies below 0xA0000, so the offset is positive.
+  auto* const memory = reinterpret_cast<std::uint8_t*>(video_address - data_segment_base());
+  return std::span<std::uint8_t, video_memory_bytes>{memory, video_memory_bytes};
+}
+
+namespace dos {
+
+void fix_tick_count(std::uint32_t ticks) {
+  tick_count_fixed = true;
+  tick_offset_pending = true;
+  fixed_ticks = ticks;
+}
+
+void escape_from_poll(std::uint32_t n) {
+  escape_poll = n;
+}
+
+std::uint32_t keyboard_polls() {
+  return polls;
+}
+
+}  // namespace dos
+
+}  // namespace pc
