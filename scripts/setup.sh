@@ -26,8 +26,13 @@ packages_tests=(
 )
 # The browser edition.
 packages_web=()
-# The DOS edition.
-packages_dos=()
+# The DOS edition: clang's 32-bit C++ headers come with g++-multilib; DOSBox
+# and Bochs (with its BIOS, VGA BIOS and SDL display) run the programs in
+# the tests.
+packages_dos=(
+  clang lld g++-multilib
+  dosbox bochs bochs-sdl bochsbios vgabios
+)
 # The fuzz targets.
 packages_fuzz=()
 

@@ -1,0 +1,41 @@
+// MODE13.COM in Bochs, whose real mode keeps the 64 KiB segment limits (and
+// faults past them) that DOSBox lets pass: the start-up's unreal mode, the
+// interrupt wrappers and the stack are tried for real.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/dos/emulator_runs.h"
+#include "tests/support/subprocess.h"
+
+namespace dos_tests {
+namespace {
+
+TEST(InBochs, AFewFramesEqualTheNativeHeadlessRuns) {
+  for (const char* name : {"MODE13.COM", "BOOT.BIN"}) {
+    ASSERT_TRUE(std::filesystem::exists(dos_program(name)))
+        << dos_program(name) << " is missing: build the dos preset first "
+        << "(cmake --workflow --preset dos)";
+  }
+  struct Case {
+    std::uint32_t ticks;
+    std::uint32_t frames;
+  };
+  for (const Case c : {Case{12345, 1}, Case{2718281828U, 3}}) {
+    SCOPED_TRACE(text("ticks ", c.ticks, " frames ", c.frames));
+    const test_support::ScratchFolder folder;
+    const std::string tail = text(" /T ", c.ticks, " /F ", c.frames, " /D D.BIN");
+    const BochsRun run = run_bochs(folder.path(), dos_program("MODE13.COM"), tail, 200);
+    ASSERT_FALSE(run.fault.has_value()) << "processor fault, vector " << *run.fault;
+    ASSERT_TRUE(run.finished) << run.output.substr(0, 2000);
+    EXPECT_EQ(run.exit_status, 0);
+    ASSERT_TRUE(run.file.has_value()) << run.output.substr(0, 2000);
+    EXPECT_FALSE(run.file_deleted);
+    const Bytes native = native_dump(MODE13_BINARY, c.ticks, c.frames, folder.path());
+    ASSERT_EQ(native.size(), 64768U);
+    EXPECT_EQ(difference(native, *run.file), "");
+  }
+}
+
+}  // namespace
+}  // namespace dos_tests

@@ -1,0 +1,151 @@
+// MODE13.COM and TOUR.COM in DOSBox, compared byte for byte with the same
+// runs on the virtual PC.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/dos/emulator_runs.h"
+#include "tests/support/sha256.h"
+#include "tests/support/subprocess.h"
+
+namespace dos_tests {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct DumpRun {
+  std::uint32_t ticks;
+  std::uint32_t frames;
+  const char* reference_sha256;  // nullptr: no independent reference
+};
+
+// The three independent reference runs, a tick count at the top of its
+// range (the seed wraps nothing, but it is the largest), the first ticks
+// after midnight, and clocks whose frames start far from the references.
+const DumpRun dump_runs[] = {
+    {12345, 1, "15dbaef3d1e3bddc5f6aa18a860ca7d5464bd8ad6f7ef8900438183b93444e9c"},
+    {12345, 100, "d356e9a1de9233a1c2524a6c6cf098ef008180001abb613b95c1df8a22562b83"},
+    {0, 1000, "edc469138d409556e1e4cf220a49f8beea55818895a85e1ca1bd10cbb3af492b"},
+    {4294967295U, 3, nullptr},
+    {1, 2, nullptr},
+    {1573040, 60, nullptr},
+    {3000000000U, 250, nullptr},
+};
+
+class InDosBox : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"MODE13.COM", "TOUR.COM"}) {
+      ASSERT_TRUE(fs::exists(dos_program(name)))
+          << dos_program(name) << " is missing: build the dos preset first "
+          << "(cmake --workflow --preset dos)";
+      fs::copy_file(dos_program(name), folder_.path() / name);
+    }
+  }
+
+  const fs::path& folder() const { return folder_.path(); }
+
+  // Runs the commands; each "name" afterwards holds the exit status it had.
+  void run(std::vector<std::string> commands, int seconds) {
+    std::string said;
+    ASSERT_TRUE(run_dosbox(folder(), commands, seconds, said)) << said;
+  }
+
+ private:
+  test_support::ScratchFolder folder_;
+};
+
+// After `command`, STATUS_name.TXT holds one line per level reached: as many
+// lines as the exit status (0..3).
+std::vector<std::string> recording_status(const std::string& command, const std::string& name) {
+  std::vector<std::string> lines = {command, text("echo.>", name, ".TXT")};
+  for (int level = 1; level <= 3; ++level) {
+    lines.push_back(text("if errorlevel ", level, " echo ", level, ">>", name, ".TXT"));
+  }
+  return lines;
+}
+
+int recorded_status(const fs::path& file) {
+  const Bytes bytes = test_support::read_file(file);
+  int lines = 0;
+  for (const unsigned char c : bytes) {
+    lines += c == '\n' ? 1 : 0;
+  }
+  return lines - 1;  // the first line is the empty one
+}
+
+TEST_F(InDosBox, DumpsEqualTheNativeHeadlessRuns) {
+  std::vector<std::string> commands;
+  for (std::size_t i = 0; i < std::size(dump_runs); ++i) {
+    const DumpRun& r = dump_runs[i];
+    const std::vector<std::string> lines = recording_status(
+        text("MODE13 /T ", r.ticks, " /F ", r.frames, " /D D", i, ".BIN"), text("S", i));
+    commands.insert(commands.end(), lines.begin(), lines.end());
+  }
+  run(commands, 200);
+
+  for (std::size_t i = 0; i < std::size(dump_runs); ++i) {
+    const DumpRun& r = dump_runs[i];
+    SCOPED_TRACE(text("ticks ", r.ticks, " frames ", r.frames));
+    const fs::path dos_dump = folder() / text("D", i, ".BIN");
+    ASSERT_TRUE(fs::exists(dos_dump));
+    EXPECT_EQ(recorded_status(folder() / text("S", i, ".TXT")), 0);
+    const Bytes written = test_support::read_file(dos_dump);
+    const Bytes native = native_dump(MODE13_BINARY, r.ticks, r.frames, folder());
+    ASSERT_EQ(native.size(), 64768U);
+    EXPECT_EQ(difference(native, written), "");
+    if (r.reference_sha256 != nullptr) {
+      EXPECT_EQ(test_support::sha256_hex(written), r.reference_sha256);
+    }
+  }
+}
+
+TEST_F(InDosBox, TheToolkitTourDrawsAndAnswersAsOnTheVirtualPc) {
+  std::vector<std::string> commands = recording_status("TOUR /T 777 /F 1 /D TOUR.BIN", "S");
+  run(commands, 60);
+  ASSERT_TRUE(fs::exists(folder() / "TOUR.BIN"));
+  EXPECT_EQ(recorded_status(folder() / "S.TXT"), 0);
+  const Bytes written = test_support::read_file(folder() / "TOUR.BIN");
+  const Bytes native = native_dump(MODE13_TOUR_BINARY, 777, 1, folder());
+  ASSERT_EQ(native.size(), 64768U);
+  EXPECT_EQ(difference(native, written), "");
+}
+
+// Help and bad command lines end at once; a dump that cannot be created
+// fails before the run and leaves no file.
+TEST_F(InDosBox, OptionsAndTheirExitStatuses) {
+  struct Case {
+    const char* name;
+    const char* command;
+    int status;
+  };
+  const Case cases[] = {
+      {"HELP", "MODE13 /? >HELP.OUT", 0},
+      {"UNKNOWN", "MODE13 /X", 2},
+      {"NOSLASH", "MODE13 T", 2},
+      {"NOFRAMES", "MODE13 /F 0", 2},
+      {"BIGTICKS", "MODE13 /T 4294967296", 2},
+      {"NOTICKS", "MODE13 /T", 2},
+      {"NOFILE", "MODE13 /D", 2},
+      {"BADPATH", "MODE13 /F 1 /D NOSUCH\\D.BIN", 1},
+  };
+  std::vector<std::string> commands;
+  for (const Case& c : cases) {
+    const std::vector<std::string> lines = recording_status(c.command, c.name);
+    commands.insert(commands.end(), lines.begin(), lines.end());
+  }
+  run(commands, 60);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    EXPECT_EQ(recorded_status(folder() / text(c.name, ".TXT")), c.status);
+  }
+  const Bytes help = test_support::read_file(folder() / "HELP.OUT");
+  EXPECT_NE(std::string(help.begin(), help.end()).find("MODE13 [/T ticks] [/F frames] [/D file]"),
+            std::string::npos);
+  EXPECT_FALSE(fs::exists(folder() / "NOSUCH"));
+}
+
+}  // namespace
+}  // namespace dos_tests

@@ -1,0 +1,84 @@
+#include "dos/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+dos::ParsedOptions parse(const std::string& tail) {
+  return dos::parse_options({tail.data(), tail.size()});
+}
+
+TEST(DosOptions, NoneGivenMeansARealRun) {
+  for (const char* tail : {"", "   ", " \r", "\r /X"}) {
+    SCOPED_TRACE(tail);
+    const dos::ParsedOptions p = parse(tail);
+    EXPECT_STREQ(p.error, "");
+    EXPECT_FALSE(p.options.help);
+    EXPECT_FALSE(p.options.ticks_given);
+    EXPECT_FALSE(p.options.frames_given);
+    EXPECT_STREQ(p.options.dump, "");
+  }
+}
+
+TEST(DosOptions, ValuesFollowAfterBlanksAColonOrNothing) {
+  for (const char* tail : {" /T 12345 /F 100 /D OUT.BIN", " /t12345 /f:100 /dOUT.BIN\r",
+                           "\t-T:12345\t-F 100 -D\tOUT.BIN  "}) {
+    SCOPED_TRACE(tail);
+    const dos::ParsedOptions p = parse(tail);
+    EXPECT_STREQ(p.error, "");
+    EXPECT_TRUE(p.options.ticks_given);
+    EXPECT_EQ(p.options.ticks, 12345U);
+    EXPECT_TRUE(p.options.frames_given);
+    EXPECT_EQ(p.options.frames, 100U);
+    EXPECT_STREQ(p.options.dump, "OUT.BIN");
+  }
+}
+
+TEST(DosOptions, TheNumbersRanges) {
+  EXPECT_EQ(parse(" /T 0").options.ticks, 0U);
+  EXPECT_EQ(parse(" /T 4294967295").options.ticks, 4294967295U);
+  EXPECT_EQ(parse(" /F 1").options.frames, 1U);
+  EXPECT_EQ(parse(" /F 4294967295").options.frames, 4294967295U);
+  EXPECT_TRUE(parse(" /?").options.help);
+  EXPECT_TRUE(parse(" /T 5 /?").options.help);
+}
+
+TEST(DosOptions, ABadTailIsOneLineNamingTheOption) {
+  struct Case {
+    const char* tail;
+    const char* error;
+  };
+  const Case cases[] = {
+      {" /T", "/T takes a whole number from 0 to 4294967295"},
+      {" /T 4294967296", "/T takes a whole number from 0 to 4294967295"},
+      {" /T -1", "/T takes a whole number from 0 to 4294967295"},
+      {" /T 12x", "/T takes a whole number from 0 to 4294967295"},
+      {" /F 0", "/F takes a whole number from 1 to 4294967295"},
+      {" /F 99999999999999999999", "/F takes a whole number from 1 to 4294967295"},
+      {" /D", "/D takes a file name of 1 to 80 characters"},
+      {" /Q", "unknown option /Q; MODE13 /? lists them"},
+      {" /x", "unknown option /X; MODE13 /? lists them"},
+      {" T 5", "options start with a slash; MODE13 /? lists them"},
+      {" /", "options start with a slash; MODE13 /? lists them"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tail);
+    EXPECT_STREQ(parse(c.tail).error, c.error);
+  }
+  const std::string long_name(81, 'A');
+  EXPECT_STREQ(parse(" /D " + long_name).error, "/D takes a file name of 1 to 80 characters");
+  EXPECT_STREQ(parse(" /D " + long_name.substr(1)).options.dump, long_name.substr(1).c_str());
+}
+
+TEST(DosOptions, TheTailEndsAtItsCarriageReturnOrItsLength) {
+  const std::string tail = " /F 7\r /T 9";
+  const dos::ParsedOptions p = parse(tail);
+  EXPECT_EQ(p.options.frames, 7U);
+  EXPECT_FALSE(p.options.ticks_given);
+  const std::string cut = " /F 72";
+  EXPECT_EQ(dos::parse_options({cut.data(), 5}).options.frames, 7U);
+}
+
+}  // namespace

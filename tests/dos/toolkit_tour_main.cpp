@@ -1,0 +1,7 @@
+// toolkit_tour: the toolkit tour on the virtual PC, with mode13's options.
+#include "host/desktop/run_program.h"
+#include "tests/dos/toolkit_tour.h"
+
+int main(int argc, char** argv) {
+  return mode13::run_program(argc, argv, tour::toolkit_tour);
+}
