@@ -9,6 +9,7 @@
 #include "colour/colour_index.h"
 #include "demo/heat_field.h"
 #include "effects/buffers.h"
+#include "tests/support/fake_host.h"
 #include "tests/support/fresh_machine.h"
 #include "toolkit/random.h"
 
@@ -20,37 +21,33 @@ constexpr std::uint8_t a_make = 0x1E;
 constexpr std::uint32_t boot_ticks = 12345;
 
 // A front end that plays a script of key bytes, one list per poll, and
-// notes what it saw at each poll.
-class ScriptedHost final : public pc::Host {
- public:
-  explicit ScriptedHost(std::vector<std::vector<std::uint8_t>> script)
-      : script_(std::move(script)) {}
-
-  void keyboard_poll(pc::Machine& machine) override {
-    if (polls == 0) {
-      state_at_first_poll = toolkit::random_state();
-      heat_field_live = demo::HeatField != nullptr;
-    }
-    if (polls < script_.size()) {
-      for (const std::uint8_t byte : script_[polls]) {
-        machine.keyboard().receive(byte);
+// notes what it saw at the first poll.
+struct ScriptedHost {
+  explicit ScriptedHost(std::vector<std::vector<std::uint8_t>> script) {
+    host.on_keyboard_poll = [this, script = std::move(script)](pc::Machine& machine) {
+      if (polls == 0) {
+        state_at_first_poll = toolkit::random_state();
+        heat_field_live = demo::HeatField != nullptr;
       }
-    }
-    ++polls;
-    // Whatever the script says, a run must end.
-    if (polls >= 1000) {
-      machine.keyboard().receive(escape_make);
-    }
+      if (polls < script.size()) {
+        for (const std::uint8_t byte : script[polls]) {
+          machine.keyboard().receive(byte);
+        }
+      }
+      ++polls;
+      // Whatever the script says, a run must end.
+      if (polls >= 1000) {
+        machine.keyboard().receive(escape_make);
+      }
+    };
   }
-  void retrace_poll(pc::Machine& /*machine*/) override {}
-  void wait_for_key(pc::Machine& /*machine*/) override {}
+  ScriptedHost(const ScriptedHost&) = delete;
+  ScriptedHost& operator=(const ScriptedHost&) = delete;
 
+  test_support::FakeHost host;
   std::size_t polls = 0;
   std::uint32_t state_at_first_poll = 0;
   bool heat_field_live = false;
-
- private:
-  std::vector<std::vector<std::uint8_t>> script_;
 };
 
 class DriverTest : public ::testing::Test {
@@ -60,8 +57,8 @@ class DriverTest : public ::testing::Test {
     machine_->attach(nullptr);
     demo::set_allocator({});
   }
-  int run(ScriptedHost& host) {
-    machine_->attach(&host);
+  int run(ScriptedHost& scripted) {
+    machine_->attach(&scripted.host);
     return demo::main();
   }
   pc::Machine* machine_ = nullptr;

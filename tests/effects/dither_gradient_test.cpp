@@ -18,22 +18,14 @@
 
 namespace {
 
+using effects_test::screen_area;
+
 using effects::Fixed16;
 using effects_test::EffectsBuffers;
 
 constexpr std::uint32_t noise_bound = 0x60000;
 constexpr Fixed16 noise_offset = 0x30000;
 constexpr Fixed16 level = 0x10000;
-
-std::vector<std::uint8_t> screen_area(int x0, int y0, int x1, int y1) {
-  std::vector<std::uint8_t> area;
-  for (int y = y0; y < y1; ++y) {
-    for (int x = x0; x < x1; ++x) {
-      area.push_back(static_cast<std::uint8_t>(toolkit::get_pixel(x, y)));
-    }
-  }
-  return area;
-}
 
 void gradient(int x0, int y0, int x1, int y1, Rgb6 tl, Rgb6 tr, Rgb6 bl, Rgb6 br) {
   effects::dither_gradient(static_cast<std::uint16_t>(x0), static_cast<std::uint16_t>(y0),

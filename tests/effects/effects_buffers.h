@@ -11,6 +11,7 @@
 
 #include "effects/buffers.h"
 #include "tests/colour/colour_fixtures.h"
+#include "toolkit/vga.h"
 
 namespace effects_test {
 
@@ -48,5 +49,17 @@ class EffectsBuffers {
  private:
   std::vector<std::uint8_t> shade_;
 };
+
+// The pixels of the draw page in columns x0..x1-1 and rows y0..y1-1, row
+// by row.
+inline std::vector<std::uint8_t> screen_area(int x0, int y0, int x1, int y1) {
+  std::vector<std::uint8_t> area;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      area.push_back(static_cast<std::uint8_t>(toolkit::get_pixel(x, y)));
+    }
+  }
+  return area;
+}
 
 }  // namespace effects_test

@@ -18,6 +18,8 @@
 
 namespace {
 
+using effects_test::screen_area;
+
 using colour_test::entry_holding;
 using effects::ShadeEndpoint;
 using effects_test::EffectsBuffers;
@@ -39,16 +41,6 @@ constexpr ShadeEndpoint all_endpoints[] = {itself,     black,     red_tint, yell
 
 std::tuple<int, int, int> key(const Rgb6& c) {
   return {c.red, c.green, c.blue};
-}
-
-std::vector<std::uint8_t> screen_area(int width, int height) {
-  std::vector<std::uint8_t> area;
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      area.push_back(static_cast<std::uint8_t>(toolkit::get_pixel(x, y)));
-    }
-  }
-  return area;
 }
 
 TEST(ShadeWeights, EndpointsOfTheSevenBands) {
@@ -247,9 +239,9 @@ TEST_F(ShadeRowsTest, ARowCountOfZeroWritesAndDrawsNothing) {
   for (int x = 0; x < 320; x += 7) {
     toolkit::put_pixel(x, 10, 3);
   }
-  const auto screen_before = screen_area(320, 200);
+  const auto screen_before = screen_area(0, 0, 320, 200);
   effects::build_shade_rows(buffers_.palette.data(), 10, 0, red_tint, yellow_tint);
-  EXPECT_EQ(screen_area(320, 200), screen_before);
+  EXPECT_EQ(screen_area(0, 0, 320, 200), screen_before);
   const std::span<const std::uint8_t> table(buffers_.table(), effects::shade_table_bytes);
   EXPECT_TRUE(std::all_of(table.begin(), table.end(), [](std::uint8_t v) { return v == 0xEE; }));
 }
@@ -299,7 +291,7 @@ TEST(ShadeTablePicture, MatchesTheTableAndTheReference) {
     effects::build_shade_rows(buffers.palette.data(), band.first_row, band.row_count, band.from,
                               band.to);
   }
-  const auto picture = screen_area(256, 64);
+  const auto picture = screen_area(0, 0, 256, 64);
   EXPECT_TRUE(std::equal(picture.begin(), picture.end(), buffers.table()));
   EXPECT_EQ(test_support::sha256_hex(picture), shade_picture_sha256);
   // Nothing beside or below the picture.

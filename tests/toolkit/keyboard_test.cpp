@@ -9,6 +9,7 @@
 
 #include "pc/virtual/host.h"
 #include "pc/virtual/machine.h"
+#include "tests/support/fake_host.h"
 #include "tests/support/fresh_machine.h"
 
 namespace {
@@ -98,29 +99,13 @@ TEST(ReadKey, TakesTheNextKeyWord) {
   EXPECT_EQ(m.bios_keyboard().count(), 0U);
 }
 
-// A front end whose user presses `key` when the program waits.
-class Typist final : public pc::Host {
- public:
-  explicit Typist(std::uint8_t key) : key_(key) {}
-  void keyboard_poll(pc::Machine& /*machine*/) override {}
-  void retrace_poll(pc::Machine& /*machine*/) override {}
-  void wait_for_key(pc::Machine& machine) override {
-    ++waits;
-    machine.keyboard().receive(key_);
-    machine.keyboard().receive(static_cast<std::uint8_t>(key_ | 0x80));
-  }
-  int waits = 0;
-
- private:
-  std::uint8_t key_;
-};
-
 TEST(ReadKey, WaitsForTheFrontEndWhenNothingIsBuffered) {
   pc::Machine& m = fresh_machine();
-  Typist typist(0x2D);  // x
+  test_support::FakeHost typist;  // who presses x when the program waits
+  typist.on_wait_for_key = test_support::type_key(0x2D);
   m.attach(&typist);
   EXPECT_EQ(toolkit::read_key(), 0x2D78);
-  EXPECT_EQ(typist.waits, 1);
+  EXPECT_EQ(typist.waits, 1U);
   m.attach(nullptr);
   // The baseline front end answers with Escape, so nothing hangs.
   EXPECT_EQ(toolkit::read_key(), 0x011B);

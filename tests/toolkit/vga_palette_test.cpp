@@ -23,8 +23,8 @@ using pc::TraceKind;
 using test_support::fresh_machine;
 
 Rgb6 dac_entry(pc::Machine& m, std::size_t entry) {
-  const auto levels = m.dac().levels();
-  return {levels[entry * 3], levels[entry * 3 + 1], levels[entry * 3 + 2]};
+  const auto [red, green, blue] = test_support::dac_entry(m, entry);
+  return {red, green, blue};
 }
 
 std::vector<Rgb6> dac(pc::Machine& m) {

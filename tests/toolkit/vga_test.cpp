@@ -11,6 +11,7 @@
 #include "pc/ports.h"
 #include "pc/virtual/host.h"
 #include "pc/virtual/machine.h"
+#include "tests/support/fake_host.h"
 #include "tests/support/fresh_machine.h"
 
 namespace {
@@ -252,14 +253,8 @@ TEST_F(Pixels, OffThePageReadsZeroAndWritesNothing) {
   toolkit::set_video_mode(1);
 }
 
-// A front end under which every status read takes one microsecond.
-class MicrosecondHost final : public pc::Host {
- public:
-  void keyboard_poll(pc::Machine& /*machine*/) override {}
-  void retrace_poll(pc::Machine& machine) override { machine.clock().advance_ns(step_ns); }
-  void wait_for_key(pc::Machine& machine) override { machine.keyboard().receive(0x01); }
-  static constexpr std::uint64_t step_ns = 1000;
-};
+// Under this front end every status read takes one microsecond.
+constexpr std::uint64_t step_ns = 1000;
 
 constexpr double refresh_ns = 1e9 / 70;
 
@@ -274,7 +269,8 @@ std::vector<std::uint8_t> status_reads(pc::Machine& m) {
 
 TEST(WaitRetrace, ReturnsAtTheStartOfARetrace) {
   pc::Machine& m = fresh_machine();
-  MicrosecondHost host;
+  test_support::FakeHost host;
+  host.on_retrace_poll = test_support::advance_clock(step_ns);
   m.attach(&host);
   m.trace().enable(true);
   toolkit::wait_retrace();
@@ -290,7 +286,8 @@ TEST(WaitRetrace, ReturnsAtTheStartOfARetrace) {
 
 TEST(WaitRetrace, CalledDuringARetraceWaitsForTheNextOne) {
   pc::Machine& m = fresh_machine();
-  MicrosecondHost host;
+  test_support::FakeHost host;
+  host.on_retrace_poll = test_support::advance_clock(step_ns);
   m.attach(&host);
   while ((pc::in8(pc::input_status) & 0x08) == 0) {
   }

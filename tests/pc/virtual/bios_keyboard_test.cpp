@@ -9,6 +9,7 @@
 #include "pc/ports.h"
 #include "pc/virtual/host.h"
 #include "pc/virtual/machine.h"
+#include "tests/support/fake_host.h"
 #include "tests/support/fresh_machine.h"
 
 namespace {
@@ -143,34 +144,21 @@ TEST(BiosKeyboard, FifteenEntriesAndAFullBufferDropsKeys) {
   EXPECT_EQ(drain(m), std::vector<std::uint16_t>{0x2C7A});
 }
 
-// A front end whose keyboard delivers `key` at the `calls`th wait.
-class SlowTypist final : public pc::Host {
- public:
-  SlowTypist(std::uint8_t key, int calls) : key_(key), calls_(calls) {}
-  void keyboard_poll(pc::Machine& /*machine*/) override {}
-  void retrace_poll(pc::Machine& /*machine*/) override {}
-  void wait_for_key(pc::Machine& machine) override {
-    if (++waits == calls_) {
-      machine.keyboard().receive(key_);
-    }
-  }
-  int waits = 0;
-
- private:
-  std::uint8_t key_;
-  int calls_;
-};
-
 TEST(BiosKeyboard, AWaitingReadAsksTheFrontEndUntilAKeyComes) {
   pc::Machine& m = fresh_machine();
-  SlowTypist typist(0x10, 3);
+  test_support::FakeHost typist;  // whose keyboard delivers q at the third wait
+  typist.on_wait_for_key = [&typist](pc::Machine& machine) {
+    if (typist.waits == 3) {
+      machine.keyboard().receive(0x10);
+    }
+  };
   m.attach(&typist);
   EXPECT_EQ(read(m), 0x1071);
-  EXPECT_EQ(typist.waits, 3);
+  EXPECT_EQ(typist.waits, 3U);
   // With a key buffered the front end is not asked.
   keys(m, {0x11});
   EXPECT_EQ(read(m), 0x1177);
-  EXPECT_EQ(typist.waits, 3);
+  EXPECT_EQ(typist.waits, 3U);
   // The status call never waits.
   EXPECT_FALSE(status(m));
   EXPECT_EQ(typist.waits, 3);

@@ -10,6 +10,7 @@
 #include "pc/ports.h"
 #include "pc/virtual/host.h"
 #include "pc/virtual/machine.h"
+#include "tests/support/fake_host.h"
 #include "tests/support/fresh_machine.h"
 
 namespace {
@@ -17,14 +18,6 @@ namespace {
 using test_support::fresh_machine;
 
 constexpr std::uint8_t retrace = 0x08;
-
-// A front end that leaves the clock to the test.
-class StillHost final : public pc::Host {
- public:
-  void keyboard_poll(pc::Machine& /*machine*/) override {}
-  void retrace_poll(pc::Machine& /*machine*/) override {}
-  void wait_for_key(pc::Machine& machine) override { machine.keyboard().receive(0x01); }
-};
 
 struct Retrace {
   std::uint64_t start_ns;
@@ -52,7 +45,7 @@ std::vector<Retrace> retraces(pc::Machine& m, std::uint64_t step_ns, std::uint64
 
 TEST(InputStatus, SeventyRetracesASecondOfVirtualTime) {
   pc::Machine& m = fresh_machine();
-  StillHost host;
+  test_support::FakeHost host;  // leaves the clock to the test
   m.attach(&host);
   constexpr std::uint64_t step_ns = 1000;
   const std::vector<Retrace> seen = retraces(m, step_ns, 1'000'000'000);
@@ -73,7 +66,7 @@ TEST(InputStatus, SeventyRetracesASecondOfVirtualTime) {
 
 TEST(InputStatus, DoesNotMoveWhileTheClockStandsStill) {
   pc::Machine& m = fresh_machine();
-  StillHost host;
+  test_support::FakeHost host;  // leaves the clock to the test
   m.attach(&host);
   for (int i = 0; i < 1000; ++i) {
     EXPECT_EQ(m.in8(pc::input_status) & retrace, 0);
@@ -135,7 +128,7 @@ TEST(InputStatus, DisplayDisabledBitCoversTheVerticalBlank) {
   } cases[] = {{0, false}, {399, false}, {400, true}, {412, true}, {448, true}};
   for (const auto& c : cases) {
     pc::Machine& m = fresh_machine();
-    StillHost still;
+    test_support::FakeHost still;
     m.attach(&still);
     m.clock().advance_ns((c.line * pc::refresh_ns + 448) / 449);  // the line's first moment
     EXPECT_EQ((m.in8(pc::input_status) & 0x01) != 0, c.disabled) << "line " << c.line;

@@ -18,8 +18,8 @@ struct Level3 {
 };
 
 Level3 dac_entry(pc::Machine& m, std::size_t entry) {
-  const auto levels = m.dac().levels();
-  return {levels[entry * 3], levels[entry * 3 + 1], levels[entry * 3 + 2]};
+  const auto [red, green, blue] = test_support::dac_entry(m, entry);
+  return {red, green, blue};
 }
 
 TEST(VgaDac, WriteIndexMovesOnAfterEveryThirdByte) {
