@@ -150,7 +150,7 @@ void gradient(benchmark::State& state, const fast::Kernels* k) {
   k->draw_states(12345, fast::gradient_top, states.data(), fast::gradient_draws);
   const fast::Tables& t = tables();
   for (auto _ : state) {
-    k->dither_panel(params, states.data(), t, toolkit::draw_page.data());
+    k->dither_panel(params, states.data(), t, toolkit::draw_page.data() + 64 * 320, 320);
     benchmark::ClobberMemory();
   }
 }

@@ -68,9 +68,9 @@ Fixed16 widened(std::uint8_t level) {
 }  // namespace
 
 void dither_panel_plain(const demo::FrameParams& p, const std::uint32_t* states, const Tables& t,
-                        std::uint8_t* page) {
-  alignas(64) static std::array<Fixed16, ring_rows * error_stride> ring;
-  ring.fill(0);
+                        std::uint8_t* panel, std::size_t stride) {
+  alignas(64) std::array<Fixed16, ring_rows * error_stride> ring;
+  ring.fill(0);  // on the stack: kernels may run on several threads at once
   const std::uint8_t* tl = &p.top_left.red;
   const std::uint8_t* tr = &p.top_right.red;
   const std::uint8_t* bl = &p.bottom_left.red;
@@ -85,7 +85,7 @@ void dither_panel_plain(const demo::FrameParams& p, const std::uint32_t* states,
     left_step[k] = (widened(bl[k]) - left[k]) / panel_height;
     right_step[k] = (widened(br[k]) - right[k]) / panel_height;
   }
-  const auto errors_of = [](int r) {
+  const auto errors_of = [&ring](int r) {
     return ring.data() + ((r + ring_rows) % ring_rows) * error_stride + 3;
   };
 
@@ -104,7 +104,7 @@ void dither_panel_plain(const demo::FrameParams& p, const std::uint32_t* states,
       row.states = states + 3 * panel_width * r;
       row.above = errors_of(r - 1);
       row.errors = errors_of(r);
-      row.out = page + (panel_y + r) * page_width;
+      row.out = panel + static_cast<std::size_t>(r) * stride;
     }
     // Step n runs pixel n - lag * i of row i.
     constexpr int last_row = rows_in_flight - 1;

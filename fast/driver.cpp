@@ -8,7 +8,7 @@
 #include "demo/driver.h"
 #include "demo/heat_field.h"
 #include "effects/buffers.h"
-#include "fast/frame.h"
+#include "fast/pipeline.h"
 #include "fast/set_up.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/random.h"
@@ -51,6 +51,10 @@ void detach_buffers() {
 }  // namespace
 
 int main() {
+  return main_with_helpers(0);
+}
+
+int main_with_helpers(unsigned helpers) {
   toolkit::seed_random(toolkit::bios_ticks());
   toolkit::set_video_mode(graphics_mode);
   attach_buffers();
@@ -60,14 +64,7 @@ int main() {
   // An unsigned 32-bit value divided exactly, rounded to single precision.
   float frame_clock = static_cast<float>(static_cast<double>(toolkit::rand32()) / 65536.0);
 
-  const Kernels& kernels = chosen_kernels();
-  for (;;) {
-    draw_frame(demo::compute_frame_params(frame_clock), tables, kernels);
-    frame_clock += 1.0F;
-    if (toolkit::poll_scancode() == 0) {
-      break;
-    }
-  }
+  run_frames(frame_clock, tables, chosen_kernels(), helpers);
   detach_buffers();
   return demo::exit_escape;
 }

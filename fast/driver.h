@@ -11,5 +11,9 @@ namespace fast {
 // 0 after Escape, as demo::main. The buffers are the fast path's own,
 // program-wide storage, so there is nothing to run out of.
 int main();
+// The same with up to `helpers` threads beside the program's own drawing
+// coming frames' gradients (fast/pipeline.h); the same bytes whatever the
+// number. Builds without threads ignore it.
+int main_with_helpers(unsigned helpers);
 
 }  // namespace fast

@@ -21,8 +21,14 @@ void draw_frame(const demo::FrameParams& p, const Tables& t, const Kernels& k) {
   state = k.draw_states(state, heat_top, heat_states.data(), heat_draws);
   toolkit::seed_random(state);
 
-  k.dither_panel(p, gradient_states.data(), t, page);
-  update_source_row(demo::HeatField, heat_states.data());
+  k.dither_panel(p, gradient_states.data(), t, page + panel_y * page_width, page_width);
+  finish_frame(p, heat_states.data(), t, k);
+}
+
+void finish_frame(const demo::FrameParams& p, const std::uint32_t* heat_states, const Tables& t,
+                  const Kernels& k) {
+  std::uint8_t* page = toolkit::draw_page.data();
+  update_source_row(demo::HeatField, heat_states);
   k.rise_heat(demo::HeatField);
   k.composite_panel(demo::HeatField, t.set_up->shade_table.data(), p.band_low, p.band_high, page);
   if (blur_in_range(p.blur_x, p.blur_y)) {

@@ -13,4 +13,10 @@ namespace fast {
 // Works on the program's generator, its HeatField and the draw page.
 void draw_frame(const demo::FrameParams& p, const Tables& t, const Kernels& k);
 
+// The part of a frame after its gradient panel: the heat field (its source
+// row from `heat_states`, the frame's 126 accepted heat draws), the
+// composited panel and the blur window.
+void finish_frame(const demo::FrameParams& p, const std::uint32_t* heat_states, const Tables& t,
+                  const Kernels& k);
+
 }  // namespace fast

@@ -11,6 +11,7 @@
 // may have vector versions of the same signature (see kernels.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "demo/frame_params.h"
@@ -29,9 +30,10 @@ inline constexpr std::uint32_t gradient_top = 0xC0000000;
 inline constexpr std::uint32_t heat_top = 0x80000000;
 
 // The gradient panel of `p`'s corners, its noise from `states` (the 24576
-// accepted states of the frame's gradient draws), into `page`.
+// accepted states of the frame's gradient draws), into `panel` (its top-left
+// pixel; rows `stride` bytes apart).
 using DitherPanel = void (*)(const demo::FrameParams& p, const std::uint32_t* states,
-                             const Tables& t, std::uint8_t* page);
+                             const Tables& t, std::uint8_t* panel, std::size_t stride);
 // The rise pass over `field` (8448 bytes and the zero byte after them).
 using RiseHeat = void (*)(std::uint8_t* field);
 // The composited panel from the gradient panel on `page`, through `shade`.
@@ -42,7 +44,7 @@ using BlurSquare = void (*)(const Tables& t, std::uint16_t blur_x, std::uint16_t
                             std::uint8_t* page);
 
 void dither_panel_plain(const demo::FrameParams& p, const std::uint32_t* states, const Tables& t,
-                        std::uint8_t* page);
+                        std::uint8_t* panel, std::size_t stride);
 void rise_heat_plain(std::uint8_t* field);
 void composite_panel_plain(const std::uint8_t* field, const std::uint8_t* shade,
                            std::int16_t band_low, std::int16_t band_high, std::uint8_t* page);

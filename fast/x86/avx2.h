@@ -17,7 +17,7 @@ namespace fast::x86 {
 std::uint32_t draw_states_avx2(std::uint32_t state, std::uint32_t top, std::uint32_t* out,
                                std::size_t count);
 void dither_panel_avx2(const demo::FrameParams& p, const std::uint32_t* states, const Tables& t,
-                       std::uint8_t* page);
+                       std::uint8_t* panel, std::size_t stride);
 void rise_heat_avx2(std::uint8_t* field);
 void blur_square_avx2(const Tables& t, std::uint16_t blur_x, std::uint16_t blur_y,
                       std::uint8_t* page);

@@ -76,15 +76,16 @@ MODE13_AVX2 inline __m128i divided(__m128i a) {
 }  // namespace
 
 MODE13_AVX2 void dither_panel_avx2(const demo::FrameParams& p, const std::uint32_t* states,
-                                   const Tables& t, std::uint8_t* page) {
-  alignas(64) static std::array<std::int32_t, ring_rows * error_stride> ring;
-  ring.fill(0);
+                                   const Tables& t, std::uint8_t* panel,
+ std::size_t stride) {
+  alignas(64) std::array<std::int32_t, ring_rows * error_stride> ring;
+  ring.fill(0);  // on the stack: kernels may run on several threads at once
   static_assert(panel_height == 1 << 6 && panel_width == 1 << 7);
   __m128i left = widened(p.top_left);
   __m128i right = widened(p.top_right);
   const __m128i left_step = divided<6>(_mm_sub_epi32(widened(p.bottom_left), left));
   const __m128i right_step = divided<6>(_mm_sub_epi32(widened(p.bottom_right), right));
-  const auto errors_of = [](int r) {
+  const auto errors_of = [&ring](int r) {
     return ring.data() + ((r + ring_rows) % ring_rows) * error_stride + 4;
   };
 
@@ -98,7 +99,7 @@ MODE13_AVX2 void dither_panel_avx2(const demo::FrameParams& p, const std::uint32
                  states + 3 * panel_width * r,
                  errors_of(r - 1),
                  errors_of(r),
-                 page + (panel_y + r) * page_width};
+                 panel + static_cast<std::size_t>(r) * stride};
       left = _mm_add_epi32(left, left_step);
       right = _mm_add_epi32(right, right_step);
     }

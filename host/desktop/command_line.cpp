@@ -19,6 +19,7 @@ namespace {
 constexpr std::uint64_t max_u32 = std::numeric_limits<std::uint32_t>::max();
 constexpr std::uint32_t max_fps = 10000;
 constexpr std::uint32_t max_scale = 64;
+constexpr std::uint32_t max_threads = 64;
 
 // A whole decimal number within [low, high], or nothing.
 std::optional<std::uint32_t> whole_number(const std::string& text, std::uint64_t low,
@@ -119,6 +120,7 @@ Parsed parse_command_line(int argc, const char* const* argv, const Identity& ide
   std::string ticks_text;
   std::string fps_text;
   std::string scale_text;
+  std::string threads_text;
   app.add_flag("--headless", o.headless, "no window: run, then write the requested files");
   app.add_option("--frames", frames_text,
                  "exactly N frames: the keyboard reports Escape from the Nth poll on "
@@ -144,6 +146,10 @@ Parsed parse_command_line(int argc, const char* const* argv, const Identity& ide
   app.add_flag("--stats", o.stats, "on stderr at exit: set-up time, frames drawn, frames a second");
   app.add_flag("--plain", o.plain,
                "the literal procedures alone, without the fast path (the same pictures, slower)");
+  app.add_option("--threads", threads_text,
+                 "headless: threads the fast path draws with, 1..64 (default: one a core, up "
+                 "to 4; the same pictures whatever the number)")
+      ->type_name("N");
 
   try {
     app.parse(argc, argv);
@@ -190,6 +196,10 @@ Parsed parse_command_line(int argc, const char* const* argv, const Identity& ide
       return bad();
     }
     o.scale = *scale;
+  }
+  if (app.count("--threads") > 0 &&
+      !check_number(o.name, "--threads", threads_text, 1, max_threads, o.threads)) {
+    return bad();
   }
   if (!check_outputs(app, o)) {
     return bad();

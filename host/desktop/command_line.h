@@ -21,7 +21,8 @@ struct Options {
   std::string record;
   std::string dump;
   bool stats = false;
-  bool plain = false;  // the literal procedures, not the fast path
+  bool plain = false;                    // the literal procedures, not the fast path
+  std::optional<std::uint32_t> threads;  // headless: threads drawing; empty = one a core
 };
 
 inline constexpr int exit_ok = 0;

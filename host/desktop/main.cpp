@@ -10,5 +10,5 @@ int main(int argc, char** argv) {
        .summary = "a classic 320 x 200, 256-colour PC demonstration, on a virtual PC",
        .failure_status = demo::exit_out_of_memory,
        .failure_message = "out of memory",
-       .fast_program = fast::main});
+       .fast_program = fast::main_with_helpers});
 }

@@ -26,8 +26,9 @@ struct ProgramInfo {
   std::optional<int> failure_status = std::nullopt;
   const char* failure_message = nullptr;
   // The same program by a faster path (the same pictures), run unless the
-  // command line says --plain.
-  Program fast_program = nullptr;
+  // command line says --plain, with the number of helper threads it may
+  // start beside its own (none in the window).
+  int (*fast_program)(unsigned helpers) = nullptr;
 };
 
 int run_program(int argc, char** argv, Program program);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <tuple>
 #include <vector>
 
 #include "demo/driver.h"
@@ -41,7 +43,7 @@ struct ProgramRun {
   int status = -1;
 };
 
-ProgramRun run(int (*program)(), std::uint32_t ticks, std::size_t frames) {
+ProgramRun run(const std::function<int()>& program, std::uint32_t ticks, std::size_t frames) {
   pc::Machine& machine = test_support::fresh_machine({.tick_count = ticks});
   CountingHost host(frames);
   machine.attach(&host);
@@ -59,12 +61,15 @@ ProgramRun run(int (*program)(), std::uint32_t ticks, std::size_t frames) {
   return r;
 }
 
-class FastDriver : public ::testing::TestWithParam<std::uint32_t> {};
+// Tick counts, and the helper threads beside the program's own.
+class FastDriver : public ::testing::TestWithParam<std::tuple<std::uint32_t, unsigned>> {};
 
 TEST_P(FastDriver, SameMachineRequestsAndPicturesAsTheLiteralDriver) {
   constexpr std::size_t frames = 200;
-  const ProgramRun literal = run(demo::main, GetParam(), frames);
-  const ProgramRun fast_run = run(fast::main, GetParam(), frames);
+  const auto [ticks, helpers] = GetParam();
+  const ProgramRun literal = run(demo::main, ticks, frames);
+  const ProgramRun fast_run =
+      run([h = helpers] { return fast::main_with_helpers(h); }, ticks, frames);
   EXPECT_EQ(fast_run.status, literal.status);
   EXPECT_EQ(fast_run.polls, frames);
   EXPECT_EQ(literal.polls, frames);
@@ -78,12 +83,16 @@ TEST_P(FastDriver, SameMachineRequestsAndPicturesAsTheLiteralDriver) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Ticks, FastDriver, ::testing::Values(0U, 0xC0000000U, 0xFFFFFFFFU));
+INSTANTIATE_TEST_SUITE_P(TicksAndHelpers, FastDriver,
+                         ::testing::Combine(::testing::Values(0U, 0xC0000000U, 0xFFFFFFFFU),
+                                            ::testing::Values(0U, 1U, 3U, 9U)));
 
 TEST(FastDriverEscape, EscapeHeldAtTheStartDrawsOneFrame) {
-  const ProgramRun fast_run = run(fast::main, 7, 1);
-  EXPECT_EQ(fast_run.status, demo::exit_escape);
-  EXPECT_EQ(fast_run.polls, 1U);
+  for (const unsigned helpers : {0U, 3U}) {
+    const ProgramRun fast_run = run([helpers] { return fast::main_with_helpers(helpers); }, 7, 1);
+    EXPECT_EQ(fast_run.status, demo::exit_escape);
+    EXPECT_EQ(fast_run.polls, 1U);
+  }
 }
 
 }  // namespace

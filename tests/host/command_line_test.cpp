@@ -28,6 +28,7 @@ TEST(CommandLine, DefaultsAndAcceptedValues) {
   EXPECT_FALSE(none.options.ticks);
   EXPECT_EQ(none.options.fps, host::default_fps);
   EXPECT_FALSE(none.options.plain);
+  EXPECT_FALSE(none.options.threads);
 
   const host::Parsed full =
       parse({"--headless", "--frames", "4294967295", "--ticks", "0", "--fps", "max", "--dump",
@@ -44,6 +45,8 @@ TEST(CommandLine, DefaultsAndAcceptedValues) {
 
   const host::Parsed edges = parse({"--frames", "1", "--ticks", "4294967295", "--fps", "10000"});
   ASSERT_FALSE(edges.exit_status);
+  EXPECT_EQ(parse({"--threads", "1"}).options.threads, 1U);
+  EXPECT_EQ(parse({"--threads", "64"}).options.threads, 64U);
   EXPECT_EQ(edges.options.frames, 1U);
   EXPECT_EQ(edges.options.ticks, 4294967295U);
   EXPECT_EQ(edges.options.fps, 10000U);
@@ -75,6 +78,8 @@ TEST(CommandLine, BadInputGetsOneLineStatusTwoAndNoFile) {
       {{"--fps", "10001"}, "--fps"},
       {{"--fps", "fast"}, "--fps"},
       {{"--scale", "0"}, "--scale"},
+      {{"--threads", "0"}, "--threads"},
+      {{"--threads", "65"}, "--threads"},
       {{"--colour"}, "--colour"},
       {{"stray"}, "stray"},
       // An empty name, as an unset shell variable gives.
@@ -141,7 +146,7 @@ TEST(CommandLine, HelpAndVersionEndAtOnceWithStatusZero) {
   EXPECT_EQ(help.status, 0);
   for (const char* option :
        {"--headless", "--frames", "--ticks", "--fps", "--scale", "--aspect", "--fullscreen",
-        "--screenshot", "--record", "--dump", "--stats", "--plain"}) {
+        "--screenshot", "--record", "--dump", "--stats", "--plain", "--threads"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   const auto version = run_program({MODE13_BINARY, "--version"}, folder.path());

@@ -82,6 +82,28 @@ TEST(HeadlessRun, SameTicksAndFramesGiveIdenticalFilesThroughTheCommandLineOnEit
   EXPECT_EQ(read_file(folder.path() / "a.png"), read_file(folder.path() / "b.png"));
 }
 
+// The fast path's helper threads change nothing in the files: a recording
+// (every frame) and the dump with one thread and with several.
+TEST(HeadlessRun, OneThreadAndManyGiveIdenticalFiles) {
+  const ScratchFolder folder;
+  for (const char* threads : {"1", "2", "5"}) {
+    const std::string name = std::string("t") + threads;
+    ASSERT_EQ(
+        run_program({MODE13_BINARY, "--headless", "--ticks", "4242", "--frames", "120", "--threads",
+                     threads, "--record", name + ".gif", "--dump", name + ".bin"},
+                    folder.path())
+            .status,
+        0);
+  }
+  const auto gif = read_file(folder.path() / "t1.gif");
+  const auto dump = read_file(folder.path() / "t1.bin");
+  EXPECT_GT(gif.size(), 120U * 100U);
+  for (const char* name : {"t2", "t5"}) {
+    EXPECT_EQ(read_file(folder.path() / (std::string(name) + ".gif")), gif) << name;
+    EXPECT_EQ(read_file(folder.path() / (std::string(name) + ".bin")), dump) << name;
+  }
+}
+
 // The screenshot is the dump's picture: 320 x 200, 8-bit indexed, the DAC
 // widened to 8 bits as its palette.
 TEST(HeadlessRun, ScreenshotIsTheScreenInTheWidenedDac) {

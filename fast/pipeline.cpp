@@ -1,0 +1,171 @@
+#include "fast/pipeline.h"
+
+#include <array>
+#include <cstring>
+
+#if MODE13_HAVE_THREADS
+#include <atomic>
+#include <system_error>
+#include <thread>
+#include <vector>
+#endif
+
+#include "demo/frame_params.h"
+#include "fast/frame.h"
+#include "toolkit/keyboard.h"
+#include "toolkit/random.h"
+#include "toolkit/vga.h"
+
+namespace fast {
+
+namespace {
+
+void run_alone(float clock, const Tables& t, const Kernels& k) {
+  for (;;) {
+    draw_frame(demo::compute_frame_params(clock), t, k);
+    clock += 1.0F;
+    if (toolkit::poll_scancode() == 0) {
+      return;
+    }
+  }
+}
+
+#if MODE13_HAVE_THREADS
+
+constexpr std::size_t slot_count = 8;
+constexpr std::size_t panel_bytes = std::size_t{panel_width} * panel_height;
+
+// One frame drawn ahead.
+struct alignas(64) Slot {
+  std::atomic<std::uint64_t> ready{0};  // the frame's number + 1, once drawn
+  demo::FrameParams params{};
+  std::uint32_t end_state = 0;  // the generator after the frame's draws
+  std::array<std::uint32_t, heat_draws + state_slack> heat_states{};
+  std::array<std::uint8_t, panel_bytes> panel{};
+};
+
+// Who takes the next frame: the token is twice its number while its start
+// (generator state and clock) waits in `next_state` and `next_clock`, and
+// one more while a helper draws its states.
+struct Pipeline {
+  const Tables* tables = nullptr;
+  const Kernels* kernels = nullptr;
+  std::array<Slot, slot_count> slots;
+  alignas(64) std::atomic<std::uint64_t> token{0};
+  std::uint32_t next_state = 0;
+  float next_clock = 0.0F;
+  alignas(64) std::atomic<std::uint64_t> consumed{0};  // frames finished on the screen
+  alignas(64) std::atomic<bool> stop{false};
+};
+
+// Waiting is short (a frame is tens of microseconds): spin a little, then
+// let the system run someone else.
+void relax(unsigned& spins) {
+  if (++spins > 64) {
+    std::this_thread::yield();
+  }
+}
+
+void help(Pipeline& pipe) {
+  alignas(64) std::array<std::uint32_t, gradient_draws + state_slack> states;
+  const Kernels& k = *pipe.kernels;
+  unsigned spins = 0;
+  while (!pipe.stop.load(std::memory_order_relaxed)) {
+    std::uint64_t token = pipe.token.load(std::memory_order_acquire);
+    const std::uint64_t n = token / 2;
+    if ((token & 1) != 0 || n >= pipe.consumed.load(std::memory_order_acquire) + slot_count ||
+        !pipe.token.compare_exchange_weak(token, token + 1, std::memory_order_acquire)) {
+      relax(spins);
+      continue;
+    }
+    spins = 0;
+    Slot& slot = pipe.slots[n % slot_count];
+    const float clock = pipe.next_clock;
+    std::uint32_t state =
+        k.draw_states(pipe.next_state, gradient_top, states.data(), gradient_draws);
+    state = k.draw_states(state, heat_top, slot.heat_states.data(), heat_draws);
+    pipe.next_state = state;
+    pipe.next_clock = clock + 1.0F;
+    pipe.token.store(2 * (n + 1), std::memory_order_release);
+
+    slot.params = demo::compute_frame_params(clock);
+    slot.end_state = state;
+    k.dither_panel(slot.params, states.data(), *pipe.tables, slot.panel.data(), panel_width);
+    slot.ready.store(n + 1, std::memory_order_release);
+  }
+}
+
+void finish_from(const Slot& slot, const Pipeline& pipe) {
+  std::uint8_t* page = toolkit::draw_page.data() + panel_y * page_width;
+  for (int r = 0; r < panel_height; ++r) {
+    std::memcpy(page + r * page_width, slot.panel.data() + r * panel_width, panel_width);
+  }
+  toolkit::seed_random(slot.end_state);
+  finish_frame(slot.params, slot.heat_states.data(), *pipe.tables, *pipe.kernels);
+}
+
+#endif
+
+}  // namespace
+
+#if MODE13_HAVE_THREADS
+
+void run_frames(float clock, const Tables& t, const Kernels& k, unsigned helpers) {
+  if (helpers == 0) {
+    run_alone(clock, t, k);
+    return;
+  }
+  static Pipeline pipe;
+  pipe.tables = &t;
+  pipe.kernels = &k;
+  for (Slot& slot : pipe.slots) {
+    slot.ready.store(0);
+  }
+  pipe.token.store(0);
+  pipe.next_state = toolkit::random_state();
+  pipe.next_clock = clock;
+  pipe.consumed.store(0);
+  pipe.stop.store(false);
+
+  std::vector<std::thread> threads;
+  threads.reserve(helpers);
+  try {
+    for (unsigned i = 0; i < helpers; ++i) {
+      threads.emplace_back(help, std::ref(pipe));
+    }
+  } catch (const std::system_error&) {
+    // Fewer threads than asked for; with none, the one-thread loop.
+  }
+  if (threads.empty()) {
+    run_alone(clock, t, k);
+    return;
+  }
+
+  unsigned spins = 0;
+  for (std::uint64_t n = 0;; ++n) {
+    const Slot& slot = pipe.slots[n % slot_count];
+    while (slot.ready.load(std::memory_order_acquire) != n + 1) {
+      relax(spins);
+    }
+    spins = 0;
+    finish_from(slot, pipe);
+    pipe.consumed.store(n + 1, std::memory_order_release);
+    if (toolkit::poll_scancode() == 0) {
+      break;
+    }
+  }
+  pipe.stop.store(true);
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
+}
+
+#else
+
+void run_frames(float clock, const Tables& t, const Kernels& k, unsigned /*helpers*/) {
+  run_alone(clock, t, k);
+}
+
+#endif
+
+}  // namespace fast
