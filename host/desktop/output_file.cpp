@@ -25,11 +25,12 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
     return;
   }
   final_path_ = target.path;
-  switch (target.kind) {
-    case OutputKind::directory: fail_with_errno(EISDIR); break;
-    case OutputKind::special: open_in_place(target); break;
-    case OutputKind::absent:
-    case OutputKind::regular: open_temporary(target); break;
+  if (target.kind == OutputKind::directory) {
+    fail_with_errno(EISDIR);
+  } else if (target.in_place) {
+    open_in_place(target);
+  } else {
+    open_temporary(target);
   }
 }
 
@@ -58,7 +59,8 @@ void OutputFile::open_temporary(const OutputTarget& target) {
 void OutputFile::open_in_place(const OutputTarget& target) {
   // A fifo with no reader yet waits for one here, as a shell's > does; a
   // stop signal ends the wait (EINTR).
-  const int fd = ::open(target.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  const int truncate = target.kind == OutputKind::regular ? O_TRUNC : 0;
+  const int fd = ::open(target.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | truncate);
   if (fd < 0) {
     fail_with_errno(errno);
     return;

@@ -46,6 +46,43 @@ OutputTarget failed(OutputTarget target, int error) {
   return target;
 }
 
+// Where the symlinks at the end of `path` lead, read link by link: the name
+// a temporary can be renamed to. `through_proc` tells that a link in /proc
+// was read (/dev/stdout is one): those name open files, not paths, and
+// what they lead to is written in place.
+struct Walk {
+  int error = 0;
+  std::string path;
+  Split parts;
+  bool through_proc = false;
+};
+
+Walk walk_links(std::string path) {
+  Walk walk;
+  for (int links = 0;; ++links) {
+    walk.parts = split(path);
+    struct stat status {};
+    if (walk.parts.name.empty() || ::lstat(path.c_str(), &status) != 0 ||
+        !S_ISLNK(status.st_mode)) {
+      walk.path = std::move(path);
+      return walk;
+    }
+    std::string link;
+    if (links == max_symlinks) {
+      walk.error = ELOOP;
+      return walk;
+    }
+    if (!read_link(path, link) || link.empty()) {
+      walk.error = errno != 0 ? errno : ENOENT;
+      return walk;
+    }
+    walk.through_proc = walk.through_proc || path.rfind("/proc/", 0) == 0;
+    // A relative link is read from the link's own folder.
+    const bool here = path.find('/') == std::string::npos;
+    path = link.front() == '/' || here ? link : walk.parts.folder + "/" + link;
+  }
+}
+
 }  // namespace
 
 OutputTarget resolve_output(std::string_view given) {
@@ -54,52 +91,62 @@ OutputTarget resolve_output(std::string_view given) {
   if (target.path.empty()) {
     return failed(std::move(target), ENOENT);
   }
-  for (int links = 0;; ++links) {
-    Split parts = split(target.path);
-    target.folder = parts.folder;
-    struct stat status {};
-    if (parts.name.empty()) {
-      // "out/" names a folder, whether or not there is one.
-      const bool found = ::stat(target.path.c_str(), &status) == 0;
-      return failed(std::move(target), found && !S_ISDIR(status.st_mode) ? ENOTDIR : EISDIR);
-    }
-    if (::lstat(target.path.c_str(), &status) != 0) {
-      if (errno != ENOENT) {
-        return failed(std::move(target), errno);
-      }
-      struct stat folder {};
-      if (::stat(parts.folder.c_str(), &folder) != 0) {
-        return failed(std::move(target), errno);
-      }
-      if (!S_ISDIR(folder.st_mode)) {
-        return failed(std::move(target), ENOTDIR);
-      }
-      target.kind = OutputKind::absent;
-      target.device = folder.st_dev;
-      target.inode = folder.st_ino;
-      target.name = std::move(parts.name);
-      return target;
-    }
-    if (S_ISLNK(status.st_mode)) {
-      std::string link;
-      if (links == max_symlinks) {
-        return failed(std::move(target), ELOOP);
-      }
-      if (!read_link(target.path, link) || link.empty()) {
-        return failed(std::move(target), errno);
-      }
-      // A relative link is read from the link's own folder.
-      const bool here = target.path.find('/') == std::string::npos;
-      target.path = link.front() == '/' || here ? link : parts.folder + "/" + link;
-      continue;
-    }
-    target.kind = S_ISREG(status.st_mode)   ? OutputKind::regular
-                  : S_ISDIR(status.st_mode) ? OutputKind::directory
-                                            : OutputKind::special;
+  struct stat status {};
+  if (target.path.back() == '/') {
+    // "out/" names a folder, whether or not there is one.
+    const bool found = ::stat(target.path.c_str(), &status) == 0;
+    return failed(std::move(target), found && !S_ISDIR(status.st_mode) ? ENOTDIR : EISDIR);
+  }
+  // The kernel's own answer first, symlinks followed: what is there.
+  if (::stat(target.path.c_str(), &status) == 0) {
     target.device = status.st_dev;
     target.inode = status.st_ino;
+    if (S_ISDIR(status.st_mode)) {
+      target.kind = OutputKind::directory;
+      return target;
+    }
+    if (!S_ISREG(status.st_mode)) {
+      target.kind = OutputKind::special;
+      target.in_place = true;
+      return target;
+    }
+    target.kind = OutputKind::regular;
+    const Walk walk = walk_links(target.path);
+    struct stat found {};
+    const bool same_file = walk.error == 0 && ::lstat(walk.path.c_str(), &found) == 0 &&
+                           found.st_dev == status.st_dev && found.st_ino == status.st_ino;
+    if (!same_file || walk.through_proc) {
+      // An open file, not a name in a folder: written in place.
+      target.in_place = true;
+      return target;
+    }
+    target.path = walk.path;
+    target.folder = walk.parts.folder;
     return target;
   }
+  if (errno != ENOENT) {
+    return failed(std::move(target), errno);
+  }
+  // Nothing there yet (or a symlink to a name not there yet): the file is
+  // made where the links lead.
+  Walk walk = walk_links(target.path);
+  if (walk.error != 0) {
+    return failed(std::move(target), walk.error);
+  }
+  target.path = std::move(walk.path);
+  target.folder = walk.parts.folder;
+  struct stat folder {};
+  if (::stat(target.folder.c_str(), &folder) != 0) {
+    return failed(std::move(target), errno);
+  }
+  if (!S_ISDIR(folder.st_mode)) {
+    return failed(std::move(target), ENOTDIR);
+  }
+  target.kind = OutputKind::absent;
+  target.device = folder.st_dev;
+  target.inode = folder.st_ino;
+  target.name = std::move(walk.parts.name);
+  return target;
 }
 
 bool same_output(const OutputTarget& a, const OutputTarget& b) {

@@ -23,6 +23,10 @@ struct OutputTarget {
   OutputKind kind = OutputKind::absent;
   std::string path;    // the given path with every symlink at its end followed
   std::string folder;  // where `path` lives: its temporary goes there
+  // Written where it is, without a temporary: a device or a fifo, or a file
+  // reached through a link that names an open file (/dev/stdout), not a
+  // place in a folder.
+  bool in_place = false;
   // The file's device and inode; for an absent file, its folder's, and
   // its name.
   dev_t device = 0;

@@ -477,4 +477,35 @@ TEST(OutputFiles, SpecialFilesAreWrittenInPlace) {
   }
 }
 
+// /dev/stdout names an open file, not a place in a folder: the bytes go into
+// whatever stdout is (here the test's capture file), and nothing is renamed.
+// Opening it again needs the right to open that file, so this runs as the
+// test's own user only (the capture file is its).
+TEST(OutputFiles, StdoutIsWrittenInPlace) {
+  if (!fs::exists("/dev/stdout")) {
+    GTEST_SKIP() << "no /dev/stdout here";
+  }
+  for (const bool unprivileged : {false}) {
+    for (const char* option : {"--dump", "--screenshot", "--record"}) {
+      SCOPED_TRACE(std::string(option) + " " + user_name(unprivileged));
+      const ScratchFolder folder;
+      const Finished finished = test_support::run_program(
+          Launch{.argv = headless({"--ticks", "12345", "--frames", "2", option, "/dev/stdout"}),
+                 .folder = folder.path(),
+                 .unprivileged = unprivileged});
+      EXPECT_EQ(finished.status, 0) << finished.err;
+      EXPECT_EQ(finished.err, "");
+      const ScratchFolder reference;
+      ASSERT_EQ(
+          test_support::run_program(headless({"--ticks", "12345", "--frames", "2", option, "file"}),
+                                    reference.path())
+              .status,
+          0);
+      const std::vector<unsigned char> expected = read_file(reference.path() / "file");
+      EXPECT_EQ(std::vector<unsigned char>(finished.out.begin(), finished.out.end()), expected);
+      EXPECT_TRUE(folder.entries().empty());
+    }
+  }
+}
+
 }  // namespace

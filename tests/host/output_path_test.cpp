@@ -73,6 +73,19 @@ TEST(OutputPath, FollowsSymlinksToTheFileTheyName) {
   }
 }
 
+// /dev/stdout leads through /proc to an open file, whatever it is: a pipe, a
+// terminal or a file, it is written where it is, never replaced.
+TEST(OutputPath, StandardStreamsAreWrittenInPlace) {
+  if (!fs::exists("/dev/stdout")) {
+    GTEST_SKIP() << "no /dev/stdout here";
+  }
+  const host::OutputTarget target = host::resolve_output("/dev/stdout");
+  EXPECT_EQ(target.error, 0);
+  EXPECT_TRUE(target.in_place);
+  EXPECT_EQ(target.path, "/dev/stdout");
+  EXPECT_TRUE(host::same_output(target, host::resolve_output("/proc/self/fd/1")));
+}
+
 TEST(OutputPath, TheSameFileIsTheSameWhateverThePath) {
   const ScratchFolder scratch;
   const fs::path f = scratch.path();
