@@ -5,8 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
+
+#include "host/desktop/stop_signals.h"
 
 namespace host {
 
@@ -15,6 +19,34 @@ namespace {
 // Short whatever the final name's length, so that it fits wherever that
 // name does; a leading dot keeps it out of plain listings while it exists.
 constexpr const char* temp_name = ".mode13-XXXXXX";
+
+constexpr std::chrono::milliseconds reader_wait{20};
+
+// A fifo with no reader yet waits for one here, as a shell's > does, until
+// a stop signal ends the wait (EINTR). Opened without blocking and tried
+// again, since the signal handlers may restart a blocked open.
+int open_for_writing(const std::string& path, int flags) {
+  struct stat status {};
+  const bool fifo = ::stat(path.c_str(), &status) == 0 && S_ISFIFO(status.st_mode);
+  if (!fifo) {
+    return ::open(path.c_str(), flags);
+  }
+  for (;;) {
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK);
+    if (fd >= 0) {
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+      return fd;
+    }
+    if (errno != ENXIO) {  // ENXIO: no reader yet
+      return -1;
+    }
+    if (stop_signal() != 0) {
+      errno = EINTR;
+      return -1;
+    }
+    std::this_thread::sleep_for(reader_wait);
+  }
+}
 
 }  // namespace
 
@@ -57,10 +89,8 @@ void OutputFile::open_temporary(const OutputTarget& target) {
 }
 
 void OutputFile::open_in_place(const OutputTarget& target) {
-  // A fifo with no reader yet waits for one here, as a shell's > does; a
-  // stop signal ends the wait (EINTR).
   const int truncate = target.kind == OutputKind::regular ? O_TRUNC : 0;
-  const int fd = ::open(target.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | truncate);
+  const int fd = open_for_writing(target.path, O_WRONLY | O_NOCTTY | O_CLOEXEC | truncate);
   if (fd < 0) {
     fail_with_errno(errno);
     return;

@@ -136,7 +136,8 @@ int run(const Options& options, int (*program)(), const std::optional<ProgramFai
   if (!ensure_standard_descriptors()) {
     return exit_failure;  // with nowhere to say so
   }
-  const StopSignals stop_signals;
+  const StopSignals stop_signals(options.headless ? StopSignals::Calls::interrupted
+                                                  : StopSignals::Calls::restarted);
   Outputs outputs;
   if (!outputs.open(options)) {
     // A signal ends the wait for a fifo's reader: that is the cause.

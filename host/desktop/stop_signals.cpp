@@ -17,23 +17,24 @@ extern "C" void note_stop(int signal) {
   }
 }
 
-void install(int signal, void (*handler)(int), struct sigaction& previous) {
+void install(int signal, void (*handler)(int), int flags, struct sigaction& previous) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no SA_RESTART
+  action.sa_flags = flags;
   sigaction(signal, &action, &previous);
 }
 
 }  // namespace
 
-StopSignals::StopSignals() {
+StopSignals::StopSignals(Calls calls) {
   received = 0;
-  install(SIGINT, note_stop, interrupt_);
-  install(SIGTERM, note_stop, terminate_);
-  install(SIGHUP, note_stop, hang_up_);
-  install(SIGPIPE, SIG_IGN, pipe_);
-  install(SIGXFSZ, SIG_IGN, file_size_);
+  const int flags = calls == Calls::restarted ? SA_RESTART : 0;
+  install(SIGINT, note_stop, flags, interrupt_);
+  install(SIGTERM, note_stop, flags, terminate_);
+  install(SIGHUP, note_stop, flags, hang_up_);
+  install(SIGPIPE, SIG_IGN, 0, pipe_);
+  install(SIGXFSZ, SIG_IGN, 0, file_size_);
 }
 
 StopSignals::~StopSignals() {

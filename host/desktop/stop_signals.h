@@ -5,8 +5,7 @@
 //
 // The handler only notes the signal; the front end looks at the next frame
 // and ends the run there, so that every file is closed and every temporary
-// removed by the code that made it. The handlers are installed without
-// SA_RESTART, so a blocking open (a fifo waiting for its reader) ends too.
+// removed by the code that made it.
 #pragma once
 
 #include <csignal>
@@ -15,8 +14,15 @@ namespace host {
 
 class StopSignals {
  public:
+  enum class Calls {
+    // A stop ends the run and its files: a write that waits (a pipe's
+    // reader that reads no more) is broken off, with EINTR.
+    interrupted,
+    // A stop is a close that finishes the files: no call is broken off.
+    restarted,
+  };
   // Installs the handlers and forgets any earlier stop request.
-  StopSignals();
+  explicit StopSignals(Calls calls);
   StopSignals(const StopSignals&) = delete;
   StopSignals& operator=(const StopSignals&) = delete;
   // Puts back the dispositions there were before.

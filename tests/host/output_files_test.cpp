@@ -126,6 +126,43 @@ TEST(OutputFiles, StopSignalEndsTheRunAndLeavesNoFile) {
   }
 }
 
+// Whether `pid` catches `signal` (its handler is installed), from the
+// SigCgt mask in /proc/<pid>/status; waits up to 30 s for it.
+bool catches(pid_t pid, int signal) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("SigCgt:", 0) == 0 &&
+          ((std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1U) != 0) {
+        return true;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+// A fifo that no one reads waits for its reader, as a shell's > does, and a
+// stop signal ends the wait like any other.
+TEST(OutputFiles, StopSignalEndsTheWaitForAFifosReader) {
+  for (const bool unprivileged : users()) {
+    SCOPED_TRACE(user_name(unprivileged));
+    const ScratchFolder folder;
+    ASSERT_EQ(::mkfifo((folder.path() / "fifo").c_str(), 0666), 0);
+    Started child(Launch{.argv = headless({"--frames", "3", "--dump", "fifo"}),
+                         .folder = folder.path(),
+                         .unprivileged = unprivileged});
+    ASSERT_TRUE(catches(child.pid(), SIGTERM));
+    ASSERT_EQ(::kill(child.pid(), SIGTERM), 0);
+    const Finished finished = child.wait();
+    EXPECT_EQ(finished.status, 143) << "ended by signal " << finished.signal;
+    EXPECT_EQ(finished.err, "mode13: stopped by SIGTERM after 0 frames; no file written\n");
+    EXPECT_TRUE(fs::is_fifo(folder.path() / "fifo"));
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"fifo"});
+  }
+}
+
 // A closed 0, 1 or 2 is opened on /dev/null before any file is, so that no
 // file takes its number and no message lands in a file.
 TEST(OutputFiles, ClosedStandardDescriptorsAreNotTakenByFiles) {
