@@ -58,12 +58,16 @@ struct Pipeline {
   alignas(64) std::atomic<bool> stop{false};
 };
 
-// Waiting is short (a frame is tens of microseconds): spin a little, then
-// let the system run someone else.
-void relax(unsigned& spins) {
-  if (++spins > 64) {
-    std::this_thread::yield();
+// A wait is mostly short (a frame takes tens of microseconds): spin a
+// little, then sleep until `value` changes (a recording's frames, say, may
+// take far longer than a gradient).
+template <typename T>
+void await_change(const std::atomic<T>& value, T seen, unsigned& spins) {
+  if (++spins < 256) {
+    return;
   }
+  value.wait(seen, std::memory_order_acquire);
+  spins = 0;
 }
 
 void help(Pipeline& pipe) {
@@ -73,9 +77,16 @@ void help(Pipeline& pipe) {
   while (!pipe.stop.load(std::memory_order_relaxed)) {
     std::uint64_t token = pipe.token.load(std::memory_order_acquire);
     const std::uint64_t n = token / 2;
-    if ((token & 1) != 0 || n >= pipe.consumed.load(std::memory_order_acquire) + slot_count ||
-        !pipe.token.compare_exchange_weak(token, token + 1, std::memory_order_acquire)) {
-      relax(spins);
+    if ((token & 1) != 0) {
+      await_change(pipe.token, token, spins);
+      continue;
+    }
+    const std::uint64_t consumed = pipe.consumed.load(std::memory_order_acquire);
+    if (n >= consumed + slot_count) {
+      await_change(pipe.consumed, consumed, spins);
+      continue;
+    }
+    if (!pipe.token.compare_exchange_weak(token, token + 1, std::memory_order_acquire)) {
       continue;
     }
     spins = 0;
@@ -87,11 +98,13 @@ void help(Pipeline& pipe) {
     pipe.next_state = state;
     pipe.next_clock = clock + 1.0F;
     pipe.token.store(2 * (n + 1), std::memory_order_release);
+    pipe.token.notify_all();
 
     slot.params = demo::compute_frame_params(clock);
     slot.end_state = state;
     k.dither_panel(slot.params, states.data(), *pipe.tables, slot.panel.data(), panel_width);
     slot.ready.store(n + 1, std::memory_order_release);
+    slot.ready.notify_all();
   }
 }
 
@@ -144,17 +157,22 @@ void run_frames(float clock, const Tables& t, const Kernels& k, unsigned helpers
   unsigned spins = 0;
   for (std::uint64_t n = 0;; ++n) {
     const Slot& slot = pipe.slots[n % slot_count];
-    while (slot.ready.load(std::memory_order_acquire) != n + 1) {
-      relax(spins);
+    for (std::uint64_t ready = slot.ready.load(std::memory_order_acquire); ready != n + 1;
+         ready = slot.ready.load(std::memory_order_acquire)) {
+      await_change(slot.ready, ready, spins);
     }
     spins = 0;
     finish_from(slot, pipe);
     pipe.consumed.store(n + 1, std::memory_order_release);
+    pipe.consumed.notify_all();
     if (toolkit::poll_scancode() == 0) {
       break;
     }
   }
+  // Helpers asleep on a full ring wake to see the stop.
   pipe.stop.store(true);
+  pipe.consumed.fetch_add(slot_count, std::memory_order_release);
+  pipe.consumed.notify_all();
   for (std::thread& thread : threads) {
     thread.join();
   }

@@ -110,10 +110,10 @@ MODE13_AVX2 void dither_panel_avx2(const demo::FrameParams& p, const std::uint32
       }
     }
     for (int n = lag * last_row; n < panel_width; ++n) {
-      dither_pixel(rows[0], n, t);
-      dither_pixel(rows[1], n - lag, t);
-      dither_pixel(rows[2], n - 2 * lag, t);
-      dither_pixel(rows[3], n - 3 * lag, t);
+#pragma GCC unroll 8
+      for (int i = 0; i < rows_in_flight; ++i) {
+        dither_pixel(rows[i], n - lag * i, t);
+      }
     }
     for (int n = panel_width; n < panel_width + lag * last_row; ++n) {
       for (int i = (n - panel_width) / lag + 1; i < rows_in_flight; ++i) {
