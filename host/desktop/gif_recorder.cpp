@@ -11,6 +11,7 @@
 
 #include "host/changed_rect.h"
 #include "host/desktop/gif_delays.h"
+#include "host/desktop/gif_images.h"
 #include "host/desktop/output_file.h"
 #include "host/palette_widening.h"
 #include "pc/virtual/crt_timing.h"
@@ -37,10 +38,10 @@ std::string gif_error_text(int code) {
   return text != nullptr ? text : "giflib error " + std::to_string(code);
 }
 
-void widen_into(ColorMapObject& map, const Dac& dac) {
+void widen_into(GifColorType* colours, const Dac& dac) {
   for (std::size_t i = 0; i < colour_count; ++i) {
-    map.Colors[i] = {widen_level(dac[3 * i]), widen_level(dac[3 * i + 1]),
-                     widen_level(dac[3 * i + 2])};
+    colours[i] = {widen_level(dac[3 * i]), widen_level(dac[3 * i + 1]),
+                  widen_level(dac[3 * i + 2])};
   }
 }
 
@@ -55,15 +56,16 @@ struct GifRecorder::State {
   GifFileType* gif = nullptr;
   int gif_error = E_GIF_SUCCEEDED;
   std::unique_ptr<ColorMapObject, ColourMapFree> colours;
+  unsigned threads = 0;
+  std::unique_ptr<GifImages> images;
 
   std::vector<std::uint8_t> shown = std::vector<std::uint8_t>(screen_pixels);  // as decoded so far
   std::vector<std::uint8_t> held = std::vector<std::uint8_t>(screen_pixels);   // awaiting its delay
   Dac global_dac{};
   Dac shown_dac{};
   Dac held_dac{};
-  std::array<GifPixelType, screen_width> row{};
   std::uint64_t frames = 0;
-  std::uint64_t images = 0;
+  std::uint64_t images_put = 0;
   std::uint64_t first_ns = 0;
   std::uint64_t held_ns = 0;
 
@@ -74,7 +76,8 @@ struct GifRecorder::State {
   bool put_held(std::uint16_t delay);
   [[nodiscard]] int unused_colour(const ScreenRect& rect) const;
   bool put_control(std::uint16_t delay, int transparent);
-  bool put_pixels(const ScreenRect& rect, const ColorMapObject* local_colours, int transparent);
+  void fill_pixels(GifImages::Image& image) const;
+  bool write_image(const GifImages::Image& image);
   bool close_gif();
   bool fail();
   void take(pc::Machine& machine, std::uint64_t now_ns);
@@ -103,6 +106,7 @@ bool GifRecorder::State::open() {
     return fail();
   }
   EGifSetGifVersion(gif, true);
+  images = std::make_unique<GifImages>(threads);
   return true;
 }
 
@@ -110,7 +114,7 @@ bool GifRecorder::State::open() {
 // the palette.
 bool GifRecorder::State::start(const Dac& dac) {
   global_dac = dac;
-  widen_into(*colours, dac);
+  widen_into(colours->Colors, dac);
   return EGifPutScreenDesc(gif, screen_width, screen_height, colour_bits, 0, colours.get()) ==
              GIF_OK &&
          EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
@@ -123,7 +127,7 @@ bool GifRecorder::State::start(const Dac& dac) {
 // covers the whole screen; a palette other than the global one goes with
 // the image as its local colour table.
 bool GifRecorder::State::put_held(std::uint16_t delay) {
-  const bool palette_changed = images == 0 || held_dac != shown_dac;
+  const bool palette_changed = images_put == 0 || held_dac != shown_dac;
   ScreenRect rect = palette_changed ? whole_screen
                                     : changed_rect(ScreenPixels{shown.data(), screen_pixels},
                                                    ScreenPixels{held.data(), screen_pixels});
@@ -132,16 +136,21 @@ bool GifRecorder::State::put_held(std::uint16_t delay) {
     // unchanged pixel keeps the picture as it is.
     rect = {0, 0, 1, 1};
   }
-  const int transparent = palette_changed ? NO_TRANSPARENT_COLOR : unused_colour(rect);
-  const ColorMapObject* local_colours = nullptr;
-  if (held_dac != global_dac) {
-    widen_into(*colours, held_dac);
-    local_colours = colours.get();
-  }
-  if (!put_control(delay, transparent) || !put_pixels(rect, local_colours, transparent)) {
+  GifImages::Image* image =
+      images->acquire([this](const GifImages::Image& done) { return write_image(done); });
+  if (image == nullptr) {
     return false;
   }
-  ++images;
+  image->rect = rect;
+  image->delay = delay;
+  image->transparent = palette_changed ? NO_TRANSPARENT_COLOR : unused_colour(rect);
+  image->local_colours = held_dac != global_dac;
+  if (image->local_colours) {
+    widen_into(image->colours.data(), held_dac);
+  }
+  fill_pixels(*image);
+  images->submit();
+  ++this->images_put;
   std::swap(shown, held);
   shown_dac = held_dac;
   return true;
@@ -178,40 +187,39 @@ bool GifRecorder::State::put_control(std::uint16_t delay, int transparent) {
          GIF_OK;
 }
 
-// Each row goes through `row`: giflib writes to the rows it is given.
-bool GifRecorder::State::put_pixels(const ScreenRect& rect, const ColorMapObject* local_colours,
-                                    int transparent) {
-  if (local_colours == nullptr && gif->Image.ColorMap != nullptr) {
-    // giflib forgets the last image's local table here without freeing it.
-    GifFreeMapObject(gif->Image.ColorMap);
-    gif->Image.ColorMap = nullptr;
-  }
-  if (EGifPutImageDesc(gif, rect.left, rect.top, rect.width, rect.height, false, local_colours) !=
-      GIF_OK) {
-    return false;
-  }
+// The rectangle's rows one after another, unchanged pixels as the
+// transparent colour where there is one.
+void GifRecorder::State::fill_pixels(GifImages::Image& image) const {
+  const ScreenRect& rect = image.rect;
   const auto width = static_cast<std::size_t>(rect.width);
-  for (int y = rect.top; y < rect.top + rect.height; ++y) {
+  GifPixelType* out = image.pixels.data();
+  for (int y = rect.top; y < rect.top + rect.height; ++y, out += width) {
     const std::size_t at =
         static_cast<std::size_t>(y) * screen_width + static_cast<std::size_t>(rect.left);
     const std::uint8_t* now = held.data() + at;
-    if (transparent == NO_TRANSPARENT_COLOR) {
-      std::copy_n(now, width, row.begin());
+    if (image.transparent == NO_TRANSPARENT_COLOR) {
+      std::copy_n(now, width, out);
     } else {
       const std::uint8_t* was = shown.data() + at;
-      const auto unchanged = static_cast<GifPixelType>(transparent);
+      const auto unchanged = static_cast<GifPixelType>(image.transparent);
       for (std::size_t x = 0; x < width; ++x) {
-        row[x] = was[x] == now[x] ? unchanged : now[x];
+        out[x] = was[x] == now[x] ? unchanged : now[x];
       }
     }
-    if (EGifPutLine(gif, row.data(), rect.width) != GIF_OK) {
-      return false;
-    }
   }
-  return true;
+}
+
+// An image coded on its own, written after its control block.
+bool GifRecorder::State::write_image(const GifImages::Image& image) {
+  if (!image.encoded) {
+    gif_error = E_GIF_ERR_NOT_ENOUGH_MEM;
+    return false;
+  }
+  return put_control(image.delay, image.transparent) && file->write(image.bytes);
 }
 
 bool GifRecorder::State::close_gif() {
+  images.reset();
   if (gif == nullptr) {
     return true;
   }
@@ -259,8 +267,9 @@ void GifRecorder::State::take(pc::Machine& machine, std::uint64_t now_ns) {
   ++frames;
 }
 
-GifRecorder::GifRecorder(std::string path) : state_(std::make_unique<State>()) {
+GifRecorder::GifRecorder(std::string path, unsigned threads) : state_(std::make_unique<State>()) {
   state_->path = std::move(path);
+  state_->threads = threads;
   state_->open();
 }
 
@@ -298,7 +307,9 @@ bool GifRecorder::finish() {
     return s.fail();
   }
   const std::uint64_t end_ns = last_image_end_ns(s.first_ns, s.held_ns, s.frames, pc::refresh_ns);
-  if (!s.put_held(gif_delay(s.held_ns, end_ns)) || !s.close_gif()) {
+  if (!s.put_held(gif_delay(s.held_ns, end_ns)) ||
+      !s.images->drain([&s](const GifImages::Image& done) { return s.write_image(done); }) ||
+      !s.close_gif()) {
     return s.fail();
   }
   if (!s.file->commit()) {

@@ -26,7 +26,9 @@ namespace host {
 class GifRecorder final : public FrameSink {
  public:
   // Opens the temporary file beside `path`; ok() tells whether that worked.
-  explicit GifRecorder(std::string path);
+  // With `threads`, the images are compressed on that many threads of the
+  // recorder's own (the file is the same whatever the number).
+  explicit GifRecorder(std::string path, unsigned threads = 0);
   ~GifRecorder() override;
 
   // False once anything failed; error() then says what, in one line.

@@ -13,6 +13,7 @@
 #include "host/desktop/progress_bar.h"
 #include "host/desktop/screen_files.h"
 #include "host/desktop/stop_signals.h"
+#include "host/desktop/threads.h"
 #include "host/desktop/window_host.h"
 #include "host/headless_host.h"
 #include "host/run_stats.h"
@@ -49,7 +50,9 @@ struct Outputs {
       return false;
     }
     if (!options.record.empty()) {
-      recording = std::make_unique<GifRecorder>(options.record);
+      // With several threads, the images are compressed on their own.
+      const unsigned threads = run_threads(options);
+      recording = std::make_unique<GifRecorder>(options.record, threads > 1 ? threads : 0);
       if (!recording->ok()) {
         say_unless_stopped(recording->error());
         return false;

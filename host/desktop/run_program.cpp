@@ -1,12 +1,10 @@
 #include "host/desktop/run_program.h"
 
-#include <sched.h>
-
-#include <algorithm>
 #include <string>
 
 #include "host/desktop/command_line.h"
 #include "host/desktop/run.h"
+#include "host/desktop/threads.h"
 
 namespace mode13 {
 
@@ -14,29 +12,6 @@ namespace {
 
 std::string text(const char* value) {
   return value != nullptr ? value : "";
-}
-
-// Beyond four threads the program's own thread is the slower side.
-constexpr unsigned default_max_threads = 4;
-
-// The cores this process may run on (taskset, cgroups' cpusets).
-unsigned usable_cores() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) != 0) {
-    return 1;
-  }
-  return static_cast<unsigned>(std::max(CPU_COUNT(&set), 1));
-}
-
-// A headless run is unpaced: its fast path may use the other cores.
-unsigned helpers_for(const host::Options& options) {
-  if (!options.headless) {
-    return 0;
-  }
-  const unsigned threads =
-      options.threads ? *options.threads : std::min(usable_cores(), default_max_threads);
-  return threads - 1;
 }
 
 // host::run takes a plain entry point.
@@ -65,7 +40,7 @@ int run_program(int argc, char** argv, Program program, const ProgramInfo& info)
   }
   if (info.fast_program != nullptr && !parsed.options.plain) {
     fast_entry = info.fast_program;
-    fast_helpers = helpers_for(parsed.options);
+    fast_helpers = host::run_threads(parsed.options) - 1;
     return host::run(parsed.options, run_fast, failure);
   }
   return host::run(parsed.options, program, failure);

@@ -364,6 +364,33 @@ TEST(GifRecorder, WritesOnlyWhatChangedAndFollowsThePalette) {
   }
 }
 
+// Images compressed on threads of the recorder's own come out as those
+// compressed one after another, palette changes and all.
+TEST(GifRecorder, ThreadsChangeNoByteOfTheFile) {
+  const ScratchFolder folder;
+  std::vector<std::vector<unsigned char>> files;
+  for (const unsigned threads : {0U, 1U, 3U}) {
+    pc::Machine& machine = test_support::fresh_machine();
+    std::string name = std::to_string(threads);
+    name += ".gif";
+    const auto path = folder.path() / name;
+    host::GifRecorder recorder(path.string(), threads);
+    std::uint64_t now_ns = 0;
+    for (int round = 0; round < 3; ++round) {
+      for (const Step& step : steps) {
+        step.change(machine);
+        recorder.frame_drawn(machine, now_ns);
+        now_ns += frame_ns_at_70;
+      }
+    }
+    ASSERT_TRUE(recorder.finish()) << recorder.error();
+    files.push_back(read_file(path));
+  }
+  EXPECT_GT(files[0].size(), 1000U);
+  EXPECT_EQ(files[1], files[0]);
+  EXPECT_EQ(files[2], files[0]);
+}
+
 TEST(GifRecorder, LeavesNoFileUnlessFinishedWithAFrame) {
   pc::Machine& machine = test_support::fresh_machine();
   const ScratchFolder folder;

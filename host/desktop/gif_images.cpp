@@ -1,0 +1,192 @@
+#include "host/desktop/gif_images.h"
+
+#include <system_error>
+
+namespace host {
+
+namespace {
+constexpr int colour_bits = 8;
+// LZW's worst case for a whole screen: 12-bit codes, and a byte of length
+// every 255.
+constexpr std::size_t worst_image_bytes = screen_pixels * 12 / 8 + screen_pixels / 128 + 2048;
+}  // namespace
+
+// A giflib writer into memory. It writes a screen descriptor once, as giflib
+// asks, and from then on only images, whose bytes go to the image at hand.
+class GifImages::Encoder {
+ public:
+  Encoder() {
+    screen_colours_ = GifMakeMapObject(256, nullptr);
+    int error = 0;
+    gif_ = screen_colours_ != nullptr ? EGifOpen(this, collect, &error) : nullptr;
+    if (gif_ != nullptr) {
+      EGifSetGifVersion(gif_, true);
+      ready_ = EGifPutScreenDesc(gif_, screen_width, screen_height, colour_bits, 0,
+                                 screen_colours_) == GIF_OK;
+    }
+  }
+  ~Encoder() {
+    if (gif_ != nullptr) {
+      collecting_ = nullptr;
+      EGifCloseFile(gif_, nullptr);
+    }
+    GifFreeMapObject(screen_colours_);
+  }
+  Encoder(const Encoder&) = delete;
+  Encoder& operator=(const Encoder&) = delete;
+
+  void encode(Image& image) {
+    image.bytes.clear();
+    image.encoded = ready_ && put(image);
+    collecting_ = nullptr;
+  }
+
+ private:
+  bool put(Image& image) {
+    collecting_ = &image.bytes;
+    if (gif_->Image.ColorMap != nullptr) {
+      // giflib forgets the last image's local table here without freeing it.
+      GifFreeMapObject(gif_->Image.ColorMap);
+      gif_->Image.ColorMap = nullptr;
+    }
+    std::unique_ptr<ColorMapObject, void (*)(ColorMapObject*)> local(nullptr, GifFreeMapObject);
+    if (image.local_colours) {
+      local.reset(GifMakeMapObject(256, image.colours.data()));
+      if (!local) {
+        return false;
+      }
+    }
+    const ScreenRect& r = image.rect;
+    if (EGifPutImageDesc(gif_, r.left, r.top, r.width, r.height, false, local.get()) != GIF_OK) {
+      return false;
+    }
+    for (int y = 0; y < r.height; ++y) {
+      if (EGifPutLine(gif_, image.pixels.data() + static_cast<std::size_t>(y * r.width), r.width) !=
+          GIF_OK) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  static int collect(GifFileType* gif, const GifByteType* bytes, int count) {
+    auto& self = *static_cast<Encoder*>(gif->UserData);
+    if (self.collecting_ != nullptr) {
+      self.collecting_->insert(self.collecting_->end(), bytes, bytes + count);
+    }
+    return count;
+  }
+
+  ColorMapObject* screen_colours_ = nullptr;
+  GifFileType* gif_ = nullptr;
+  bool ready_ = false;
+  std::vector<std::uint8_t>* collecting_ = nullptr;
+};
+
+GifImages::GifImages(unsigned threads) {
+  // Two images a thread keep every thread busy while the oldest is written.
+  const std::size_t slots = threads == 0 ? 1 : 2 * std::size_t{threads};
+  ring_.resize(slots);
+  for (Image& image : ring_) {
+    image.bytes.reserve(worst_image_bytes);
+  }
+  stages_.assign(slots, Stage::free);
+  try {
+    for (unsigned i = 0; i < threads; ++i) {
+      threads_.emplace_back([this] { work(); });
+    }
+  } catch (const std::system_error&) {
+    // Fewer threads; with none, the images are coded here.
+  }
+  if (threads_.empty()) {
+    own_encoder_ = std::make_unique<Encoder>();
+  }
+}
+
+GifImages::~GifImages() {
+  {
+    const std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  queued_.notify_all();
+  for (std::thread& t : threads_) {
+    t.join();
+  }
+}
+
+GifImages::Image* GifImages::acquire(const Writer& write) {
+  while (submitted_ - written_ >= ring_.size()) {
+    if (!write_oldest(write)) {
+      return nullptr;
+    }
+  }
+  return &ring_[submitted_ % ring_.size()];
+}
+
+void GifImages::submit() {
+  const std::size_t slot = submitted_ % ring_.size();
+  if (own_encoder_) {
+    own_encoder_->encode(ring_[slot]);
+    stages_[slot] = Stage::done;
+    ++submitted_;
+    return;
+  }
+  {
+    const std::lock_guard lock(mutex_);
+    stages_[slot] = Stage::queued;
+    ++submitted_;
+  }
+  queued_.notify_one();
+}
+
+bool GifImages::drain(const Writer& write) {
+  while (written_ < submitted_) {
+    if (!write_oldest(write)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool GifImages::write_oldest(const Writer& write) {
+  const std::size_t slot = written_ % ring_.size();
+  {
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [&] { return stages_[slot] == Stage::done; });
+  }
+  const bool ok = write(ring_[slot]);
+  {
+    const std::lock_guard lock(mutex_);
+    stages_[slot] = Stage::free;
+  }
+  ++written_;
+  return ok;
+}
+
+void GifImages::work() {
+  Encoder encoder;
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    std::size_t slot = ring_.size();
+    queued_.wait(lock, [&] {
+      for (std::size_t i = 0; i < ring_.size(); ++i) {
+        if (stages_[i] == Stage::queued) {
+          slot = i;
+          return true;
+        }
+      }
+      return stop_;
+    });
+    if (slot == ring_.size()) {
+      return;
+    }
+    stages_[slot] = Stage::coding;
+    lock.unlock();
+    encoder.encode(ring_[slot]);
+    lock.lock();
+    stages_[slot] = Stage::done;
+    done_.notify_all();
+  }
+}
+
+}  // namespace host

@@ -1,0 +1,74 @@
+// The images of a recording, LZW-compressed on worker threads and handed
+// back in the order they came, so the file is the same byte for byte
+// whatever the number of threads.
+//
+//   GifImages images(3);                         // 0: on the caller's thread
+//   GifImages::Image* image = images.acquire(write);
+//   ... fill image->rect, image->pixels, ... ; images.submit();
+//   images.drain(write);                          // the rest, in order
+//
+// Each image is encoded by a giflib writer of its own: the LZW coder starts
+// afresh at every image, so an image's bytes do not depend on who coded it.
+#pragma once
+
+#include <gif_lib.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "host/changed_rect.h"
+
+namespace host {
+
+class GifImages {
+ public:
+  struct Image {
+    ScreenRect rect;
+    std::uint16_t delay = 0;
+    int transparent = NO_TRANSPARENT_COLOR;
+    bool local_colours = false;
+    std::vector<GifColorType> colours = std::vector<GifColorType>(256);           // when local
+    std::vector<GifPixelType> pixels = std::vector<GifPixelType>(screen_pixels);  // rect, by rows
+    std::vector<std::uint8_t> bytes;  // the image descriptor, colours and LZW data
+    bool encoded = false;             // false: giflib failed
+  };
+  // Writes one encoded image into the file; false if that failed.
+  using Writer = std::function<bool(const Image&)>;
+
+  explicit GifImages(unsigned threads);
+  ~GifImages();
+  GifImages(const GifImages&) = delete;
+  GifImages& operator=(const GifImages&) = delete;
+
+  // The next image to fill, once the oldest ones are written where the ring
+  // is full; nullptr if a write failed.
+  Image* acquire(const Writer& write);
+  // Hands the image acquire() gave over for encoding.
+  void submit();
+  // Writes every image submitted, in order; false at the first failed write.
+  bool drain(const Writer& write);
+
+ private:
+  class Encoder;
+  enum class Stage : std::uint8_t { free, queued, coding, done };
+  bool write_oldest(const Writer& write);
+  void work();
+
+  std::vector<Image> ring_;
+  std::vector<Stage> stages_;
+  std::unique_ptr<Encoder> own_encoder_;  // with no threads
+  std::uint64_t submitted_ = 0;
+  std::uint64_t written_ = 0;
+  std::mutex mutex_;
+  std::condition_variable queued_;
+  std::condition_variable done_;
+  bool stop_ = false;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace host
