@@ -23,6 +23,9 @@ packages_tests=(
   clang-format clang-tidy
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-apps libx11-dev
+  # the install and package tests: cpack's dependency search, the man page
+  # as man shows it, the desktop entry's check
+  dpkg-dev man-db groff-base bsdextrautils desktop-file-utils
 )
 # The browser edition.
 packages_web=()

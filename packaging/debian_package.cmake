@@ -1,0 +1,47 @@
+# The Debian packages, made by `cpack -G DEB` in the build folder (or
+# `cpack --preset deb`):
+#   mode13      the program, its man page, desktop entry and icon; depends on
+#               the libraries it links (SDL2, libpng, giflib), as
+#               dpkg-shlibdeps finds them
+#   mode13-dev  the toolkit's headers, static libraries and CMake package;
+#               depends on the -dev packages a program built with it links
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME mode13)
+set(CPACK_PACKAGE_VENDOR "The mode13 developers")
+set(CPACK_PACKAGE_CONTACT "The mode13 developers <mode13@localhost>")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# Only the program: the static libraries keep their symbols.
+set(CPACK_STRIP_FILES bin/mode13)
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL program development)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME mode13)
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_SHLIBDEPS ON)
+# The first line of a description is the package's synopsis.
+set(CPACK_DEBIAN_PROGRAM_DESCRIPTION
+  "classic 320 x 200, 256-colour PC demonstration, on a virtual PC
+mode13 runs a self-running VGA mode 0x13 demonstration bit-exactly on a
+virtual PC of its own: in a window (SDL2), or headless into PNG, GIF and
+raw dump files.")
+
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME mode13-dev)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
+set(mode13_dev_depends "libpng-dev, libgif-dev, pkgconf | pkg-config")
+if(MODE13_HAVE_WINDOW)
+  string(PREPEND mode13_dev_depends "libsdl2-dev, ")
+endif()
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS ${mode13_dev_depends})
+set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION
+  "toolkit of mode13 for 320 x 200, 256-colour programs of one's own
+The hardware toolkit of mode13 (VGA screen and palette, drawing, keyboard,
+mouse, random numbers) on its virtual PC, and the runner that gives a
+program mode13's window, headless files and command line: headers, static
+libraries and the CMake package (find_package(mode13)).")
+
+include(CPack)

@@ -1,0 +1,85 @@
+// The example programs, run headless as their users run them. The sums are
+// of dumps recorded once their pictures had been looked at (docs/toolkit.md
+// shows them); the other checks follow from what each program does.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/sha256.h"
+#include "tests/support/subprocess.h"
+
+namespace {
+
+using test_support::read_file;
+using test_support::run_program;
+using test_support::ScratchFolder;
+using test_support::sha256_hex;
+
+constexpr std::size_t dump_bytes = 64768;
+constexpr std::size_t dac_offset = 64000;
+
+std::vector<unsigned char> dump_of(const char* program, const char* frames) {
+  const ScratchFolder folder;
+  const auto finished =
+      run_program({program, "--headless", "--frames", frames, "--dump", "out.bin"}, folder.path());
+  EXPECT_EQ(finished.status, 0) << finished.err;
+  EXPECT_EQ(finished.err, "");
+  return read_file(folder.path() / "out.bin");
+}
+
+TEST(Examples, DumpsAreTheRecordedPictures) {
+  const struct {
+    const char* program;
+    const char* frames;
+    const char* sha256;
+  } runs[] = {
+      {FADE_PROGRAM, "1", "b7c13e4e76c7216140bdedcb76e0c38f7919ea439f39c9e658fd62e30f203913"},
+      {FADE_PROGRAM, "40", "92c937cfd0ec6c0c439ff0c484fcf9f4e6aa71325aa16f24f64cb146ce178745"},
+      {SHAPES_PROGRAM, "1", "a09898a5efdf691fa879a5df5a8c3ef9ffbed27d76eab35a201c43e67fdac345"},
+      {PAINT_PROGRAM, "3", "0f4375401cd034eb4c177867054c13625dc1d0f99c9da18850e04e7bfa8314f5"},
+  };
+  for (const auto& r : runs) {
+    SCOPED_TRACE(std::string(r.program) + " --frames " + r.frames);
+    const auto dump = dump_of(r.program, r.frames);
+    ASSERT_EQ(dump.size(), dump_bytes);
+    EXPECT_EQ(sha256_hex(dump), r.sha256);
+  }
+}
+
+// 64 steps of 4 from level 256 to black, 64 back: frame 65 is black in
+// every entry, frame 129 the picture again, and the pixels never change.
+TEST(Examples, FadeGoesToBlackAndBack) {
+  const auto first = dump_of(FADE_PROGRAM, "1");
+  const auto black = dump_of(FADE_PROGRAM, "65");
+  const auto back = dump_of(FADE_PROGRAM, "129");
+  ASSERT_EQ(first.size(), dump_bytes);
+  ASSERT_EQ(black.size(), dump_bytes);
+  EXPECT_TRUE(std::equal(first.begin(), first.begin() + dac_offset, black.begin()));
+  EXPECT_TRUE(std::all_of(black.begin() + dac_offset, black.end(), [](auto v) { return v == 0; }));
+  EXPECT_EQ(back, first);
+  // Entry 0 of the rainbow is pure red; the centre pixel is colour 0.
+  EXPECT_EQ(first[100 * 320 + 160], 0);
+  EXPECT_EQ(std::vector<unsigned char>(first.begin() + dac_offset, first.begin() + dac_offset + 3),
+            (std::vector<unsigned char>{63, 0, 0}));
+}
+
+// The shapes wait for a key: the picture is the same however long it waits.
+TEST(Examples, ShapesWaitForAKeyWithTheSamePicture) {
+  EXPECT_EQ(dump_of(SHAPES_PROGRAM, "1"), dump_of(SHAPES_PROGRAM, "70"));
+}
+
+TEST(Examples, HelpAndVersionNameTheProgram) {
+  const ScratchFolder folder;
+  for (const char* program : {FADE_PROGRAM, SHAPES_PROGRAM, PAINT_PROGRAM}) {
+    const std::string name = std::filesystem::path(program).filename().string();
+    const auto version = run_program({program, "--version"}, folder.path());
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind(name + " (mode13 ", 0), 0U) << version.out;
+    const auto help = run_program({program, "--help"}, folder.path());
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind(name + ": ", 0), 0U) << help.out;
+  }
+}
+
+}  // namespace

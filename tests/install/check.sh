@@ -1,0 +1,171 @@
+#!/usr/bin/env bash
+# The installed program and toolkit, and the Debian packages, as their users
+# get them. ctest runs one step a test:
+#
+#   check.sh STEP BUILD SOURCE WORK
+#
+#   install   cmake --install BUILD into WORK/prefix (the other prefix steps need it)
+#   files     what is installed where; the man page as man shows it; the desktop
+#             entry; the installed mode13 runs and draws the reference picture
+#   consumer  a project of one's own built against the prefix with nothing but
+#             find_package(mode13); every installed header compiles alone
+#   examples  the examples built against the prefix draw what the project's own do
+#   deb       cpack's packages: their dependencies; dpkg -x into a root, the
+#             mode13 there runs, and a project builds against the package there
+set -euo pipefail
+
+step=$1
+build=$2
+source=$3
+work=$4
+prefix=$work/prefix
+# The first frame of --ticks 12345, as an independent implementation drew it.
+reference_sum=15dbaef3d1e3bddc5f6aa18a860ca7d5464bd8ad6f7ef8900438183b93444e9c
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# Runs a command quietly, showing what it said if it fails.
+quietly() {
+  local log
+  log=$(mktemp "$work/log.XXXXXX")
+  if ! "$@" >"$log" 2>&1; then
+    cat "$log" >&2
+    fail "$*"
+  fi
+  rm -f "$log"
+}
+
+byte_at() {
+  od -An -tu1 -j "$2" -N 1 "$1" | tr -d ' '
+}
+
+check_mode13_runs() {
+  local program=$1 dump=$work/$step-mode13.bin
+  "$program" --headless --ticks 12345 --frames 1 --dump "$dump"
+  [[ $(sha256sum <"$dump" | cut -d' ' -f1) == "$reference_sum" ]] ||
+    fail "$program drew another picture than the reference"
+  [[ $("$program" --version) == "mode13 "* ]] || fail "$program --version"
+}
+
+# A project of one's own against the mode13 under prefix $1, built in $2.
+check_consumer() {
+  local found_in=$1 dir=$2
+  rm -rf "$dir"
+  quietly cmake -S "$source/tests/install/consumer" -B "$dir" -G Ninja \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$found_in"
+  quietly cmake --build "$dir"
+  local dump=$dir/app.bin
+  "$dir/app" --headless --frames 1 --dump "$dump"
+  [[ $(stat -c %s "$dump") == 64768 ]] || fail "the dump is not 64768 bytes"
+  # fill_rect(9, 19, 10, 5, 1) fills columns 10..19 of rows 19..23.
+  local offset expected
+  for at in "19 10 1" "19 9 0" "23 19 1" "23 20 0" "24 10 0" "199 0 2" "199 319 2" "198 5 0"; do
+    read -r y x expected <<<"$at"
+    offset=$((y * 320 + x))
+    [[ $(byte_at "$dump" $offset) == "$expected" ]] || fail "pixel ($x, $y) is not $expected"
+  done
+  # DAC entry 1 is (63, 32, 0).
+  [[ "$(byte_at "$dump" 64003) $(byte_at "$dump" 64004) $(byte_at "$dump" 64005)" == "63 32 0" ]] ||
+    fail "DAC entry 1"
+  [[ $("$dir/app" --version) == "app (mode13 "* ]] || fail "app --version"
+}
+
+case $step in
+  install)
+    rm -rf "$work"
+    mkdir -p "$work"
+    quietly cmake --install "$build" --prefix "$prefix"
+    ;;
+
+  files)
+    for file in bin/mode13 share/man/man1/mode13.1 share/applications/mode13.desktop \
+      share/icons/hicolor/256x256/apps/mode13.png share/doc/mode13/toolkit.md \
+      include/mode13/run_program.h include/mode13/toolkit/vga.h include/mode13/pc/pc.h \
+      include/mode13/pc/virtual/machine.h include/mode13/host/headless_host.h \
+      lib/libmode13_toolkit.a lib/libmode13_pc_virtual.a lib/libmode13_host.a \
+      lib/libmode13_desktop.a lib/cmake/mode13/mode13Config.cmake \
+      lib/cmake/mode13/mode13ConfigVersion.cmake lib/cmake/mode13/mode13Targets.cmake; do
+      [[ -f $prefix/$file ]] || fail "$file is not installed"
+    done
+    for nothing in include/mode13/demo include/mode13/host/desktop lib/libmode13_demo.a; do
+      [[ ! -e $prefix/$nothing ]] || fail "$nothing is installed"
+    done
+    check_mode13_runs "$prefix/bin/mode13"
+
+    # The man page: groff finds nothing to warn about, man shows it, and it
+    # names every option that --help lists.
+    page=$prefix/share/man/man1/mode13.1
+    warnings=$(groff -man -ww -z "$page" 2>&1)
+    [[ -z $warnings ]] || fail "groff: $warnings"
+    shown=$(MANWIDTH=100 man -l "$page" 2>/dev/null | col -b)
+    for section in NAME SYNOPSIS DESCRIPTION OPTIONS KEYS FILES "EXIT STATUS"; do
+      grep -q "^$section" <<<"$shown" || fail "the man page has no $section"
+    done
+    for option in $("$prefix/bin/mode13" --help | grep -o -- '--[a-z-]*' | sort -u); do
+      grep -q -- "$option" <<<"$shown" || fail "the man page does not name $option"
+    done
+    [[ $shown == *"mode13 $("$prefix/bin/mode13" --version | cut -d' ' -f2)"* ]] ||
+      fail "the man page is not of this version"
+
+    if command -v desktop-file-validate >/dev/null; then
+      desktop-file-validate "$prefix/share/applications/mode13.desktop" ||
+        fail "desktop-file-validate"
+    fi
+    [[ $(head -c 8 "$prefix/share/icons/hicolor/256x256/apps/mode13.png" | od -An -tx1 | tr -d ' ') == 89504e470d0a1a0a ]] ||
+      fail "the icon is not a PNG"
+    ;;
+
+  consumer)
+    check_consumer "$prefix" "$work/consumer"
+    ;;
+
+  examples)
+    dir=$work/examples
+    rm -rf "$dir"
+    quietly cmake -S "$source/examples" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_PREFIX_PATH="$prefix"
+    quietly cmake --build "$dir"
+    for run in "fade 1" "fade 40" "shapes 1" "paint 3"; do
+      read -r example frames <<<"$run"
+      "$dir/$example" --headless --frames "$frames" --dump "$dir/$example-$frames.bin"
+      "$build/examples/$example" --headless --frames "$frames" --dump "$dir/$example-$frames.ours"
+      cmp "$dir/$example-$frames.bin" "$dir/$example-$frames.ours" ||
+        fail "$example built against the package draws another picture"
+    done
+    ;;
+
+  deb)
+    dir=$work
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    quietly cpack -G DEB --config "$build/CPackConfig.cmake" -B "$dir"
+    program_deb=$(echo "$dir"/mode13_*.deb)
+    dev_deb=$(echo "$dir"/mode13-dev_*.deb)
+    [[ -f $program_deb && -f $dev_deb ]] || fail "cpack made $(ls "$dir")"
+    depends=$(dpkg-deb -f "$program_deb" Depends)
+    libraries=(libpng16-16 libgif7)
+    if ldd "$build/mode13" | grep -q libSDL2; then
+      libraries+=(libsdl2-2.0-0)
+    fi
+    for package in "${libraries[@]}"; do
+      [[ $depends == *"$package"* ]] || fail "mode13 does not depend on $package: $depends"
+    done
+    dev_depends=$(dpkg-deb -f "$dev_deb" Depends)
+    for package in libpng-dev libgif-dev; do
+      [[ $dev_depends == *"$package"* ]] || fail "mode13-dev does not depend on $package"
+    done
+    root=$dir/root
+    dpkg -x "$program_deb" "$root"
+    dpkg -x "$dev_deb" "$root"
+    [[ -f $root/usr/share/man/man1/mode13.1 ]] || fail "no man page in the package"
+    check_mode13_runs "$root/usr/bin/mode13"
+    check_consumer "$root/usr" "$dir/consumer"
+    ;;
+
+  *)
+    fail "no step $step"
+    ;;
+esac
