@@ -53,8 +53,10 @@ check_mode13_runs() {
 # A project of one's own against the mode13 under prefix $1, built in $2.
 check_consumer() {
   local found_in=$1 dir=$2
-  rm -rf "$dir"
-  quietly cmake -S "$source/tests/install/consumer" -B "$dir" -G Ninja \
+  rm -rf "$dir" "$dir-source"
+  # A copy, so that nothing of the repository is at hand but the package.
+  cp -r "$source/tests/install/consumer" "$dir-source"
+  quietly cmake -S "$dir-source" -B "$dir" -G Ninja \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$found_in"
   quietly cmake --build "$dir"
   local dump=$dir/app.bin
