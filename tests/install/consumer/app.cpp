@@ -9,7 +9,7 @@ namespace {
 int draw() {
   toolkit::set_video_mode(1);
   toolkit::set_palette_entry(1, 63, 32, 0);
-  toolkit::fill_rect(9, 19, 10, 5, 1);       // columns 10..19 of rows 19..23
+  toolkit::fill_rect(9, 19, 10, 5, 1);        // columns 10..19 of rows 19..23
   toolkit::draw_line(-10, 199, 330, 199, 2);  // the last row, clipped
   return 0;
 }
