@@ -21,7 +21,7 @@ std::string RunStats::summary() const {
   const double setup = frames_ > 0 ? to_first - frame_mean : 0.0;
   const double rate = frames_time > 0 ? static_cast<double>(frames_ - 1) / frames_time : 0.0;
   char line[160];
-  std::snprintf(line, sizeof line, "mode13: set-up %.1f ms, %llu frames drawn, %.1f frames/s",
+  std::snprintf(line, sizeof line, "set-up %.1f ms, %llu frames drawn, %.1f frames/s",
                 setup * 1000.0, static_cast<unsigned long long>(frames_), rate);
   return line;
 }

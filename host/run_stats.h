@@ -15,7 +15,8 @@ class RunStats {
   void frame_done();
 
   [[nodiscard]] std::uint64_t frames() const { return frames_; }
-  // One line: set-up time, frames drawn, frames a second.
+  // One line: set-up time, frames drawn, frames a second (the program names
+  // itself in front).
   [[nodiscard]] std::string summary() const;
 
  private:

@@ -212,7 +212,7 @@ int run(const Options& options, int (*program)(), const std::optional<ProgramFai
     ok = finishing.ok;
   }
   if (options.stats) {
-    std::fprintf(stderr, "%s\n", stats.summary().c_str());
+    say(stats.summary());
   }
   return ok ? status : exit_failure;
 }

@@ -121,6 +121,9 @@ TEST(RunProgram, HelpVersionAndErrorsCarryTheProgramsName) {
   EXPECT_EQ(bad.status, host::exit_usage);
   EXPECT_EQ(bad.err.rfind("probe: --frames takes", 0), 0U) << bad.err;
   EXPECT_NE(bad.err.find("(see probe --help)"), std::string::npos) << bad.err;
+
+  const Ran stats = run_probe(draws_and_returns_0, {"--headless", "--frames", "2", "--stats"});
+  EXPECT_EQ(stats.err.rfind("probe: set-up ", 0), 0U) << stats.err;
 }
 
 // Programs that wait for a key through the BIOS, in the ways a program does:
