@@ -73,6 +73,7 @@ check_consumer() {
   [[ "$(byte_at "$dump" 64003) $(byte_at "$dump" 64004) $(byte_at "$dump" 64005)" == "63 32 0" ]] ||
     fail "DAC entry 1"
   [[ $("$dir/app" --version) == "app (mode13 "* ]] || fail "app --version"
+  "$dir/toolkit_only" || fail "the toolkit alone did not draw or draw numbers as it should"
 }
 
 case $step in
