@@ -1,6 +1,8 @@
 #include "host/desktop/window_commands.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <utility>
 
@@ -16,10 +18,37 @@ namespace {
 void say(const std::string& line) {
   host::say("mode13", line);
 }
+
+// The first of mode13-NNNN<extension> that neither exists nor leads to one
+// of `taken`.
+std::string free_name(const char* extension, std::span<const OutputTarget> taken) {
+  return first_free_name("mode13", extension, [taken](const std::string& name) {
+    std::error_code error;
+    // A name that cannot even be looked at is not free either.
+    if (std::filesystem::exists(name, error) || error) {
+      return true;
+    }
+    const OutputTarget target = resolve_output(name);
+    return std::any_of(taken.begin(), taken.end(), [&target](const OutputTarget& output) {
+      return same_output(output, target);
+    });
+  });
+}
+
 }  // namespace
 
-bool save_screenshot(pc::Machine& machine) {
-  const std::string name = first_free_name("mode13", ".png");
+std::vector<OutputTarget> run_outputs(const Options& options) {
+  std::vector<OutputTarget> outputs;
+  for (const std::string* path : {&options.screenshot, &options.record, &options.dump}) {
+    if (!path->empty()) {
+      outputs.push_back(resolve_output(*path));
+    }
+  }
+  return outputs;
+}
+
+bool save_screenshot(pc::Machine& machine, std::span<const OutputTarget> taken) {
+  const std::string name = free_name(".png", taken);
   if (name.empty()) {
     say("no screenshot: mode13-0000.png to mode13-9999.png are all taken");
     return false;
@@ -43,7 +72,7 @@ void RecordingSwitch::toggle() {
     stop();
     return;
   }
-  const std::string name = first_free_name("mode13", ".gif");
+  const std::string name = free_name(".gif", taken_);
   if (name.empty()) {
     say("no recording: mode13-0000.gif to mode13-9999.gif are all taken");
     return;

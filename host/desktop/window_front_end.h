@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "host/desktop/command_line.h"
 #include "host/desktop/sdl_screen.h"
@@ -66,6 +67,7 @@ class WindowHost final : public pc::Host {
   std::unique_ptr<SdlScreen> screen_;
   FramePacer pacer_;
   PresentSchedule presents_;
+  std::vector<OutputTarget> run_outputs_;  // not free for F12's and F9's names
   RecordingSwitch recording_;
   std::uint64_t polls_ = 0;
   std::uint64_t last_pump_ns_ = 0;

@@ -53,7 +53,9 @@ WindowHost::WindowHost(const Options& options, std::span<FrameSink* const> sinks
       stats_(stats),
       screen_(std::move(screen)),
       pacer_(options.fps ? ns_per_second / *options.fps : 0),
-      presents_(screen_->refresh_ns()) {}
+      presents_(screen_->refresh_ns()),
+      run_outputs_(run_outputs(options)),
+      recording_(run_outputs_) {}
 
 bool WindowHost::frames_done() const {
   return frames_ && polls_ >= *frames_;

@@ -73,7 +73,7 @@ bool WindowHost::front_end_key(const SDL_KeyboardEvent& key, pc::Machine& machin
   if (scancode == SDL_SCANCODE_F9) {
     recording_.toggle();
   } else if (scancode == SDL_SCANCODE_F12) {
-    save_screenshot(machine);
+    save_screenshot(machine, run_outputs_);
   } else {
     screen_->toggle_fullscreen();
   }

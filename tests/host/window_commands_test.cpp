@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -15,7 +16,7 @@
 
 namespace {
 
-// The test process under a file-size limit, in a folder of its own, for as
+// The test process in a folder of its own, under a file-size limit, for as
 // long as the object lives; SIGXFSZ ignored, so a write past the limit fails
 // with EFBIG as under `ulimit -f` in a shell that mode13 was started from.
 class SizeLimitedFolder {
@@ -23,7 +24,7 @@ class SizeLimitedFolder {
   explicit SizeLimitedFolder(rlim_t bytes) : previous_folder_(std::filesystem::current_path()) {
     std::filesystem::current_path(folder_.path());
     ::getrlimit(RLIMIT_FSIZE, &previous_limit_);
-    const rlimit limit{bytes, previous_limit_.rlim_max};
+    const rlimit limit{std::min(bytes, previous_limit_.rlim_max), previous_limit_.rlim_max};
     ::setrlimit(RLIMIT_FSIZE, &limit);
     previous_handler_ = ::signal(SIGXFSZ, SIG_IGN);
   }
@@ -68,6 +69,31 @@ TEST(RecordingSwitch, AFailedWriteEndsTheRecordingAtOnceWithItsCause) {
             "mode13: recording mode13-0000.gif (F9 stops)\n"
             "mode13: cannot write mode13-0000.gif: File too large\n");
   EXPECT_TRUE(limited.folder().entries().empty());
+}
+
+// F12 and F9 take the first number that neither exists nor is one of the
+// run's own outputs, which exist only once the run has finished them.
+TEST(WindowCommands, NumberedNamesPassOverTheRunsOwnOutputs) {
+  pc::Machine& machine = test_support::fresh_machine();
+  const SizeLimitedFolder here(RLIM_INFINITY);
+  host::Options options;
+  options.screenshot = "mode13-0000.png";
+  options.record = "./mode13-0000.gif";
+  options.dump = "mode13-0001.gif";
+  const std::vector<host::OutputTarget> taken = host::run_outputs(options);
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(host::save_screenshot(machine, taken));
+  host::RecordingSwitch recording(taken);
+  recording.toggle();
+  recording.frame_drawn(machine, 0);
+  recording.toggle();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err,
+            "mode13: screenshot mode13-0001.png\n"
+            "mode13: recording mode13-0002.gif (F9 stops)\n"
+            "mode13: recorded 1 frames in mode13-0002.gif\n");
+  EXPECT_EQ(here.folder().entries(),
+            (std::vector<std::string>{"mode13-0001.png", "mode13-0002.gif"}));
 }
 
 }  // namespace
