@@ -123,6 +123,12 @@ Registers interrupt(Vector vector, Registers in) {
 }
 
 std::uint8_t peek8(std::uint16_t segment, std::uint16_t offset) {
+  // A byte of a fixed tick count is a byte of what peek32 reads.
+  const std::uint32_t address = physical(segment, offset);
+  if (tick_count_fixed && address - tick_count_address < 4) {
+    const std::uint32_t ticks = peek32(0x40, 0x6C);
+    return static_cast<std::uint8_t>(ticks >> (8 * (address - tick_count_address)));
+  }
   std::uint8_t value = 0;
   asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%2), %0"
                : "=q"(value)

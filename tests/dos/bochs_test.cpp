@@ -37,5 +37,29 @@ TEST(InBochs, AFewFramesEqualTheNativeHeadlessRuns) {
   }
 }
 
+// A memory block too small for the image and its stack ends the program at
+// start; one that holds them but not the five buffers ends it when the
+// first allocation fails. Either way the status is 1 and no dump is left.
+TEST(InBochs, TooLittleMemoryEndsWithStatusOneAndNoDump) {
+  struct Case {
+    const char* what;
+    std::uint16_t paragraphs;
+    bool file_created;
+  };
+  for (const Case c : {Case{"32 KiB: not even the image and its stack", 0x0800, false},
+                       Case{"64 KiB: no room for the buffers", 0x1000, true}}) {
+    SCOPED_TRACE(c.what);
+    const test_support::ScratchFolder folder;
+    const BochsRun run =
+        run_bochs(folder.path(), dos_program("MODE13.COM"), " /F 1 /D D.BIN", 60, c.paragraphs);
+    ASSERT_FALSE(run.fault.has_value()) << "processor fault, vector " << *run.fault;
+    ASSERT_TRUE(run.finished) << run.output.substr(0, 2000);
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_NE(run.output.find("MODE13: not enough memory"), std::string::npos);
+    EXPECT_EQ(run.file_deleted, c.file_created);
+    EXPECT_FALSE(run.file.has_value() && !run.file->empty());
+  }
+}
+
 }  // namespace
 }  // namespace dos_tests

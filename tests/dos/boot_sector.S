@@ -3,7 +3,9 @@
 // not check. The floppy image holds, sector by sector:
 //   0      this boot sector
 //   1      the run's parameters: the program's length in sectors (16-bit),
-//          then the command tail as DOS lays it at PSP:0080
+//          the command tail as DOS lays it at PSP:0080 (128 bytes), and the
+//          size of the program's memory block in paragraphs (16-bit; 0 for
+//          all of conventional memory)
 //   2...   the .COM program
 // The program gets a program segment prefix at 1000:0000 (its memory block
 // running to the top of conventional memory) and these DOS functions of
@@ -38,9 +40,13 @@ _start:
         mov     $0x1000, %ax
         mov     %ax, %es
         movw    $0x20CD, %es:0
+        mov     0x0682, %ax
+        add     $0x1000, %ax
+        cmp     $0x1000, %ax
+        jne     1f
         int     $0x12
         shl     $6, %ax
-        mov     %ax, %es:2
+1:      mov     %ax, %es:2
         mov     $0x0602, %si
         mov     $0x0080, %di
         mov     $128, %cx

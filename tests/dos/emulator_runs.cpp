@@ -100,7 +100,7 @@ bool run_dosbox(const std::filesystem::path& folder, const std::vector<std::stri
 }
 
 BochsRun run_bochs(const std::filesystem::path& folder, const std::filesystem::path& program,
-                   const std::string& command_tail, int seconds) {
+                   const std::string& command_tail, int seconds, std::uint16_t paragraphs) {
   constexpr std::size_t sector = 512;
   constexpr std::size_t floppy_bytes = 1474560;
   const Bytes boot = test_support::read_file(dos_program("BOOT.BIN"));
@@ -111,9 +111,13 @@ BochsRun run_bochs(const std::filesystem::path& folder, const std::filesystem::p
   image.resize(sector);
   image.push_back(static_cast<unsigned char>(sectors & 0xFF));
   image.push_back(static_cast<unsigned char>(sectors >> 8));
+  const std::size_t tail_at = image.size();
   image.push_back(static_cast<unsigned char>(command_tail.size()));
   image.insert(image.end(), command_tail.begin(), command_tail.end());
   image.push_back('\r');
+  image.resize(tail_at + 128);
+  image.push_back(static_cast<unsigned char>(paragraphs & 0xFF));
+  image.push_back(static_cast<unsigned char>(paragraphs >> 8));
   image.resize(2 * sector);
   image.insert(image.end(), com.begin(), com.end());
   image.resize(floppy_bytes);

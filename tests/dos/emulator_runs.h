@@ -37,9 +37,10 @@ struct BochsRun {
   std::string output;        // all the debug port carried
 };
 
-// Boots Bochs from a floppy with BOOT.BIN, the command tail and `program`.
+// Boots Bochs from a floppy with BOOT.BIN, the command tail and `program`,
+// whose memory block is `paragraphs` long (0: all of conventional memory).
 BochsRun run_bochs(const std::filesystem::path& folder, const std::filesystem::path& program,
-                   const std::string& command_tail, int seconds);
+                   const std::string& command_tail, int seconds, std::uint16_t paragraphs = 0);
 
 // The parts one after another, as a stream writes them (GCC 12 at -O3 warns
 // falsely about some string concatenations).
