@@ -20,14 +20,17 @@ namespace fast {
 
 namespace {
 
-void run_alone(float clock, const Tables& t, const Kernels& k) {
-  for (;;) {
+// Frames on this thread alone: `frames` of them, or all (0), or fewer if
+// Escape comes first. Returns whether Escape came.
+bool run_alone(float& clock, const Tables& t, const Kernels& k, std::uint64_t frames) {
+  for (std::uint64_t n = 0; frames == 0 || n < frames; ++n) {
     draw_frame(demo::compute_frame_params(clock), t, k);
     clock += 1.0F;
     if (toolkit::poll_scancode() == 0) {
-      return;
+      return true;
     }
   }
+  return false;
 }
 
 #if MODE13_HAVE_THREADS
@@ -123,9 +126,15 @@ void finish_from(const Slot& slot, const Pipeline& pipe) {
 
 #if MODE13_HAVE_THREADS
 
+// A run this short is over before threads would have started.
+constexpr std::uint64_t frames_before_helpers = 16;
+
 void run_frames(float clock, const Tables& t, const Kernels& k, unsigned helpers) {
   if (helpers == 0) {
-    run_alone(clock, t, k);
+    run_alone(clock, t, k, 0);
+    return;
+  }
+  if (run_alone(clock, t, k, frames_before_helpers)) {
     return;
   }
   static Pipeline pipe;
@@ -150,7 +159,7 @@ void run_frames(float clock, const Tables& t, const Kernels& k, unsigned helpers
     // Fewer threads than asked for; with none, the one-thread loop.
   }
   if (threads.empty()) {
-    run_alone(clock, t, k);
+    run_alone(clock, t, k, 0);
     return;
   }
 
@@ -181,7 +190,7 @@ void run_frames(float clock, const Tables& t, const Kernels& k, unsigned helpers
 #else
 
 void run_frames(float clock, const Tables& t, const Kernels& k, unsigned /*helpers*/) {
-  run_alone(clock, t, k);
+  run_alone(clock, t, k, 0);
 }
 
 #endif

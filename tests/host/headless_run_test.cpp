@@ -104,6 +104,19 @@ TEST(HeadlessRun, OneThreadAndManyGiveIdenticalFiles) {
   }
 }
 
+// The window and SDL2 come in a module that only a window run loads: the
+// dynamic loader, asked to say what it loads, names neither here.
+TEST(HeadlessRun, LoadsNoWindowLibrary) {
+  const ScratchFolder folder;
+  const auto run =
+      run_program({"/usr/bin/env", "LD_DEBUG=libs", MODE13_BINARY, "--headless", "--frames", "20"},
+                  folder.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("libc.so"), std::string::npos) << run.err;  // it does say
+  EXPECT_EQ(run.err.find("SDL"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("mode13-window"), std::string::npos) << run.err;
+}
+
 // The screenshot is the dump's picture: 320 x 200, 8-bit indexed, the DAC
 // widened to 8 bits as its palette.
 TEST(HeadlessRun, ScreenshotIsTheScreenInTheWidenedDac) {
