@@ -3,9 +3,11 @@
 // interrupt wrappers and the stack are tried for real.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "tests/dos/emulator_runs.h"
+#include "tests/dos/toolkit_tour.h"
 #include "tests/support/subprocess.h"
 
 namespace dos_tests {
@@ -35,6 +37,26 @@ TEST(InBochs, AFewFramesEqualTheNativeHeadlessRuns) {
     ASSERT_EQ(native.size(), 64768U);
     EXPECT_EQ(difference(native, *run.file), "");
   }
+}
+
+// Bochs has no mouse driver (its interrupt 0x33 answers nothing): the tour's
+// mouse answers are then those of a PC without one, and everything else it
+// drew and answered is the virtual PC's.
+TEST(InBochs, TheToolkitTourDrawsAsOnTheVirtualPcWithoutAMouse) {
+  ASSERT_TRUE(std::filesystem::exists(dos_program("TOUR.COM")));
+  const test_support::ScratchFolder folder;
+  const BochsRun run =
+      run_bochs(folder.path(), dos_program("TOUR.COM"), " /T 777 /F 1 /D T.BIN", 120);
+  ASSERT_FALSE(run.fault.has_value()) << "processor fault, vector " << *run.fault;
+  ASSERT_TRUE(run.finished) << run.output.substr(0, 2000);
+  EXPECT_EQ(run.exit_status, 0);
+  ASSERT_TRUE(run.file.has_value());
+  Bytes expected = native_dump(MODE13_TOUR_BINARY, 777, 1, folder.path());
+  ASSERT_EQ(expected.size(), 64768U);
+  const std::size_t mouse_at = tour::answers_row * 320 + 4;  // after the tick count
+  std::fill_n(expected.begin() + static_cast<std::ptrdiff_t>(mouse_at), 4 * tour::mouse_answers, 0);
+  expected[mouse_at] = 1;  // mouse_init: no driver
+  EXPECT_EQ(difference(expected, *run.file), "");
 }
 
 // A memory block too small for the image and its stack ends the program at

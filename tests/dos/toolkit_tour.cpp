@@ -25,7 +25,7 @@ int answer_at = 0;
 
 void answer(std::uint32_t value) {
   for (int i = 0; i < 4; ++i) {
-    toolkit::put_pixel(answer_at % 320, 196 + answer_at / 320,
+    toolkit::put_pixel(answer_at % 320, answers_row + answer_at / 320,
                        static_cast<int>((value >> (8 * i)) & 0xFF));
     ++answer_at;
   }
@@ -41,8 +41,16 @@ void keep(std::uint32_t value) {
   answers.values[answers.count++] = value;
 }
 
+// Eight answers; without a mouse driver the first is 1 and the rest 0.
 void ask_the_mouse() {
-  keep(toolkit::mouse_init());
+  const std::uint16_t status = toolkit::mouse_init();
+  keep(status);
+  if (status != 0) {
+    for (int i = 1; i < mouse_answers; ++i) {
+      keep(0);
+    }
+    return;
+  }
   toolkit::mouse_move_to(160, 100);
   std::uint16_t x = 0;
   std::uint16_t y = 0;

@@ -8,8 +8,15 @@
 
 namespace tour {
 
+// Where the tour leaves its answers: row 196 on, each answer four pixels
+// (its bytes, low first). The first is the tick count read at start; the
+// next `mouse_answers` are the mouse's.
+inline constexpr int answers_row = 196;
+inline constexpr int mouse_answers = 8;
+
 // Needs one key in the BIOS buffer (the headless virtual PC answers a wait
-// with Escape; the DOS wrapper puts Escape there) and a mouse driver.
+// with Escape; the DOS wrapper puts Escape there); without a mouse driver it
+// asks the mouse nothing more.
 // Returns 0, or 1 when the off-screen page cannot be had.
 int toolkit_tour();
 
