@@ -9,7 +9,8 @@
 #             entry; the installed mode13 runs and draws the reference picture
 #   consumer  a project of one's own built against the prefix with nothing but
 #             find_package(mode13); every installed header compiles alone
-#   examples  the examples built against the prefix draw what the project's own do
+#   examples  the examples installed beside the manual, built against the prefix,
+#             draw what the project's own do
 #   deb       cpack's packages: their dependencies; dpkg -x into a root, the
 #             mode13 there runs, and a project builds against the package there
 set -euo pipefail
@@ -86,7 +87,8 @@ case $step in
   files)
     for file in bin/mode13 share/man/man1/mode13.1 share/applications/mode13.desktop \
       share/icons/hicolor/256x256/apps/mode13.png share/doc/mode13/toolkit.md \
-      include/mode13/run_program.h include/mode13/toolkit/vga.h include/mode13/pc/pc.h \
+      share/doc/mode13/examples/fade.cpp share/doc/mode13/examples/CMakeLists.txt \
+      share/doc/mode13/examples/fade.png include/mode13/run_program.h include/mode13/toolkit/vga.h include/mode13/pc/pc.h \
       include/mode13/pc/virtual/machine.h include/mode13/host/headless_host.h \
       lib/libmode13_toolkit.a lib/libmode13_pc_virtual.a lib/libmode13_host.a \
       lib/libmode13_desktop.a lib/cmake/mode13/mode13Config.cmake \
@@ -128,7 +130,8 @@ case $step in
   examples)
     dir=$work/examples
     rm -rf "$dir"
-    quietly cmake -S "$source/examples" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    # The copy the package installs beside the manual.
+    quietly cmake -S "$prefix/share/doc/mode13/examples" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_PREFIX_PATH="$prefix"
     quietly cmake --build "$dir"
     for run in "fade 1" "fade 40" "shapes 1" "paint 3"; do
