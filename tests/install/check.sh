@@ -49,6 +49,12 @@ check_mode13_runs() {
   [[ $(sha256sum <"$dump" | cut -d' ' -f1) == "$reference_sum" ]] ||
     fail "$program drew another picture than the reference"
   [[ $("$program" --version) == "mode13 "* ]] || fail "$program --version"
+  # Without a display the window, once loaded, says that there is none.
+  if [[ -f $build/mode13-window.so ]]; then
+    local said
+    said=$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" --frames 1 2>&1 || true)
+    [[ $said == *"no display"* ]] || fail "$program did not load its window: $said"
+  fi
 }
 
 # A project of one's own against the mode13 under prefix $1, built in $2.
@@ -95,6 +101,9 @@ case $step in
       lib/cmake/mode13/mode13ConfigVersion.cmake lib/cmake/mode13/mode13Targets.cmake; do
       [[ -f $prefix/$file ]] || fail "$file is not installed"
     done
+    if [[ -f $build/mode13-window.so ]]; then
+      [[ -f $prefix/lib/mode13/mode13-window.so ]] || fail "the window module is not installed"
+    fi
     for nothing in include/mode13/demo include/mode13/host/desktop lib/libmode13_demo.a; do
       [[ ! -e $prefix/$nothing ]] || fail "$nothing is installed"
     done
@@ -153,7 +162,8 @@ case $step in
     [[ -f $program_deb && -f $dev_deb ]] || fail "cpack made $(ls "$dir")"
     depends=$(dpkg-deb -f "$program_deb" Depends)
     libraries=(libpng16-16 libgif7)
-    if ldd "$build/mode13" | grep -q libSDL2; then
+    # The window (SDL2) is in the executable, or in a module it loads.
+    if [[ -f $build/mode13-window.so ]] || ldd "$build/mode13" | grep -q libSDL2; then
       libraries+=(libsdl2-2.0-0)
     fi
     for package in "${libraries[@]}"; do
@@ -167,6 +177,9 @@ case $step in
     dpkg -x "$program_deb" "$root"
     dpkg -x "$dev_deb" "$root"
     [[ -f $root/usr/share/man/man1/mode13.1 ]] || fail "no man page in the package"
+    if [[ -f $build/mode13-window.so ]]; then
+      [[ -f $root/usr/lib/mode13/mode13-window.so ]] || fail "no window module in the package"
+    fi
     check_mode13_runs "$root/usr/bin/mode13"
     check_consumer "$root/usr" "$dir/consumer"
     ;;
