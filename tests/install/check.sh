@@ -163,7 +163,7 @@ case $step in
     depends=$(dpkg-deb -f "$program_deb" Depends)
     libraries=(libpng16-16 libgif7)
     # The window (SDL2) is in the executable, or in a module it loads.
-    if [[ -f $build/mode13-window.so ]] || ldd "$build/mode13" | grep -q libSDL2; then
+    if [[ -f $build/mode13-window.so ]] || grep -q libSDL2 <<<"$(ldd "$build/mode13")"; then
       libraries+=(libsdl2-2.0-0)
     fi
     for package in "${libraries[@]}"; do
@@ -177,6 +177,15 @@ case $step in
     dpkg -x "$program_deb" "$root"
     dpkg -x "$dev_deb" "$root"
     [[ -f $root/usr/share/man/man1/mode13.1 ]] || fail "no man page in the package"
+    for package in mode13 mode13-dev; do
+      contents=$(dpkg-deb -c "$dir/${package}_"*.deb)
+      grep -q "/usr/share/doc/$package/copyright$" <<<"$contents" ||
+        fail "$package has no copyright file"
+    done
+    # Both packages install side by side: no file is in both.
+    duplicates=$(cat <(dpkg-deb -c "$program_deb" | awk '$1 !~ /^d/ {print $NF}') \
+      <(dpkg-deb -c "$dev_deb" | awk '$1 !~ /^d/ {print $NF}') | sort | uniq -d)
+    [[ -z $duplicates ]] || fail "in both packages: $duplicates"
     if [[ -f $build/mode13-window.so ]]; then
       [[ -f $root/usr/lib/mode13/mode13-window.so ]] || fail "no window module in the package"
     fi
