@@ -113,32 +113,38 @@ _start:
         mov     $0x4C, %ah
         int     $0x21
 
+// One line on standard error (DOS function 0x40, handle 2), then status 1.
 .Lno_386:
         mov     $.Lmessage_386, %dx
+        mov     $.Lmessage_387 - .Lmessage_386, %cx
         jmp     .Lfail
 .Lno_387:
         mov     $.Lmessage_387, %dx
+        mov     $.Lmessage_v86 - .Lmessage_387, %cx
         jmp     .Lfail
 .Lv86:
         mov     $.Lmessage_v86, %dx
+        mov     $.Lmessage_memory - .Lmessage_v86, %cx
         jmp     .Lfail
 .Lno_memory:
         mov     $.Lmessage_memory, %dx
+        mov     $.Lcontrol_word - .Lmessage_memory, %cx
 .Lfail:
-        mov     $0x09, %ah
+        mov     $0x40, %ah
+        mov     $2, %bx
         int     $0x21
         mov     $0x4C01, %ax
         int     $0x21
 
         .section .rodata
 .Lmessage_386:
-        .ascii  "MODE13: needs a 386 or later\r\n$"
+        .ascii  "MODE13: needs a 386 or later\r\n"
 .Lmessage_387:
-        .ascii  "MODE13: needs a 387 maths coprocessor\r\n$"
+        .ascii  "MODE13: needs a 387 maths coprocessor\r\n"
 .Lmessage_v86:
-        .ascii  "MODE13: cannot run in virtual 8086 mode; start it from DOS without EMM386 or another memory manager\r\n$"
+        .ascii  "MODE13: cannot run in virtual 8086 mode; start it from DOS without EMM386 or another memory manager\r\n"
 .Lmessage_memory:
-        .ascii  "MODE13: not enough memory\r\n$"
+        .ascii  "MODE13: not enough memory\r\n"
 // Round to nearest, double precision, every exception masked.
 .Lcontrol_word:
         .word   0x027F
