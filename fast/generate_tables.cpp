@@ -70,6 +70,7 @@ int main(int argc, char** argv) {
   write_numbers(out, tables->bucket_ends);
   write_numbers(out, tables->shade_table);
   write_numbers(out, tables->match);
+  std::fputs("{{0, 0, 0, 0}},\n", out);
   std::fputs("};\n\n}  // namespace fast\n", out);
   const bool written = std::ferror(out) == 0;
   if (std::fclose(out) != 0 || !written || std::rename(temporary.c_str(), argv[1]) != 0) {

@@ -36,6 +36,8 @@ struct SetUpTables {
   std::array<std::uint16_t, colour::bucket_count> bucket_ends;
   std::array<std::uint8_t, effects::shade_table_bytes> shade_table;
   std::array<std::uint8_t, match_entries> match;
+  // Room for a vector gather's four-byte reads at the last entries.
+  std::array<std::uint8_t, 4> gather_guard;
 };
 
 // A bucket's most-hit candidate and its levels in 16.16 fixed point, in the
