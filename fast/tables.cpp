@@ -43,10 +43,8 @@ void derive_tables(const SetUpTables& set_up, Tables& out) {
         start < colour::bucket_list_capacity ? set_up.bucket_list[start] : std::uint8_t{0};
     const Rgb6& e = set_up.palette[c];
     out.first[n] = {{e.red * one_level, e.green * one_level, e.blue * one_level}, c};
-    const std::size_t red = n >> 6;
-    const std::size_t green = (n >> 3) & 7;
-    const std::size_t blue = n & 7;
-    out.first_by_rgb[red | green << 3 | blue << 6] = out.first[n];
+    out.first_packed[n] = std::uint32_t{e.red} | std::uint32_t{e.green} << 8 |
+                          std::uint32_t{e.blue} << 16 | std::uint32_t{c} << 24;
   }
   for (std::size_t c = 0; c < palette_entries; ++c) {
     const Rgb6& e = set_up.palette[c];

@@ -50,9 +50,9 @@ struct BucketMatch {
 struct Tables {
   const SetUpTables* set_up = nullptr;
   alignas(64) std::array<BucketMatch, colour::bucket_count> first{};
-  // The same, at red | green << 3 | blue << 6 (each a level's top three
-  // bits), the order in which the vector gradient gathers them.
-  alignas(64) std::array<BucketMatch, colour::bucket_count> first_by_rgb{};
+  // The same in one word, for the vector gradient's gathers: red |
+  // green << 8 | blue << 16 | colour << 24.
+  alignas(64) std::array<std::uint32_t, colour::bucket_count> first_packed{};
   // r | g << 10 | b << 20: a sum of sixteen entries carries no field into
   // the next (16 x 63 = 1008 < 1024).
   alignas(64) std::array<std::uint32_t, palette_entries> packed{};

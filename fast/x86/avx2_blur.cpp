@@ -15,7 +15,7 @@ namespace {
 
 constexpr int square = 64;
 constexpr int dest_x = 256;
-constexpr int span = square + 2;          // the ring's columns
+constexpr int span = square + 2;              // the ring's columns
 constexpr int span_vectors = (span + 7) / 8;  // 9: the last one partly past the ring
 
 // Packed entries of the ring's 66 pixels from `src`, in nine vectors; the
@@ -25,8 +25,7 @@ MODE13_AVX2 inline void pack_row(const Tables& t, const std::uint8_t* src, __m25
   for (int i = 0; i < span_vectors - 1; ++i) {
     std::uint64_t eight = 0;
     __builtin_memcpy(&eight, src + 8 * i, sizeof eight);
-    const __m256i colours =
-        _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(eight)));
+    const __m256i colours = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(eight)));
     out[i] = _mm256_i32gather_epi32(packed, colours, 4);
   }
   const __m256i last = _mm256_setr_epi32(src[64], src[65], 0, 0, 0, 0, 0, 0);
@@ -59,8 +58,8 @@ MODE13_AVX2 void blur_square_avx2(const Tables& t, std::uint16_t blur_x, std::ui
     __m256i* below = rows[(y + 2) % 3];
     pack_row(t, src + (y + 2) * page_width, below);
     for (int i = 0; i < span_vectors; ++i) {
-      const __m256i sum = _mm256_add_epi32(_mm256_add_epi32(above[i], below[i]),
-                                           _mm256_slli_epi32(centre[i], 1));
+      const __m256i sum =
+          _mm256_add_epi32(_mm256_add_epi32(above[i], below[i]), _mm256_slli_epi32(centre[i], 1));
       _mm256_store_si256(reinterpret_cast<__m256i*>(column.data() + 8 * i), sum);
     }
     std::uint8_t* out = page + y * page_width + dest_x;
@@ -72,10 +71,9 @@ MODE13_AVX2 void blur_square_avx2(const Tables& t, std::uint16_t blur_x, std::ui
       const __m256i r = _mm256_and_si256(_mm256_srli_epi32(sum, 4), six_bits);
       const __m256i g = _mm256_and_si256(_mm256_srli_epi32(sum, 14), six_bits);
       const __m256i b = _mm256_and_si256(_mm256_srli_epi32(sum, 24), six_bits);
-      const __m256i index = _mm256_or_si256(
-          _mm256_or_si256(_mm256_slli_epi32(r, 12), _mm256_slli_epi32(g, 6)), b);
-      const __m256i colours = _mm256_and_si256(
-          _mm256_i32gather_epi32(match, index, 1), byte);
+      const __m256i index =
+          _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(r, 12), _mm256_slli_epi32(g, 6)), b);
+      const __m256i colours = _mm256_and_si256(_mm256_i32gather_epi32(match, index, 1), byte);
       const __m256i words = _mm256_packus_epi32(colours, colours);
       const __m256i bytes = _mm256_packus_epi16(words, words);
       const auto low = static_cast<std::uint32_t>(_mm256_extract_epi32(bytes, 0));

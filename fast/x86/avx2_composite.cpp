@@ -36,14 +36,14 @@ MODE13_AVX2 void composite_panel_avx2(const std::uint8_t* field, const std::uint
           _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(colour8)));
       const __m256i column = _mm256_add_epi32(_mm256_set1_epi32(x), lanes);
       const __m256i in_heat = _mm256_cmpgt_epi32(heat_limit, column);
-      const __m256i in_cold = _mm256_andnot_si256(in_heat, _mm256_cmpgt_epi32(
-                                                               _mm256_add_epi32(column, _mm256_set1_epi32(1)), cold_limit));
+      const __m256i in_cold = _mm256_andnot_si256(
+          in_heat, _mm256_cmpgt_epi32(_mm256_add_epi32(column, _mm256_set1_epi32(1)), cold_limit));
       const __m256i sixteenths = _mm256_srli_epi32(heat, 4);
       const __m256i heat_row = _mm256_add_epi32(sixteenths, _mm256_set1_epi32(32));
       const __m256i cold_row = _mm256_add_epi32(sixteenths, _mm256_set1_epi32(48));
       const __m256i fade_row = _mm256_sub_epi32(_mm256_set1_epi32(31), _mm256_srli_epi32(heat, 3));
-      const __m256i row = _mm256_blendv_epi8(_mm256_blendv_epi8(fade_row, cold_row, in_cold),
-                                             heat_row, in_heat);
+      const __m256i row =
+          _mm256_blendv_epi8(_mm256_blendv_epi8(fade_row, cold_row, in_cold), heat_row, in_heat);
       const __m256i index = _mm256_add_epi32(_mm256_slli_epi32(row, 8), colour);
       const __m256i shaded = _mm256_and_si256(_mm256_i32gather_epi32(table, index, 1), byte);
       const __m256i words = _mm256_packus_epi32(shaded, shaded);

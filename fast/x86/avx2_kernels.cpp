@@ -7,7 +7,7 @@
 
 namespace fast::x86 {
 
-const Kernels avx2_kernels{"avx2",          draw_states_avx2,      dither_panel_avx2,
+const Kernels avx2_kernels{"avx2",          draw_states_avx2,     dither_panel_avx2,
                            rise_heat_plain, composite_panel_avx2, blur_square_avx2};
 
 }  // namespace fast::x86
