@@ -1,5 +1,7 @@
 #include "effects/blur_window.h"
 
+#include <algorithm>
+
 #include "colour/colour_index.h"
 #include "effects/buffers.h"
 #include "toolkit/vga.h"
@@ -38,16 +40,22 @@ std::uint8_t blurred(const Window& w, std::uint8_t Rgb6::*level) {
 
 void blur_window(std::uint16_t x0, std::uint16_t y0, std::uint16_t x1, std::uint16_t y1,
                  std::uint16_t dest_x, std::uint16_t dest_y) {
-  for (int y = y0; y < y1; ++y) {
+  // Outputs right of or below the page are dropped, and reads leave nothing
+  // behind, so the source columns and rows whose outputs land there are not
+  // worked out: a rectangle of any size costs no more than its part of the
+  // page, and every pixel written is what the whole loop would write.
+  const int end_x = std::min<int>(x1, x0 + toolkit::screen_width - dest_x);
+  const int end_y = std::min<int>(y1, y0 + toolkit::screen_height - dest_y);
+  for (int y = y0; y < end_y; ++y) {
     const int out_y = dest_y + y - y0;
     Window w{entry_at(x0 - 1, y - 1), entry_at(x0, y - 1), entry_at(x0 + 1, y - 1),
              entry_at(x0 - 1, y),     entry_at(x0, y),     entry_at(x0 + 1, y),
              entry_at(x0 - 1, y + 1), entry_at(x0, y + 1), entry_at(x0 + 1, y + 1)};
-    for (int x = x0; x < x1; ++x) {
+    for (int x = x0; x < end_x; ++x) {
       const std::uint8_t colour = colour::nearest_colour_bucketed(
           Palette, blurred(w, &Rgb6::red), blurred(w, &Rgb6::green), blurred(w, &Rgb6::blue));
       toolkit::put_pixel(dest_x + x - x0, out_y, colour);
-      if (x + 1 == x1) {
+      if (x + 1 == end_x) {
         break;
       }
       w.upper_left = w.upper;

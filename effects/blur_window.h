@@ -8,7 +8,8 @@
 // nearest_colour_bucketed, with its top-left corner at (dest_x, dest_y).
 // Reads and writes interleave: each output pixel is written before the next
 // reads, so where source and destination overlap a read sees this call's
-// earlier output. Reads off the page give 0; writes off it are dropped.
+// earlier output. Reads off the page give 0; writes off it are dropped, and
+// the outputs that would land there are not worked out at all.
 #pragma once
 
 #include <cstdint>

@@ -235,4 +235,27 @@ TEST_F(BlurWindowTest, OffThePageReadsGiveZeroAndWritesAreDropped) {
   EXPECT_EQ(whole_video_memory(), expected);
 }
 
+// A rectangle of any size costs no more than its outputs on the page, which
+// are exactly those of the whole loop: the largest rectangle, blurred in
+// place, gives the picture of the page-sized one.
+TEST_F(BlurWindowTest, ARectangleLargerThanThePageGivesThePageSizedOnesPicture) {
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      toolkit::put_pixel(x, y, (x * 7 + y * 13) % 64);
+    }
+  }
+  const auto scene = whole_video_memory();
+  blur(0, 0, 320, 200, 0, 0);
+  const auto page_sized = whole_video_memory();
+  std::copy(scene.begin(), scene.end(), pc::machine().video_memory().begin());
+  blur(0, 0, 0xFFFF, 0xFFFF, 0, 0);
+  EXPECT_EQ(whole_video_memory(), page_sized);
+  EXPECT_NE(page_sized, scene);
+
+  // Wholly right of or below the page: nothing at all.
+  blur(0, 0, 0xFFFF, 0xFFFF, 320, 0);
+  blur(0, 0, 0xFFFF, 0xFFFF, 0, 200);
+  EXPECT_EQ(whole_video_memory(), page_sized);
+}
+
 }  // namespace
