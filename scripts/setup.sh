@@ -36,8 +36,9 @@ packages_dos=(
   clang lld g++-multilib
   dosbox bochs bochs-sdl bochsbios vgabios
 )
-# The fuzz targets.
-packages_fuzz=()
+# The fuzz targets: clang's libFuzzer (libclang_rt.fuzzer, what -fsanitize=fuzzer
+# links) comes with the compiler runtime of clang 14.
+packages_fuzz=(clang libclang-rt-14-dev)
 
 deps_only=false
 groups=(run tests)
