@@ -15,6 +15,8 @@
 # and leaves the failing input in the scratch folder, whose path is printed;
 # copy it into fuzz/corpus/<target>/ once the fault is mended. The build is
 # build/fuzz (cmake --workflow --preset fuzz), or $MODE13_FUZZ_BUILD.
+# $MODE13_FUZZ_SEED fixes libFuzzer's seed (default: a new one each run); with
+# the same seed and corpus a shorter run repeats the start of a longer one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,6 +28,7 @@ fi
 seconds=${1:-20}
 shift || true
 build=${MODE13_FUZZ_BUILD:-build/fuzz}
+seed=${MODE13_FUZZ_SEED:-0}
 
 targets=("$@")
 if ((${#targets[@]} == 0)); then
@@ -47,7 +50,7 @@ for target in "${targets[@]}"; do
   mkdir -p "$scratch/$target/new" "fuzz/corpus/$target"
   log="$scratch/$target/log"
   status=0
-  "$program" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 -max_len=4096 \
+  "$program" -max_total_time="$seconds" -seed="$seed" -timeout=60 -rss_limit_mb=2048 -max_len=4096 \
     -print_final_stats=1 -artifact_prefix="$scratch/$target/" \
     "$scratch/$target/new" "fuzz/corpus/$target" >"$log" 2>&1 || status=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
