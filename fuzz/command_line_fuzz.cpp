@@ -2,10 +2,10 @@
 // what it prints caught on the way out.
 //
 // Whatever the arguments: the status is none (run), 0 (help, version) or 2;
-// a status of 2 comes with one message on stderr, naming the program, and
-// nothing on stdout; help and version print on stdout only; a run prints
-// nothing, keeps every number in its range, and its options written back as
-// a command line parse to the same options. Parsing is repeatable.
+// a status of 2 comes with one line on stderr, naming the program, free of
+// control characters whatever the arguments held, and nothing on stdout; help and version print on
+// stdout only; a run prints nothing, keeps every number in its range, and its options written back
+// as a command line parse to the same options. Parsing is repeatable.
 #include <unistd.h>
 
 #include <algorithm>
@@ -141,13 +141,6 @@ std::vector<std::string> written_back(const host::Options& o) {
   return args;
 }
 
-bool has_control_character(const std::vector<std::string>& args) {
-  return std::any_of(args.begin(), args.end(), [](const std::string& a) {
-    return std::any_of(a.begin(), a.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
-  });
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -174,9 +167,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(first.out.empty(), "an error prints nothing on stdout");
     check(first.err.rfind("mode13: ", 0) == 0, "an error names the program");
     check(!first.err.empty() && first.err.back() == '\n', "an error message ends its line");
-    if (!has_control_character(args)) {
-      check(std::count(first.err.begin(), first.err.end(), '\n') == 1, "an error is one line");
-    }
+    // Arguments are quoted with their control characters escaped, so the
+    // message stays one line and sends nothing to the terminal.
+    check(std::none_of(first.err.begin(), first.err.end() - 1,
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }),
+          "an error is one line, without control characters");
   } else if (status == host::exit_ok) {
     check(!first.out.empty() && first.err.empty(), "help and version print on stdout only");
   } else {
