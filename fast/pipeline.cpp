@@ -73,9 +73,43 @@ void await_change(const std::atomic<T>& value, T seen, unsigned& spins) {
   spins = 0;
 }
 
-void help(Pipeline& pipe) {
-  alignas(64) std::array<std::uint32_t, gradient_draws + state_slack> states;
+using States = std::array<std::uint32_t, gradient_draws + state_slack>;
+
+// Frame n, its token held: its draws, the token on to frame n + 1, then its
+// panel into its slot.
+void draw_ahead(Pipeline& pipe, std::uint64_t n, States& states) {
   const Kernels& k = *pipe.kernels;
+  Slot& slot = pipe.slots[n % slot_count];
+  const float clock = pipe.next_clock;
+  std::uint32_t state = k.draw_states(pipe.next_state, gradient_top, states.data(), gradient_draws);
+  state = k.draw_states(state, heat_top, slot.heat_states.data(), heat_draws);
+  pipe.next_state = state;
+  pipe.next_clock = clock + 1.0F;
+  pipe.token.store(2 * (n + 1), std::memory_order_release);
+  pipe.token.notify_all();
+
+  slot.params = demo::compute_frame_params(clock);
+  slot.end_state = state;
+  k.dither_panel(slot.params, states.data(), *pipe.tables, slot.panel.data(), panel_width);
+  slot.ready.store(n + 1, std::memory_order_release);
+  slot.ready.notify_all();
+}
+
+// The program's thread, waiting for a frame, draws one ahead itself if one
+// is free to take: with few cores the helpers are the slower side.
+bool try_draw_ahead(Pipeline& pipe, States& states) {
+  std::uint64_t token = pipe.token.load(std::memory_order_acquire);
+  const std::uint64_t n = token / 2;
+  if ((token & 1) != 0 || n >= pipe.consumed.load(std::memory_order_acquire) + slot_count ||
+      !pipe.token.compare_exchange_strong(token, token + 1, std::memory_order_acquire)) {
+    return false;
+  }
+  draw_ahead(pipe, n, states);
+  return true;
+}
+
+void help(Pipeline& pipe) {
+  alignas(64) States states;
   unsigned spins = 0;
   while (!pipe.stop.load(std::memory_order_relaxed)) {
     std::uint64_t token = pipe.token.load(std::memory_order_acquire);
@@ -93,21 +127,7 @@ void help(Pipeline& pipe) {
       continue;
     }
     spins = 0;
-    Slot& slot = pipe.slots[n % slot_count];
-    const float clock = pipe.next_clock;
-    std::uint32_t state =
-        k.draw_states(pipe.next_state, gradient_top, states.data(), gradient_draws);
-    state = k.draw_states(state, heat_top, slot.heat_states.data(), heat_draws);
-    pipe.next_state = state;
-    pipe.next_clock = clock + 1.0F;
-    pipe.token.store(2 * (n + 1), std::memory_order_release);
-    pipe.token.notify_all();
-
-    slot.params = demo::compute_frame_params(clock);
-    slot.end_state = state;
-    k.dither_panel(slot.params, states.data(), *pipe.tables, slot.panel.data(), panel_width);
-    slot.ready.store(n + 1, std::memory_order_release);
-    slot.ready.notify_all();
+    draw_ahead(pipe, n, states);
   }
 }
 
@@ -164,11 +184,14 @@ void run_frames(float clock, const Tables& t, const Kernels& k, unsigned helpers
   }
 
   unsigned spins = 0;
+  alignas(64) static States own_states;
   for (std::uint64_t n = 0;; ++n) {
     const Slot& slot = pipe.slots[n % slot_count];
     for (std::uint64_t ready = slot.ready.load(std::memory_order_acquire); ready != n + 1;
          ready = slot.ready.load(std::memory_order_acquire)) {
-      await_change(slot.ready, ready, spins);
+      if (!try_draw_ahead(pipe, own_states)) {
+        await_change(slot.ready, ready, spins);
+      }
     }
     spins = 0;
     finish_from(slot, pipe);
