@@ -170,7 +170,7 @@ void composite(benchmark::State& state, const fast::Kernels* k) {
   const fast::Tables& t = tables();
   for (auto _ : state) {
     k->composite_panel(demo::HeatField, t.set_up->shade_table.data(), params.band_low,
-                       params.band_high, toolkit::draw_page.data());
+                       params.band_high, toolkit::draw_page.data() + 64 * 320, 320);
     benchmark::ClobberMemory();
   }
 }

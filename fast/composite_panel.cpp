@@ -9,7 +9,8 @@
 namespace fast {
 
 void composite_panel_plain(const std::uint8_t* field, const std::uint8_t* shade,
-                           std::int16_t band_low, std::int16_t band_high, std::uint8_t* page) {
+                           std::int16_t band_low, std::int16_t band_high, std::uint8_t* panel,
+                           std::size_t stride) {
   const unsigned low = static_cast<std::uint16_t>(band_low);
   const unsigned high = static_cast<std::uint16_t>(band_high);
   const unsigned width = panel_width;
@@ -17,8 +18,8 @@ void composite_panel_plain(const std::uint8_t* field, const std::uint8_t* shade,
   const unsigned cold_start = std::clamp(high, heat_end, width);
   for (int r = 0; r < panel_height; ++r) {
     const std::uint8_t* h = field + r * panel_width;
-    const std::uint8_t* src = page + (panel_y + r) * page_width;
-    std::uint8_t* dst = page + (panel_y + r) * page_width + panel_width;
+    const std::uint8_t* src = panel + static_cast<std::size_t>(r) * stride;
+    std::uint8_t* dst = panel + static_cast<std::size_t>(r) * stride + panel_width;
     for (unsigned x = 0; x < heat_end; ++x) {
       dst[x] = shade[(32U + (h[x] >> 4)) * 256 + src[x]];
     }

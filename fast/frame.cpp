@@ -30,7 +30,13 @@ void finish_frame(const demo::FrameParams& p, const std::uint32_t* heat_states, 
   std::uint8_t* page = toolkit::draw_page.data();
   update_source_row(demo::HeatField, heat_states);
   k.rise_heat(demo::HeatField);
-  k.composite_panel(demo::HeatField, t.set_up->shade_table.data(), p.band_low, p.band_high, page);
+  k.composite_panel(demo::HeatField, t.set_up->shade_table.data(), p.band_low, p.band_high,
+                    page + panel_y * page_width, page_width);
+  blur_frame(p, t, k);
+}
+
+void blur_frame(const demo::FrameParams& p, const Tables& t, const Kernels& k) {
+  std::uint8_t* page = toolkit::draw_page.data();
   if (blur_in_range(p.blur_x, p.blur_y)) {
     k.blur_square(t, p.blur_x, p.blur_y, page);
   } else {

@@ -18,5 +18,7 @@ void draw_frame(const demo::FrameParams& p, const Tables& t, const Kernels& k);
 // composited panel and the blur window.
 void finish_frame(const demo::FrameParams& p, const std::uint32_t* heat_states, const Tables& t,
                   const Kernels& k);
+// Its last part alone: the blur window.
+void blur_frame(const demo::FrameParams& p, const Tables& t, const Kernels& k);
 
 }  // namespace fast

@@ -36,9 +36,12 @@ using DitherPanel = void (*)(const demo::FrameParams& p, const std::uint32_t* st
                              const Tables& t, std::uint8_t* panel, std::size_t stride);
 // The rise pass over `field` (8448 bytes and the zero byte after them).
 using RiseHeat = void (*)(std::uint8_t* field);
-// The composited panel from the gradient panel on `page`, through `shade`.
+// The composited panel from the gradient panel at `panel` (its top-left
+// pixel; rows `stride` bytes apart), drawn 128 columns to its right, through
+// `shade` (followed by at least three readable bytes).
 using CompositePanel = void (*)(const std::uint8_t* field, const std::uint8_t* shade,
-                                std::int16_t band_low, std::int16_t band_high, std::uint8_t* page);
+                                std::int16_t band_low, std::int16_t band_high, std::uint8_t* panel,
+                                std::size_t stride);
 // blur_window(blur_x, blur_y, blur_x + 64, blur_y + 64, 256, 0) on `page`.
 using BlurSquare = void (*)(const Tables& t, std::uint16_t blur_x, std::uint16_t blur_y,
                             std::uint8_t* page);
@@ -47,7 +50,8 @@ void dither_panel_plain(const demo::FrameParams& p, const std::uint32_t* states,
                         std::uint8_t* panel, std::size_t stride);
 void rise_heat_plain(std::uint8_t* field);
 void composite_panel_plain(const std::uint8_t* field, const std::uint8_t* shade,
-                           std::int16_t band_low, std::int16_t band_high, std::uint8_t* page);
+                           std::int16_t band_low, std::int16_t band_high, std::uint8_t* panel,
+                           std::size_t stride);
 void blur_square_plain(const Tables& t, std::uint16_t blur_x, std::uint16_t blur_y,
                        std::uint8_t* page);
 

@@ -11,6 +11,7 @@
 #endif
 
 #include "demo/frame_params.h"
+#include "demo/heat_field.h"
 #include "fast/frame.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/random.h"
@@ -36,7 +37,9 @@ bool run_alone(float& clock, const Tables& t, const Kernels& k, std::uint64_t fr
 #if MODE13_HAVE_THREADS
 
 constexpr std::size_t slot_count = 8;
-constexpr std::size_t panel_bytes = std::size_t{panel_width} * panel_height;
+// The gradient panel and the composited panel beside it, 256 columns.
+constexpr std::size_t panels_width = 2 * panel_width;
+constexpr std::size_t panels_bytes = panels_width * panel_height;
 
 // One frame drawn ahead.
 struct alignas(64) Slot {
@@ -44,12 +47,14 @@ struct alignas(64) Slot {
   demo::FrameParams params{};
   std::uint32_t end_state = 0;  // the generator after the frame's draws
   std::array<std::uint32_t, heat_draws + state_slack> heat_states{};
-  std::array<std::uint8_t, panel_bytes> panel{};
+  std::array<std::uint8_t, demo::heat_field_allocation> heat{};  // after the frame's update
+  std::array<std::uint8_t, panels_bytes> panels{};
 };
 
 // Who takes the next frame: the token is twice its number while its start
-// (generator state and clock) waits in `next_state` and `next_clock`, and
-// one more while a helper draws its states.
+// (generator state, clock, heat field) waits in `next_state`, `next_clock`
+// and `heat`, and one more while a helper draws its states and moves the
+// heat field on.
 struct Pipeline {
   const Tables* tables = nullptr;
   const Kernels* kernels = nullptr;
@@ -57,6 +62,7 @@ struct Pipeline {
   alignas(64) std::atomic<std::uint64_t> token{0};
   std::uint32_t next_state = 0;
   float next_clock = 0.0F;
+  std::array<std::uint8_t, demo::heat_field_allocation> heat{};
   alignas(64) std::atomic<std::uint64_t> consumed{0};  // frames finished on the screen
   alignas(64) std::atomic<bool> stop{false};
 };
@@ -75,14 +81,17 @@ void await_change(const std::atomic<T>& value, T seen, unsigned& spins) {
 
 using States = std::array<std::uint32_t, gradient_draws + state_slack>;
 
-// Frame n, its token held: its draws, the token on to frame n + 1, then its
-// panel into its slot.
+// Frame n, its token held: its draws and its heat field, the token on to
+// frame n + 1, then its two panels into its slot (neither reads the screen).
 void draw_ahead(Pipeline& pipe, std::uint64_t n, States& states) {
   const Kernels& k = *pipe.kernels;
   Slot& slot = pipe.slots[n % slot_count];
   const float clock = pipe.next_clock;
   std::uint32_t state = k.draw_states(pipe.next_state, gradient_top, states.data(), gradient_draws);
   state = k.draw_states(state, heat_top, slot.heat_states.data(), heat_draws);
+  update_source_row(pipe.heat.data(), slot.heat_states.data());
+  k.rise_heat(pipe.heat.data());
+  slot.heat = pipe.heat;
   pipe.next_state = state;
   pipe.next_clock = clock + 1.0F;
   pipe.token.store(2 * (n + 1), std::memory_order_release);
@@ -90,7 +99,10 @@ void draw_ahead(Pipeline& pipe, std::uint64_t n, States& states) {
 
   slot.params = demo::compute_frame_params(clock);
   slot.end_state = state;
-  k.dither_panel(slot.params, states.data(), *pipe.tables, slot.panel.data(), panel_width);
+  const Tables& t = *pipe.tables;
+  k.dither_panel(slot.params, states.data(), t, slot.panels.data(), panels_width);
+  k.composite_panel(slot.heat.data(), t.set_up->shade_table.data(), slot.params.band_low,
+                    slot.params.band_high, slot.panels.data(), panels_width);
   slot.ready.store(n + 1, std::memory_order_release);
   slot.ready.notify_all();
 }
@@ -131,13 +143,14 @@ void help(Pipeline& pipe) {
   }
 }
 
+// The panels onto the screen, then the blur window, which reads the screen.
 void finish_from(const Slot& slot, const Pipeline& pipe) {
   std::uint8_t* page = toolkit::draw_page.data() + panel_y * page_width;
-  for (int r = 0; r < panel_height; ++r) {
-    std::memcpy(page + r * page_width, slot.panel.data() + r * panel_width, panel_width);
+  for (std::size_t r = 0; r < panel_height; ++r) {
+    std::memcpy(page + r * page_width, slot.panels.data() + r * panels_width, panels_width);
   }
   toolkit::seed_random(slot.end_state);
-  finish_frame(slot.params, slot.heat_states.data(), *pipe.tables, *pipe.kernels);
+  blur_frame(slot.params, *pipe.tables, *pipe.kernels);
 }
 
 #endif
@@ -166,6 +179,7 @@ void run_frames(float clock, const Tables& t, const Kernels& k, unsigned helpers
   pipe.token.store(0);
   pipe.next_state = toolkit::random_state();
   pipe.next_clock = clock;
+  std::memcpy(pipe.heat.data(), demo::HeatField, pipe.heat.size());
   pipe.consumed.store(0);
   pipe.stop.store(false);
 
@@ -195,11 +209,13 @@ void run_frames(float clock, const Tables& t, const Kernels& k, unsigned helpers
     }
     spins = 0;
     finish_from(slot, pipe);
-    pipe.consumed.store(n + 1, std::memory_order_release);
-    pipe.consumed.notify_all();
+    // The slot stays the frame's until it is consumed, after the poll.
     if (toolkit::poll_scancode() == 0) {
+      std::memcpy(demo::HeatField, slot.heat.data(), slot.heat.size());
       break;
     }
+    pipe.consumed.store(n + 1, std::memory_order_release);
+    pipe.consumed.notify_all();
   }
   // Helpers asleep on a full ring wake to see the stop.
   pipe.stop.store(true);

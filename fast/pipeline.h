@@ -1,14 +1,16 @@
 // The frame loop with the gradients of coming frames drawn on other threads.
 //
-// A frame's draws do not depend on the picture, and its gradient panel
-// depends only on its frame clock and the generator's state at its start.
-// So helper threads take the coming frames in turn: each draws its frame's
-// states (and hands the state after them, with the next clock, to whoever
-// takes the next frame), then dithers the panel into a slot of its own.
-// The program's thread takes the slots in frame order, and finishes each
-// frame on the screen (panel, heat field, composited panel, blur window)
-// before it polls the keyboard. The bytes are those of the one-thread loop,
-// whatever the number of helpers.
+// A frame's draws do not depend on the picture; its gradient panel depends
+// only on its frame clock and the generator's state at its start, its heat
+// field only on the draws and the heat field before, and its composited
+// panel on those two. So helper threads take the coming frames in turn:
+// each draws its frame's states and moves the heat field on (handing the
+// state, the clock and the heat field to whoever takes the next frame),
+// then dithers and composites the two panels into a slot of its own. The
+// program's thread takes the slots in frame order, puts the panels on the
+// screen and draws the blur window, which reads the screen, before it polls
+// the keyboard; while it waits it draws coming frames itself. The bytes are
+// those of the one-thread loop, whatever the number of helpers.
 #pragma once
 
 #include "fast/kernels.h"

@@ -12,7 +12,7 @@ namespace fast::x86 {
 
 MODE13_AVX2 void composite_panel_avx2(const std::uint8_t* field, const std::uint8_t* shade,
                                       std::int16_t band_low, std::int16_t band_high,
-                                      std::uint8_t* page) {
+                                      std::uint8_t* panel, std::size_t stride) {
   // The limits compare as unsigned 16-bit values; columns are 0..127, so
   // the limits count only up to 128.
   const int low = std::min<int>(static_cast<std::uint16_t>(band_low), 128);
@@ -24,8 +24,8 @@ MODE13_AVX2 void composite_panel_avx2(const std::uint8_t* field, const std::uint
   const auto* table = reinterpret_cast<const int*>(shade);
   for (int r = 0; r < panel_height; ++r) {
     const std::uint8_t* h = field + r * panel_width;
-    const std::uint8_t* src = page + (panel_y + r) * page_width;
-    std::uint8_t* dst = page + (panel_y + r) * page_width + panel_width;
+    const std::uint8_t* src = panel + static_cast<std::size_t>(r) * stride;
+    std::uint8_t* dst = panel + static_cast<std::size_t>(r) * stride + panel_width;
     for (int x = 0; x < panel_width; x += 8) {
       std::uint64_t heat8 = 0;
       std::uint64_t colour8 = 0;
