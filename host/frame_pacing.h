@@ -21,6 +21,9 @@ class FramePacer {
   // A frame has just been drawn at `now_ns`: until when to sleep (`now_ns`
   // when there is no need).
   std::uint64_t frame_done(std::uint64_t now_ns);
+  // The next frame starts the schedule afresh (after a pause: the time the
+  // machine stood still is not made up).
+  void restart() { started_ = false; }
 
  private:
   std::uint64_t frame_ns_;

@@ -11,18 +11,18 @@ void RunStats::frame_done() {
   }
 }
 
-std::string RunStats::summary() const {
+std::string RunStats::summary(std::uint32_t ticks) const {
+  using Milliseconds = std::chrono::duration<double, std::milli>;
   using Seconds = std::chrono::duration<double>;
-  const double to_first = Seconds(first_frame_ - start_).count();
+  // A time as measured, never a difference of estimates: the first frame
+  // cannot be told apart from the set-up before it, so it counts with it.
+  const double setup_ms = frames_ > 0 ? Milliseconds(first_frame_ - start_).count() : 0.0;
   const double frames_time = Seconds(last_frame_ - first_frame_).count();
-  // The first frame's own time is not seen apart from the set-up: take it as
-  // the mean of the others.
-  const double frame_mean = frames_ > 1 ? frames_time / static_cast<double>(frames_ - 1) : 0.0;
-  const double setup = frames_ > 0 ? to_first - frame_mean : 0.0;
   const double rate = frames_time > 0 ? static_cast<double>(frames_ - 1) / frames_time : 0.0;
-  char line[160];
-  std::snprintf(line, sizeof line, "set-up %.1f ms, %llu frames drawn, %.1f frames/s",
-                setup * 1000.0, static_cast<unsigned long long>(frames_), rate);
+  char line[200];
+  std::snprintf(
+      line, sizeof line, "ticks %lu, set-up %.1f ms, %llu frames drawn, %.1f frames/s",
+      static_cast<unsigned long>(ticks), setup_ms, static_cast<unsigned long long>(frames_), rate);
   return line;
 }
 

@@ -15,9 +15,10 @@ class RunStats {
   void frame_done();
 
   [[nodiscard]] std::uint64_t frames() const { return frames_; }
-  // One line: set-up time, frames drawn, frames a second (the program names
-  // itself in front).
-  [[nodiscard]] std::string summary() const;
+  // One line (the program names itself in front): the tick count at boot, the set-up time (from start() to the
+  // end of the first frame, as measured), frames drawn, and frames a second
+  // over the frames after the first.
+  [[nodiscard]] std::string summary(std::uint32_t ticks) const;
 
  private:
   Clock::time_point start_{};

@@ -1,21 +1,23 @@
 #!/usr/bin/env bash
-# Installs what mode13 needs, then builds the release.
+# Installs what mode13 needs, then builds it.
 #
-#   scripts/setup.sh                   install what building, running and testing need, build
+#   scripts/setup.sh                   install what building and running need, build the program
+#   scripts/setup.sh --tests           also what the tests need; build everything, run every test
 #   scripts/setup.sh --deps-only       install what is missing, build nothing
 #   scripts/setup.sh --web             also what the browser edition needs (emscripten, chromium)
 #   scripts/setup.sh --dos             also what the DOS edition needs (clang, lld, DOSBox, Bochs)
 #   scripts/setup.sh --fuzz            also what the fuzz targets need (clang's fuzzer runtime)
-#   scripts/setup.sh --all             every group above
+#   scripts/setup.sh --all             every group above, the tests' too
 #
 # On Debian and its derivatives the packages come from apt-get (through sudo
 # when not root). Elsewhere the script names them and stops.
 set -euo pipefail
 
-# What building and running the program needs.
+# What building and running the program needs (libx11-dev: SDL2's own
+# headers want it, and the window asks X whether a window manager runs).
 packages_run=(
   cmake ninja-build g++ pkg-config
-  libsdl2-dev libpng-dev libgif-dev libcli11-dev
+  libsdl2-dev libx11-dev libpng-dev libgif-dev libcli11-dev
 )
 # What the tests and the analysis tools need.
 packages_tests=(
@@ -41,15 +43,17 @@ packages_dos=(
 packages_fuzz=(clang libclang-rt-14-dev)
 
 deps_only=false
-groups=(run tests)
+tests=false
+groups=(run)
 for arg in "$@"; do
   case "$arg" in
     --deps-only) deps_only=true ;;
+    --tests) tests=true; groups+=(tests) ;;
     --web) groups+=(web) ;;
     --dos) groups+=(dos) ;;
     --fuzz) groups+=(fuzz) ;;
-    --all) groups+=(web dos fuzz) ;;
-    -h|--help) sed -n '2,13p' "$0"; exit 0 ;;
+    --all) groups+=(tests web dos fuzz) ;;
+    -h|--help) sed -n '2,14p' "$0"; exit 0 ;;
     *) echo "setup: unknown argument '$arg'" >&2; exit 2 ;;
   esac
 done
@@ -93,4 +97,10 @@ fi
 if [[ $deps_only == true ]]; then
   exit 0
 fi
-cmake --workflow --preset release
+if [[ $tests == true ]]; then
+  # Everything (program, tests, benchmarks) in build/release, then every test.
+  cmake --workflow --preset test
+else
+  # The program alone, in build/release: no tests, no benchmarks.
+  cmake --workflow --preset program
+fi

@@ -1,11 +1,14 @@
 #include "host/desktop/command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -32,6 +35,104 @@ std::optional<std::uint32_t> whole_number(const std::string& text, std::uint64_t
     return std::nullopt;
   }
   return static_cast<std::uint32_t>(value);
+}
+
+// After the summary and the usage line.
+constexpr const char* help_options = R"(Options:
+  --headless             no window: run, then write the requested files
+  --frames N             exactly N frames, then the demonstration ends
+                         (1..4294967295; headless default 70; in the window:
+                         until Escape)
+  --ticks T              BIOS tick count at boot (0..4294967295; default: the
+                         ticks since midnight); the same T repeats a run
+  --fps N|max            emulated speed, 1..10000 frames a second or max
+                         (default 70; headless runs go at max)
+  --scale N              each pixel N x N in the window (1..64; default: the
+                         largest that fits)
+  --aspect               the 4:3 shape a CRT gave the picture (320 x 240)
+  --scanlines            the scan lines of a CRT, at a scale of 2 or more
+  --fullscreen           start fullscreen
+  --screenshot FILE.png  the final screen as an indexed PNG
+  --record FILE.gif      the run as an animated GIF that plays at speed in
+                         web browsers: at most 50 images a second
+  --every-frame          record every frame (delays under 2 hundredths, for
+                         tools that honour them)
+  --dump FILE            the final video memory and DAC as raw bytes
+  --stats                on stderr at exit: tick count, set-up time, frames
+                         drawn, frames a second
+  --plain                the literal procedures alone, without the fast path
+                         (the same pictures, slower)
+  --threads N            headless: threads the fast path draws with, 1..64
+                         (default: one a core, up to 4; the same pictures)
+  --help, --version      this text; the version
+
+Keys in the window (they never reach the virtual PC):
+  Esc                    end the demonstration (it looks once a frame)
+  Alt+Pause              pause and resume: the machine and its clock stop
+  F10                    one frame more, then pause
+  F12                    save the screen as mode13-NNNN.png
+  F9                     start or stop recording mode13-NNNN.gif
+  F11, Alt+Enter         fullscreen on and off
+  F8                     the 4:3 shape on and off
+  F7                     scanlines on and off
+Every other key goes to the virtual PC's keyboard.
+
+Exit status: 0 when the demonstration ended, 2 for a bad command line,
+1 for a failure while running.
+More: docs/window.md (the window), docs/recording.md (recordings).
+)";
+
+void warn(const Options& o, const std::string& message) {
+  say(o.name, message);
+}
+
+// True when `path` ends in `extension`, in any case.
+bool has_extension(const std::string& path, std::string_view extension) {
+  if (path.size() < extension.size()) {
+    return false;
+  }
+  const std::string_view tail = std::string_view(path).substr(path.size() - extension.size());
+  return std::equal(tail.begin(), tail.end(), extension.begin(), [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) == b;
+  });
+}
+
+// Options that would not do what they seem to are warned about, and the run
+// goes on: the files it writes are still exactly what was asked for, and a
+// script that passes one set of options to every run keeps working.
+void warn_about(const Options& o, const CLI::App& app) {
+  if (o.headless) {
+    std::string window_only;
+    int named = 0;
+    for (const char* name : {"--scale", "--aspect", "--scanlines", "--fullscreen"}) {
+      if (app.count(name) > 0) {
+        window_only += (named++ == 0) ? name : std::string(", ") + name;
+      }
+    }
+    if (named > 0) {
+      warn(o, window_only + (named == 1 ? " is" : " are") +
+                  " for the window only; --headless files are always 320 x 200");
+    }
+    if (o.screenshot.empty() && o.record.empty() && o.dump.empty() && !o.stats) {
+      warn(o, "--headless with no --screenshot, --record, --dump or --stats writes nothing");
+    }
+    if (o.every_frame && o.record.empty()) {
+      warn(o, "--every-frame applies to recordings, and there is no --record");
+    }
+  }
+  // A file of its own (not a device, a fifo, a folder, a path that cannot
+  // be written: those get their own answer) is told by its name.
+  const auto named_file = [](const std::string& path) {
+    const OutputTarget target = resolve_output(path);
+    return target.error == 0 &&
+           (target.kind == OutputKind::absent || target.kind == OutputKind::regular);
+  };
+  if (!o.screenshot.empty() && !has_extension(o.screenshot, ".png") && named_file(o.screenshot)) {
+    warn(o, "--screenshot writes a PNG, but " + o.screenshot + " does not end in .png");
+  }
+  if (!o.record.empty() && !has_extension(o.record, ".gif") && named_file(o.record)) {
+    warn(o, "--record writes a GIF, but " + o.record + " does not end in .gif");
+  }
 }
 
 void usage_error(const std::string& program, const std::string& message) {
@@ -115,53 +216,47 @@ Parsed parse_command_line(int argc, const char* const* argv, const Identity& ide
   Options& o = parsed.options;
   o.name = identity.name;
   CLI::App app{identity.summary, identity.name};
+  // The help is written out in full (help_text()): CLI11's own runs past 80
+  // columns and speaks in another voice.
+  app.set_help_flag();
+  bool want_help = false;
+  app.add_flag("--help,-h", want_help);
   app.set_version_flag("--version", identity.version);
   std::string frames_text;
   std::string ticks_text;
   std::string fps_text;
   std::string scale_text;
   std::string threads_text;
-  app.add_flag("--headless", o.headless, "no window: run, then write the requested files");
-  app.add_option("--frames", frames_text,
-                 "exactly N frames: the keyboard reports Escape from the Nth poll on "
-                 "(1..4294967295; headless default 70, window default until Escape)")
-      ->type_name("N");
-  app.add_option("--ticks", ticks_text,
-                 "BIOS tick count at boot, so a run can be repeated (0..4294967295; "
-                 "default: the ticks since midnight)")
-      ->type_name("T");
-  app.add_option("--fps", fps_text,
-                 "emulated machine speed in frames a second, 1..10000 or max (default 70 in "
-                 "the window; headless runs go at max)")
-      ->type_name("N|max");
-  app.add_option("--scale", scale_text, "window scale factor (default: the largest that fits)")
-      ->type_name("N");
-  app.add_flag("--aspect", o.aspect, "show the picture in 4:3, as a CRT showed mode 0x13");
-  app.add_flag("--fullscreen", o.fullscreen, "start in fullscreen");
-  app.add_option("--screenshot", o.screenshot, "the final screen as an indexed 8-bit PNG")
-      ->type_name("FILE.png");
-  app.add_option("--record", o.record, "every frame as an animated GIF")->type_name("FILE.gif");
-  app.add_option("--dump", o.dump, "the final video memory and DAC as raw bytes")
-      ->type_name("FILE");
-  app.add_flag("--stats", o.stats, "on stderr at exit: set-up time, frames drawn, frames a second");
-  app.add_flag("--plain", o.plain,
-               "the literal procedures alone, without the fast path (the same pictures, slower)");
-  app.add_option("--threads", threads_text,
-                 "headless: threads the fast path draws with, 1..64 (default: one a core, up "
-                 "to 4; the same pictures whatever the number)")
-      ->type_name("N");
+  app.add_flag("--headless", o.headless);
+  app.add_option("--frames", frames_text);
+  app.add_option("--ticks", ticks_text);
+  app.add_option("--fps", fps_text);
+  app.add_option("--scale", scale_text);
+  app.add_flag("--aspect", o.aspect);
+  app.add_flag("--scanlines", o.scanlines);
+  app.add_flag("--fullscreen", o.fullscreen);
+  app.add_option("--screenshot", o.screenshot);
+  app.add_option("--record", o.record);
+  app.add_flag("--every-frame", o.every_frame);
+  app.add_option("--dump", o.dump);
+  app.add_flag("--stats", o.stats);
+  app.add_flag("--plain", o.plain);
+  app.add_option("--threads", threads_text);
 
   try {
     app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
-    parsed.exit_status = app.exit(e);
-    return parsed;
   } catch (const CLI::CallForVersion& e) {
     parsed.exit_status = app.exit(e);
     return parsed;
   } catch (const CLI::ParseError& e) {
     usage_error(o.name, e.what());
     parsed.exit_status = exit_usage;
+    return parsed;
+  }
+
+  if (want_help) {
+    std::fputs(help_text(identity).c_str(), stdout);
+    parsed.exit_status = exit_ok;
     return parsed;
   }
 
@@ -204,7 +299,12 @@ Parsed parse_command_line(int argc, const char* const* argv, const Identity& ide
   if (!check_outputs(app, o)) {
     return bad();
   }
+  warn_about(o, app);
   return parsed;
+}
+
+std::string help_text(const Identity& identity) {
+  return identity.summary + "\n\nUsage: " + identity.name + " [options]\n\n" + help_options;
 }
 
 }  // namespace host

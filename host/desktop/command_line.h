@@ -17,6 +17,8 @@ struct Options {
   std::uint32_t scale = 0;  // 0 = the largest that fits
   bool aspect = false;
   bool fullscreen = false;
+  bool scanlines = false;
+  bool every_frame = false;  // record every frame, not at most 50 images a second
   std::string screenshot;
   std::string record;
   std::string dump;
@@ -49,9 +51,13 @@ Identity mode13_identity();
 Identity program_identity(const std::string& name, const std::string& version,
                           const std::string& summary, const char* argv0);
 
-// Parses argv; prints help, the version or one line naming the bad option.
+// Parses argv; prints help, the version or one line naming the bad option,
+// and one line for each option that will not do what it seems to.
 Parsed parse_command_line(int argc, const char* const* argv,
                           const Identity& identity = mode13_identity());
+
+// What --help prints: within 80 columns (for a summary that is).
+[[nodiscard]] std::string help_text(const Identity& identity = mode13_identity());
 
 // The default frame rate of the window and of the emulated clock.
 inline constexpr std::uint32_t default_fps = 70;

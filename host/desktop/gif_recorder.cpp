@@ -51,6 +51,7 @@ void widen_into(GifColorType* colours, const Dac& dac) {
 // is drawn, and a GIF writes the delay before the image.
 struct GifRecorder::State {
   std::string path;
+  RecordingSettings settings;
   std::string error;
   std::optional<OutputFile> file;
   GifFileType* gif = nullptr;
@@ -61,10 +62,15 @@ struct GifRecorder::State {
 
   std::vector<std::uint8_t> shown = std::vector<std::uint8_t>(screen_pixels);  // as decoded so far
   std::vector<std::uint8_t> held = std::vector<std::uint8_t>(screen_pixels);   // awaiting its delay
+  // The latest frame, when it was not taken: the run's last frame is.
+  std::vector<std::uint8_t> latest = std::vector<std::uint8_t>(screen_pixels);
+  Dac latest_dac{};
+  bool latest_pending = false;
   Dac global_dac{};
   Dac shown_dac{};
   Dac held_dac{};
-  std::uint64_t frames = 0;
+  std::uint64_t frames = 0;  // taken
+  std::uint64_t drawn = 0;   // seen, taken or not
   std::uint64_t images_put = 0;
   std::uint64_t first_ns = 0;
   std::uint64_t held_ns = 0;
@@ -79,6 +85,7 @@ struct GifRecorder::State {
   void fill_pixels(GifImages::Image& image) const;
   bool write_image(const GifImages::Image& image);
   bool close_gif();
+  bool put_comment();
   bool fail();
   void take(pc::Machine& machine, std::uint64_t now_ns);
   static int write_bytes(GifFileType* gif, const GifByteType* bytes, int count);
@@ -247,9 +254,36 @@ bool GifRecorder::State::fail() {
   return false;
 }
 
+// What a reader of the file may want to know: which program, which run, and
+// which of its frames, so that a headless run can draw any of them again.
+bool GifRecorder::State::put_comment() {
+  const std::uint64_t last = settings.first_frame + drawn - 1;
+  std::string text = std::string("mode13 ") + MODE13_VERSION + "; ticks " +
+                     std::to_string(settings.ticks) + "; frames " +
+                     std::to_string(settings.first_frame) + " to " + std::to_string(last) +
+                     (settings.every_frame ? ", every frame" : ", at most 50 images a second") +
+                     "; mode13 --headless --ticks " + std::to_string(settings.ticks) +
+                     " --frames " + std::to_string(last) + " draws the last";
+  return EGifPutComment(gif, text.c_str()) == GIF_OK;
+}
+
 void GifRecorder::State::take(pc::Machine& machine, std::uint64_t now_ns) {
   const auto screen = machine.video_memory().first<screen_pixels>();
   const auto dac = machine.dac().levels();
+  ++drawn;
+  // Measured in time, not in rounded hundredths: a frame 20 ms after the
+  // last image is at least 2 hundredths after it however each is rounded,
+  // and frames at a steady rate are taken at a steady stride.
+  if (frames > 0 && !settings.every_frame &&
+      now_ns < held_ns + settings.min_delay_hundredths * ns_per_hundredth) {
+    // Too soon after the last image for a browser: kept aside only, in case
+    // it is the run's last.
+    std::copy(screen.begin(), screen.end(), latest.begin());
+    std::copy(dac.begin(), dac.end(), latest_dac.begin());
+    latest_pending = true;
+    return;
+  }
+  latest_pending = false;
   if (frames == 0) {
     std::copy(dac.begin(), dac.end(), held_dac.begin());
     if (!start(held_dac)) {
@@ -267,9 +301,11 @@ void GifRecorder::State::take(pc::Machine& machine, std::uint64_t now_ns) {
   ++frames;
 }
 
-GifRecorder::GifRecorder(std::string path, unsigned threads) : state_(std::make_unique<State>()) {
+GifRecorder::GifRecorder(std::string path, RecordingSettings settings)
+    : state_(std::make_unique<State>()) {
   state_->path = std::move(path);
-  state_->threads = threads;
+  state_->settings = settings;
+  state_->threads = settings.threads;
   state_->open();
 }
 
@@ -285,6 +321,9 @@ const std::string& GifRecorder::path() const {
   return state_->path;
 }
 std::uint64_t GifRecorder::frames() const {
+  return state_->drawn;
+}
+std::uint64_t GifRecorder::images() const {
   return state_->frames;
 }
 
@@ -306,10 +345,22 @@ bool GifRecorder::finish() {
     s.error = "nothing recorded in " + s.path + ": no frame was drawn";
     return s.fail();
   }
-  const std::uint64_t end_ns = last_image_end_ns(s.first_ns, s.held_ns, s.frames, pc::refresh_ns);
+  if (s.latest_pending) {
+    // The last image shows the run's last frame, from the time of the
+    // frame it stands in for.
+    std::swap(s.held, s.latest);
+    s.held_dac = s.latest_dac;
+  }
+  // A lone image too is shown no shorter than a browser plays.
+  const std::uint64_t lone_ns =
+      s.settings.every_frame
+          ? pc::refresh_ns
+          : std::max<std::uint64_t>(pc::refresh_ns,
+                                    s.settings.min_delay_hundredths * ns_per_hundredth);
+  const std::uint64_t end_ns = last_image_end_ns(s.first_ns, s.held_ns, s.frames, lone_ns);
   if (!s.put_held(gif_delay(s.held_ns, end_ns)) ||
       !s.images->drain([&s](const GifImages::Image& done) { return s.write_image(done); }) ||
-      !s.close_gif()) {
+      !s.put_comment() || !s.close_gif()) {
     return s.fail();
   }
   if (!s.file->commit()) {

@@ -23,20 +23,39 @@
 
 namespace host {
 
+// How a recording picks its frames, and what it says about the run.
+struct RecordingSettings {
+  // Every frame an image. Otherwise a frame becomes an image only once at
+  // least `min_delay_hundredths` have passed since the last image, so that
+  // no delay is shorter than web browsers play (they stretch delays under 2
+  // hundredths to 10): at 70 frames a second, every second frame, the
+  // delays (2, 3, 3, 3, ...) carrying the time. A run's last frame is always
+  // the last image.
+  bool every_frame = true;
+  std::uint16_t min_delay_hundredths = 2;
+  // For the comment in the file: the run's tick count at boot, and the
+  // number of the run's frame the recording starts with (the first is 1).
+  std::uint32_t ticks = 0;
+  std::uint64_t first_frame = 1;
+  // With threads, the images are compressed on that many threads of the
+  // recorder's own (the file is the same whatever the number).
+  unsigned threads = 0;
+};
+
 class GifRecorder final : public FrameSink {
  public:
   // Opens the temporary file beside `path`; ok() tells whether that worked.
-  // With `threads`, the images are compressed on that many threads of the
-  // recorder's own (the file is the same whatever the number).
-  explicit GifRecorder(std::string path, unsigned threads = 0);
+  explicit GifRecorder(std::string path, RecordingSettings settings = {});
   ~GifRecorder() override;
 
   // False once anything failed; error() then says what, in one line.
   [[nodiscard]] bool ok() const;
   [[nodiscard]] const std::string& error() const;
   [[nodiscard]] const std::string& path() const;
-  // Frames taken so far.
+  // Frames taken so far (images written, or to be: fewer unless every
+  // frame is kept).
   [[nodiscard]] std::uint64_t frames() const;
+  [[nodiscard]] std::uint64_t images() const;
 
   // Takes the frame in video memory, drawn at `now_ns` on the machine clock.
   // Allocates nothing; ignored after a failure or finish().

@@ -38,6 +38,11 @@ void say_unless_stopped(const std::string& error) {
   }
 }
 
+// Said once when the window opens: a user who never reads --help still
+// learns the keys.
+constexpr const char* window_keys =
+    "F12 screenshot, F9 record, Alt+Pause pause, F11 fullscreen, Esc quit (more: --help)";
+
 // The output files, opened (as temporaries) before the run so that a bad
 // path fails at once rather than after the run.
 struct Outputs {
@@ -45,14 +50,17 @@ struct Outputs {
   std::unique_ptr<OutputFile> dump;
   std::unique_ptr<GifRecorder> recording;
 
-  bool open(const Options& options) {
+  bool open(const Options& options, std::uint32_t ticks) {
     if (!open_one(options.screenshot, screenshot) || !open_one(options.dump, dump)) {
       return false;
     }
     if (!options.record.empty()) {
       // With several threads, the images are compressed on their own.
       const unsigned threads = run_threads(options);
-      recording = std::make_unique<GifRecorder>(options.record, threads > 1 ? threads : 0);
+      recording = std::make_unique<GifRecorder>(
+          options.record, RecordingSettings{.every_frame = options.every_frame,
+                                            .ticks = ticks,
+                                            .threads = threads > 1 ? threads : 0});
       if (!recording->ok()) {
         say_unless_stopped(recording->error());
         return false;
@@ -91,23 +99,26 @@ struct Finishing {
   }
 };
 
-void finish(std::unique_ptr<OutputFile>& file, bool (*write)(OutputFile&, const ScreenImage&),
-            const ScreenImage& image, Finishing& finishing) {
+template <typename Write>
+void finish(std::unique_ptr<OutputFile>& file, Write write, Finishing& finishing) {
   if (file && stop_signal() == 0) {
-    finishing.report(write(*file, image) && file->commit(), file->error());
+    finishing.report(write(*file) && file->commit(), file->error());
   }
   file.reset();
 }
 
-Finishing finish_files(Outputs& outputs, pc::Machine& machine) {
+Finishing finish_files(Outputs& outputs, pc::Machine& machine, const PictureOrigin& origin) {
   Finishing finishing;
   if (outputs.recording && stop_signal() == 0) {
     finishing.report(outputs.recording->finish(), outputs.recording->error());
   }
   outputs.recording.reset();
   const ScreenImage image{machine.video_memory().first(screen_bytes), machine.dac().levels()};
-  finish(outputs.screenshot, write_png, image, finishing);
-  finish(outputs.dump, write_dump, image, finishing);
+  finish(
+      outputs.screenshot, [&](OutputFile& file) { return write_png(file, image, origin); },
+      finishing);
+  finish(
+      outputs.dump, [&](OutputFile& file) { return write_dump(file, image); }, finishing);
   return finishing;
 }
 
@@ -134,15 +145,20 @@ std::uint32_t ticks_since_midnight() {
   return static_cast<std::uint32_t>(seconds * 1193182 / 65536);
 }
 
-int run(const Options& options, int (*program)(), const std::optional<ProgramFailure>& failure) {
-  program_name = options.name;
+int run(const Options& given, int (*program)(), const std::optional<ProgramFailure>& failure) {
+  program_name = given.name;
+  // The tick count is fixed before anything else, so that every part of the
+  // run (the window's files, the recording, --stats) names the same one.
+  Options options = given;
+  options.ticks = given.ticks.value_or(ticks_since_midnight());
+  const std::uint32_t ticks = *options.ticks;
   if (!ensure_standard_descriptors()) {
     return exit_failure;  // with nowhere to say so
   }
   const StopSignals stop_signals(options.headless ? StopSignals::Calls::interrupted
                                                   : StopSignals::Calls::restarted);
   Outputs outputs;
-  if (!outputs.open(options)) {
+  if (!outputs.open(options, ticks)) {
     // A signal ends the wait for a fifo's reader: that is the cause.
     return stop_signal() != 0 ? stopped_by_signal(0, 0) : exit_failure;
   }
@@ -171,14 +187,16 @@ int run(const Options& options, int (*program)(), const std::optional<ProgramFai
       say(error);
       return exit_failure;
     }
+    say(window_keys);
+    say("ticks " + std::to_string(ticks) + " (" + program_name + " --ticks " +
+        std::to_string(ticks) + " runs this again)");
   }
 
   // Booted only now that the front end is ready: in the window the clock is
-  // real time, and the time spent opening the window must not move the
-  // tick count that --ticks fixes.
+  // real time, and opening the window is no part of the machine's time.
   pc::Machine& machine = pc::machine();
   machine.boot(
-      {.tick_count = options.ticks.value_or(ticks_since_midnight()),
+      {.tick_count = ticks,
        .mouse_installed = true,
        .clock = options.headless ? pc::ClockMode::virtual_time : pc::ClockMode::real_time});
   machine.attach(front_end.get());
@@ -205,14 +223,15 @@ int run(const Options& options, int (*program)(), const std::optional<ProgramFai
     say(outputs.recording->error());
     ok = false;
   } else {
-    const Finishing finishing = finish_files(outputs, machine);
+    const Finishing finishing =
+        finish_files(outputs, machine, {.ticks = ticks, .frames = stats.frames()});
     if (stop_signal() != 0) {
       return stopped_by_signal(stats.frames(), finishing.written);
     }
     ok = finishing.ok;
   }
   if (options.stats) {
-    say(stats.summary());
+    say(stats.summary(ticks));
   }
   return ok ? status : exit_failure;
 }

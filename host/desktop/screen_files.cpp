@@ -4,7 +4,10 @@
 
 #include <array>
 #include <csetjmp>
+#include <optional>
+#include <span>
 #include <string>
+#include <utility>
 
 #include "host/palette_widening.h"
 
@@ -46,7 +49,8 @@ void png_flush_nothing(png_structp /*png*/) {}
 // libpng reports errors by longjmp; nothing in this function has a
 // destructor, so the jump skips no clean-up.
 bool write_png_rows(OutputFile& file, png_structp png, png_infop info,
-                    const std::array<png_color, 256>& palette, const ScreenImage& image) {
+                    const std::array<png_color, 256>& palette, const ScreenImage& image,
+                    std::span<png_text> texts) {
   if (setjmp(png_jmpbuf(png)) != 0) {
     return false;
   }
@@ -54,6 +58,9 @@ bool write_png_rows(OutputFile& file, png_structp png, png_infop info,
   png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+  if (!texts.empty()) {
+    png_set_text(png, info, texts.data(), static_cast<int>(texts.size()));
+  }
   png_write_info(png, info);
   for (int y = 0; y < height; ++y) {
     png_write_row(png, image.pixels.data() + static_cast<std::size_t>(y) * width);
@@ -62,9 +69,35 @@ bool write_png_rows(OutputFile& file, png_structp png, png_infop info,
   return true;
 }
 
+// The text of a picture's PNG.
+struct OriginText {
+  std::string software;
+  std::string ticks;
+  std::string frames;
+  std::string comment;
+  std::array<png_text, 4> chunks{};
+
+  explicit OriginText(const PictureOrigin& origin)
+      : software(std::string("mode13 ") + MODE13_VERSION),
+        ticks(std::to_string(origin.ticks)),
+        frames(std::to_string(origin.frames)),
+        comment("mode13 --headless --ticks " + ticks + " --frames " + frames +
+                " --screenshot FILE.png draws this picture again") {
+    const std::pair<const char*, std::string*> entries[] = {
+        {"Software", &software}, {"Ticks", &ticks}, {"Frames", &frames}, {"Comment", &comment}};
+    for (std::size_t i = 0; i < chunks.size(); ++i) {
+      chunks[i].compression = PNG_TEXT_COMPRESSION_NONE;
+      chunks[i].key = const_cast<char*>(entries[i].first);  // libpng only reads them
+      chunks[i].text = entries[i].second->data();
+      chunks[i].text_length = entries[i].second->size();
+    }
+  }
+};
+
 }  // namespace
 
-bool write_png(OutputFile& file, const ScreenImage& image) {
+bool write_png(OutputFile& file, const ScreenImage& image,
+               const std::optional<PictureOrigin>& origin) {
   std::array<png_color, 256> palette{};
   for (std::size_t i = 0; i < palette.size(); ++i) {
     palette[i] = {widen_level(image.dac[3 * i]), widen_level(image.dac[3 * i + 1]),
@@ -79,7 +112,13 @@ bool write_png(OutputFile& file, const ScreenImage& image) {
   if (info == nullptr) {
     file.fail("libpng: out of memory");
   }
-  const bool ok = info != nullptr && write_png_rows(file, png, info, palette, image);
+  std::optional<OriginText> text;
+  std::span<png_text> chunks;
+  if (origin) {
+    text.emplace(*origin);
+    chunks = text->chunks;
+  }
+  const bool ok = info != nullptr && write_png_rows(file, png, info, palette, image, chunks);
   png_destroy_write_struct(&png, &info);
   return ok;
 }

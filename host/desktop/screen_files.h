@@ -1,10 +1,12 @@
 // The files a run writes from the final screen: the raw dump (its layout in
 // host/screen_image.h) and the indexed PNG screenshot.
 //
-//   PNG:  320 x 200, 8-bit indexed, the DAC widened to 8 bits as the palette.
+//   PNG:  320 x 200, 8-bit indexed, the DAC widened to 8 bits as the palette,
+//         and the run it came from in tEXt chunks.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -13,9 +15,18 @@
 
 namespace host {
 
+// Which run drew a picture, for the text of the PNG.
+struct PictureOrigin {
+  std::uint32_t ticks = 0;   // the tick count at boot
+  std::uint64_t frames = 0;  // frames drawn up to this picture
+};
+
 // Write into an open OutputFile; false, with the cause in file.error(),
 // when writing failed.
 bool write_dump(OutputFile& file, const ScreenImage& image);
-bool write_png(OutputFile& file, const ScreenImage& image);
+// With `origin`, the PNG says in text chunks which program drew it and how
+// to draw it again: Software, Ticks, Frames and a Comment with the command.
+bool write_png(OutputFile& file, const ScreenImage& image,
+               const std::optional<PictureOrigin>& origin = std::nullopt);
 
 }  // namespace host

@@ -1,10 +1,12 @@
-// The window's picture: SDL's video subsystem, one resizable window, its
-// renderer and a streaming texture of mode 0x13's 320 x 200 pixels.
+// The window's picture: SDL's video subsystem and one resizable window whose
+// pixels the front end draws itself.
 //
-// A frame goes through the DAC into the texture (ARGB8888, row by row at the
-// texture's own pitch) and is shown integer-scaled and letterboxed in the
-// logical size (320 x 200, or 320 x 240 for the 4:3 aspect). The renderer
-// waits for the display's vertical blank where the display has one.
+// A frame goes through the DAC and is scaled into the window's own surface
+// by a whole number, nearest neighbour, letterboxed (window_picture.h), then
+// handed to the display. Under X that is a shared-memory image: no GL, no
+// texture, and the work is the scaling loop alone, which is what a software
+// GL renderer would have done far more slowly. The front end's notices and
+// the scanlines go into the window's pixels only, never into video memory.
 #pragma once
 
 #include <SDL.h>
@@ -16,6 +18,7 @@
 #include <string>
 
 #include "host/desktop/window_geometry.h"
+#include "host/desktop/window_picture.h"
 
 namespace host {
 
@@ -23,6 +26,7 @@ struct ScreenSettings {
   int scale = 0;  // 0: the largest that fits the display
   bool aspect = false;
   bool fullscreen = false;
+  bool scanlines = false;
 };
 
 class SdlScreen {
@@ -36,17 +40,42 @@ class SdlScreen {
   // `error`, when there is no display or SDL fails.
   bool open(const ScreenSettings& settings, std::string& error);
 
-  // Widens `dac` (768 levels) into ARGB, draws `pixels` (64000 colour
-  // numbers) through it and presents.
+  // Keeps `pixels` (64000 colour numbers) and `dac` (768 levels), draws them
+  // and presents; while the window is minimised or hidden, only keeps them.
   void show(std::span<const std::uint8_t> pixels, std::span<const std::uint8_t> dac);
   // Presents black: the adapter shows nothing (text mode is not rendered,
   // or the attribute controller blanks the display).
   void show_blank();
-  // Presents the last frame again (after the window was exposed or resized).
+  // Draws and presents what was kept (after the window was exposed or
+  // resized, or its look changed).
   void redraw();
-  void toggle_fullscreen();
 
+  void toggle_fullscreen();
+  void toggle_aspect();
+  void toggle_scanlines();
+  [[nodiscard]] bool fullscreen() const { return fullscreen_; }
+  [[nodiscard]] bool aspect() const { return aspect_; }
+  [[nodiscard]] bool scanlines() const { return scanlines_; }
+  // Scanlines asked for, but the picture is too small to show them.
+  [[nodiscard]] bool scanlines_hidden();
+
+  // A short line over the picture until `until_ns` on the steady clock.
+  void set_notice(std::string text, std::uint64_t until_ns);
+  // True, once, when the notice's time is up: the picture needs drawing
+  // again without it.
+  bool notice_lapsed(std::uint64_t now_ns);
+  void set_title(const std::string& title);
+
+  // The pointer: shown when it moves, hidden over the picture in fullscreen
+  // and after a while without movement in a window.
+  void pointer_moved(std::uint64_t now_ns);
+  void update_pointer(std::uint64_t now_ns);
+
+  // Minimised or hidden: nothing to draw into.
+  [[nodiscard]] bool visible() const;
   [[nodiscard]] Size logical() const { return logical_; }
+  // Where the picture is in the window now.
+  [[nodiscard]] PictureLayout layout() const;
   // The display's refresh period; 60 Hz when it does not say.
   [[nodiscard]] std::uint64_t refresh_ns();
   [[nodiscard]] std::uint32_t window_id() const { return window_id_; }
@@ -67,29 +96,42 @@ class SdlScreen {
   struct DestroyWindow {
     void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
   };
-  struct DestroyRenderer {
-    void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
-  };
-  struct DestroyTexture {
-    void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
+  struct FreeSurface {
+    void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
   };
 
-  bool create_renderer(std::string& error);
   [[nodiscard]] int initial_scale(const ScreenSettings& settings) const;
-  bool upload(std::span<const std::uint8_t> pixels, std::span<const std::uint8_t> dac);
+  void set_fullscreen(bool on);
+  void compose(SDL_Surface& surface);
+  void map_colours(const SDL_PixelFormat& format);
+  [[nodiscard]] SDL_Surface* drawing_surface(SDL_Surface& window_surface);
 
   // Declared first so that it goes last, after everything made with it.
   Session session_;
   std::unique_ptr<SDL_Window, DestroyWindow> window_;
-  std::unique_ptr<SDL_Renderer, DestroyRenderer> renderer_;
-  std::unique_ptr<SDL_Texture, DestroyTexture> texture_;
+  // For a window surface that is not 32 bits a pixel: drawn here, then
+  // converted into it.
+  std::unique_ptr<SDL_Surface, FreeSurface> staging_;
   std::uint32_t window_id_ = 0;
   Size logical_ = picture_size;
+  bool aspect_ = false;
+  bool scanlines_ = false;
   bool fullscreen_ = false;
+  // Whether a window manager takes care of fullscreen; without one the
+  // window covers the display itself.
+  bool managed_ = true;
+  SDL_Rect windowed_{};  // where the window was before it went fullscreen
   bool blank_ = true;
-  std::array<std::uint32_t, 256> argb_{};
-  std::array<std::uint32_t, 320> row_{};
-  bool reported_lock_ = false;
+  std::array<std::uint8_t, 64000> pixels_{};
+  std::array<std::uint8_t, 768> dac_{};
+  bool dac_mapped_ = false;
+  std::uint32_t mapped_format_ = 0;
+  ColourTable colours_{};
+  std::string notice_;
+  std::uint64_t notice_until_ns_ = 0;
+  std::string title_;
+  std::uint64_t pointer_moved_ns_ = 0;
+  bool pointer_shown_ = true;
   bool reported_draw_ = false;
   bool reported_fullscreen_ = false;
   bool reported_refresh_ = false;

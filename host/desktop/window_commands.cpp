@@ -15,8 +15,9 @@
 namespace host {
 
 namespace {
-void say(const std::string& line) {
+std::string say(std::string line) {
   host::say("mode13", line);
+  return line;
 }
 
 // The first of mode13-NNNN<extension> that neither exists nor leads to one
@@ -47,67 +48,64 @@ std::vector<OutputTarget> run_outputs(const Options& options) {
   return outputs;
 }
 
-bool save_screenshot(pc::Machine& machine, std::span<const OutputTarget> taken) {
+std::string save_screenshot(pc::Machine& machine, const PictureOrigin& origin,
+                            std::span<const OutputTarget> taken) {
   const std::string name = free_name(".png", taken);
   if (name.empty()) {
-    say("no screenshot: mode13-0000.png to mode13-9999.png are all taken");
-    return false;
+    return say("no screenshot: mode13-0000.png to mode13-9999.png are all taken");
   }
   OutputFile file(name);
   if (!file.ok()) {
-    say(file.error());
-    return false;
+    return say(file.error());
   }
   const ScreenImage image{machine.video_memory().first(screen_bytes), machine.dac().levels()};
-  if (!write_png(file, image) || !file.commit()) {
-    say(file.error());
-    return false;
+  if (!write_png(file, image, origin) || !file.commit()) {
+    return say(file.error());
   }
-  say("screenshot " + name);
-  return true;
+  return say("screenshot " + name);
 }
 
-void RecordingSwitch::toggle() {
+std::string RecordingSwitch::toggle(std::uint64_t next_frame) {
   if (recorder_) {
-    stop();
-    return;
+    return stop();
   }
   const std::string name = free_name(".gif", taken_);
   if (name.empty()) {
-    say("no recording: mode13-0000.gif to mode13-9999.gif are all taken");
-    return;
+    return say("no recording: mode13-0000.gif to mode13-9999.gif are all taken");
   }
-  auto recorder = std::make_unique<GifRecorder>(name);
+  RecordingSettings settings = settings_;
+  settings.first_frame = next_frame;
+  auto recorder = std::make_unique<GifRecorder>(name, settings);
   if (!recorder->ok()) {
-    say(recorder->error());
-    return;
+    return say(recorder->error());
   }
   recorder_ = std::move(recorder);
-  say("recording " + name + " (F9 stops)");
+  return say("recording " + name + " (F9 stops)");
 }
 
-void RecordingSwitch::stop() {
+std::string RecordingSwitch::stop() {
   if (!recorder_) {
-    return;
+    return {};
   }
   const std::unique_ptr<GifRecorder> recorder = std::move(recorder_);
   if (!recorder->finish()) {
-    say(recorder->error());
-    return;
+    return say(recorder->error());
   }
-  say("recorded " + std::to_string(recorder->frames()) + " frames in " + recorder->path());
+  return say("recorded " + std::to_string(recorder->frames()) + " frames in " + recorder->path());
 }
 
 // A recording that cannot be written ends at once, with the cause; the
 // demonstration goes on.
-void RecordingSwitch::frame_drawn(pc::Machine& machine, std::uint64_t now_ns) {
+std::string RecordingSwitch::frame_drawn(pc::Machine& machine, std::uint64_t now_ns) {
   if (recorder_) {
     recorder_->frame_drawn(machine, now_ns);
     if (recorder_->failed()) {
-      say(recorder_->error());
+      std::string said = say(recorder_->error());
       recorder_.reset();
+      return said;
     }
   }
+  return {};
 }
 
 }  // namespace host

@@ -9,6 +9,10 @@
 //                  its window alive
 //   wait_for_key   events until a key is buffered
 //
+// Paused (Alt+Pause), the front end holds the program inside its keyboard
+// poll with the machine clock stopped, so the program stands still between
+// two frames; F10 lets it run up to its next poll, exactly one frame.
+//
 // Closing the window, a stop signal (SIGINT, SIGTERM, SIGHUP) or a --record
 // that cannot be written holds Escape down from then on, so the program
 // ends itself; so does reaching --frames.
@@ -21,9 +25,11 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "host/desktop/command_line.h"
+#include "host/desktop/screen_files.h"
 #include "host/desktop/sdl_screen.h"
 #include "host/desktop/window_commands.h"
 #include "host/frame_pacing.h"
@@ -35,7 +41,8 @@ namespace host {
 
 class WindowHost final : public pc::Host {
  public:
-  // `sinks` and `stats` (may be empty, null) must outlive the host.
+  // `sinks` and `stats` (may be empty, null) must outlive the host;
+  // `options.ticks` is the tick count the machine boots with.
   WindowHost(const Options& options, std::span<FrameSink* const> sinks, RunStats* stats,
              std::unique_ptr<SdlScreen> screen);
 
@@ -47,6 +54,12 @@ class WindowHost final : public pc::Host {
   // window_host.cpp: time and the picture.
   void present(pc::Machine& machine);
   void hold_last_frame(pc::Machine& machine);
+  void stay_paused(pc::Machine& machine);
+  // Between events: the pointer, a notice's end, a picture to draw again.
+  void idle(pc::Machine& machine);
+  void notice(const std::string& text);
+  void update_title(bool now);
+  [[nodiscard]] PictureOrigin origin() const;
   [[nodiscard]] bool escape_held() const;
   [[nodiscard]] bool frames_done() const;
 
@@ -59,8 +72,10 @@ class WindowHost final : public pc::Host {
   void on_mouse_motion(const SDL_MouseMotionEvent& motion, pc::Machine& machine);
   void on_mouse_button(const SDL_MouseButtonEvent& button, pc::Machine& machine);
   void on_window(const SDL_WindowEvent& window);
+  void set_paused(bool paused);
 
   std::optional<std::uint32_t> frames_;
+  std::uint32_t ticks_ = 0;
   bool hold_ = false;
   std::span<FrameSink* const> sinks_;
   RunStats* stats_;
@@ -73,6 +88,9 @@ class WindowHost final : public pc::Host {
   std::uint64_t last_pump_ns_ = 0;
   bool quit_ = false;   // the window was closed, a stop signal, a failed sink
   bool stale_ = false;  // the window needs drawing again
+  bool paused_ = false;
+  bool step_ = false;  // paused, and one more frame asked for
+  std::uint64_t title_due_ns_ = 0;
   std::uint16_t buttons_ = 0;
   std::bitset<SDL_NUM_SCANCODES> kept_from_pc_;  // down keys the front end took
 };

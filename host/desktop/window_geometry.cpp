@@ -23,6 +23,27 @@ int default_scale(Size usable, Size logical) {
   return std::max(minimum_scale, std::min(by_width, by_height));
 }
 
+PictureLayout fit_picture(Size window, Size logical) {
+  const int scale =
+      std::max(1, std::min(window.width / logical.width, window.height / logical.height));
+  PictureLayout layout{.scale = scale,
+                       .left = 0,
+                       .top = 0,
+                       .width = logical.width * scale,
+                       .height = logical.height * scale};
+  layout.left = (window.width - layout.width) / 2;
+  layout.top = (window.height - layout.height) / 2;
+  return layout;
+}
+
+LogicalPoint logical_point(int window_x, int window_y, const PictureLayout& layout) {
+  // Rounded towards minus infinity, so that a point just left of or above
+  // the picture stays outside it.
+  const auto floor_div = [](int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+  return {floor_div(window_x - layout.left, layout.scale),
+          floor_div(window_y - layout.top, layout.scale)};
+}
+
 DriverPoint driver_point(int logical_x, int logical_y, Size logical) {
   const int column = std::clamp(logical_x, 0, logical.width - 1);
   const int line = std::clamp(logical_y, 0, logical.height - 1);

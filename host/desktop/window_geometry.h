@@ -22,6 +22,26 @@ inline constexpr Size picture_size{320, 200};
 // the `usable` part of the display; never below 2.
 [[nodiscard]] int default_scale(Size usable, Size logical);
 
+// Where the picture goes in a window of `window` pixels: the largest whole
+// scale of `logical` that fits (at least 1), centred; with a window smaller
+// than the picture, left or top are negative and the edges are cut.
+struct PictureLayout {
+  int scale = 1;
+  int left = 0;
+  int top = 0;
+  int width = 0;   // logical.width * scale
+  int height = 0;  // logical.height * scale
+};
+[[nodiscard]] PictureLayout fit_picture(Size window, Size logical);
+
+// A point of the window in the picture's logical coordinates (outside the
+// picture: beyond its edges, for driver_point to clamp).
+struct LogicalPoint {
+  int x = 0;
+  int y = 0;
+};
+[[nodiscard]] LogicalPoint logical_point(int window_x, int window_y, const PictureLayout& layout);
+
 struct DriverPoint {
   std::int16_t x = 0;
   std::int16_t y = 0;

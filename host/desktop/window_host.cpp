@@ -21,6 +21,10 @@ constexpr std::uint64_t ns_per_second = 1'000'000'000;
 constexpr int event_wait_ms = 100;
 // How often a program that only waits for the display gets its events pumped.
 constexpr std::uint64_t retrace_pump_ns = 10'000'000;
+// How long a notice stays over the picture.
+constexpr std::uint64_t notice_ns = 2 * ns_per_second;
+// How often the title follows a recording's frame count.
+constexpr std::uint64_t title_period_ns = 250'000'000;
 
 // Set (to anything but "0") by the window tests: when --frames ends the run,
 // the window keeps showing the last frame until it is closed, so that it can
@@ -48,6 +52,7 @@ std::uint64_t steady_now_ns() {
 WindowHost::WindowHost(const Options& options, std::span<FrameSink* const> sinks, RunStats* stats,
                        std::unique_ptr<SdlScreen> screen)
     : frames_(options.frames),
+      ticks_(options.ticks.value_or(0)),
       hold_(hold_requested()),
       sinks_(sinks),
       stats_(stats),
@@ -55,7 +60,45 @@ WindowHost::WindowHost(const Options& options, std::span<FrameSink* const> sinks
       pacer_(options.fps ? ns_per_second / *options.fps : 0),
       presents_(screen_->refresh_ns()),
       run_outputs_(run_outputs(options)),
-      recording_(run_outputs_) {}
+      recording_(run_outputs_,
+                 RecordingSettings{.every_frame = options.every_frame, .ticks = ticks_}) {
+  screen_->pointer_moved(steady_now_ns());
+}
+
+PictureOrigin WindowHost::origin() const {
+  return {.ticks = ticks_, .frames = polls_};
+}
+
+void WindowHost::notice(const std::string& text) {
+  screen_->set_notice(text, steady_now_ns() + notice_ns);
+  stale_ = true;
+}
+
+// "mode13", or what it is doing: paused at which frame, recording into
+// which file and how far.
+void WindowHost::update_title(bool now) {
+  const std::uint64_t now_ns = steady_now_ns();
+  if (!now && now_ns < title_due_ns_) {
+    return;
+  }
+  title_due_ns_ = now_ns + title_period_ns;
+  std::string title = "mode13";
+  if (paused_) {
+    title += " - paused at frame " + std::to_string(polls_) + " (Alt+Pause resumes, F10 steps)";
+  }
+  if (const GifRecorder* recorder = recording_.recorder()) {
+    title += " - recording " + recorder->path() + ", " + std::to_string(recorder->frames()) +
+             " frames (F9 stops)";
+  }
+  screen_->set_title(title);
+}
+
+void WindowHost::set_paused(bool paused) {
+  paused_ = paused;
+  step_ = false;
+  notice(paused ? "paused - F10 steps, Alt+Pause resumes" : "running");
+  update_title(true);
+}
 
 bool WindowHost::frames_done() const {
   return frames_ && polls_ >= *frames_;
@@ -76,19 +119,65 @@ void WindowHost::keyboard_poll(pc::Machine& machine) {
     sink->frame_drawn(machine, machine_ns);
     quit_ = quit_ || sink->failed();
   }
-  recording_.frame_drawn(machine, machine_ns);
+  if (const std::string failed = recording_.frame_drawn(machine, machine_ns); !failed.empty()) {
+    notice(failed);
+    update_title(true);
+  }
+  if (recording_.recording()) {
+    update_title(false);
+  }
   pump(machine);
+  if (paused_ && !escape_held()) {
+    stay_paused(machine);
+  }
   const bool ending = escape_held();
   if (ending) {
     machine.keyboard().receive(escape_make);  // held: sent again at every poll
   }
   sleep_until_ns(pacer_.frame_done(steady_now_ns()));
+  const std::uint64_t now_ns = steady_now_ns();
+  screen_->update_pointer(now_ns);
+  if (screen_->notice_lapsed(now_ns)) {
+    stale_ = true;
+  }
   // The last frame is always shown: it is what the program leaves on screen.
-  if (presents_.due(steady_now_ns()) || ending || stale_) {
+  if (presents_.due(now_ns) || ending || stale_) {
     present(machine);
   }
   if (ending && hold_ && !quit_) {
     hold_last_frame(machine);
+  }
+}
+
+// The program stands still inside its keyboard poll, the machine clock
+// with it, until Alt+Pause resumes it or F10 lets one more frame through.
+void WindowHost::stay_paused(pc::Machine& machine) {
+  machine.clock().pause();
+  present(machine);
+  update_title(true);
+  while (paused_ && !step_ && !escape_held()) {
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, event_wait_ms) == 1) {
+      handle(event, machine);
+      pump(machine);
+    }
+    idle(machine);
+  }
+  step_ = false;
+  machine.clock().resume();
+  pacer_.restart();
+  update_title(true);
+}
+
+void WindowHost::idle(pc::Machine& machine) {
+  notice_stop_signal();
+  const std::uint64_t now_ns = steady_now_ns();
+  screen_->update_pointer(now_ns);
+  if (screen_->notice_lapsed(now_ns)) {
+    stale_ = true;
+  }
+  if (stale_) {
+    present(machine);
   }
 }
 
@@ -112,11 +201,7 @@ void WindowHost::wait_for_key(pc::Machine& machine) {
       handle(event, machine);
       pump(machine);
     }
-    notice_stop_signal();
-    if (stale_) {
-      screen_->redraw();
-      stale_ = false;
-    }
+    idle(machine);
   }
 }
 
@@ -137,11 +222,7 @@ void WindowHost::hold_last_frame(pc::Machine& machine) {
     if (SDL_WaitEventTimeout(&event, event_wait_ms) == 1) {
       handle(event, machine);
     }
-    notice_stop_signal();
-    if (stale_) {
-      screen_->redraw();
-      stale_ = false;
-    }
+    idle(machine);
   }
 }
 
@@ -150,7 +231,8 @@ std::unique_ptr<pc::Host> open_window(const Options& options, std::span<FrameSin
   auto screen = std::make_unique<SdlScreen>();
   const ScreenSettings settings{.scale = static_cast<int>(options.scale),
                                 .aspect = options.aspect,
-                                .fullscreen = options.fullscreen};
+                                .fullscreen = options.fullscreen,
+                                .scanlines = options.scanlines};
   if (!screen->open(settings, error)) {
     return nullptr;
   }

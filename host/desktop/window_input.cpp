@@ -58,32 +58,59 @@ void WindowHost::on_key(const SDL_KeyboardEvent& key, pc::Machine& machine) {
   }
 }
 
+// The window's own keys: they act once a press, and never reach the PC.
 bool WindowHost::front_end_key(const SDL_KeyboardEvent& key, pc::Machine& machine) {
   const SDL_Scancode scancode = key.keysym.scancode;
   const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
-  const bool alt_enter =
-      alt && (scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER);
-  if (scancode != SDL_SCANCODE_F9 && scancode != SDL_SCANCODE_F11 && scancode != SDL_SCANCODE_F12 &&
-      !alt_enter) {
-    return false;
+  const bool enter = scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER;
+  const bool pause = scancode == SDL_SCANCODE_PAUSE;
+  switch (scancode) {
+    case SDL_SCANCODE_F7:
+    case SDL_SCANCODE_F8:
+    case SDL_SCANCODE_F9:
+    case SDL_SCANCODE_F10:
+    case SDL_SCANCODE_F11:
+    case SDL_SCANCODE_F12: break;
+    default:
+      if (!(alt && (enter || pause))) {
+        return false;
+      }
   }
   if (key.repeat != 0) {
     return true;  // held down: one action a press
   }
-  if (scancode == SDL_SCANCODE_F9) {
-    recording_.toggle();
+  if (pause) {
+    set_paused(!paused_);
+  } else if (scancode == SDL_SCANCODE_F10) {
+    if (paused_) {
+      step_ = true;
+    } else {
+      set_paused(true);
+    }
+  } else if (scancode == SDL_SCANCODE_F9) {
+    notice(recording_.toggle(polls_ + 1));
+    update_title(true);
   } else if (scancode == SDL_SCANCODE_F12) {
-    save_screenshot(machine, run_outputs_);
+    notice(save_screenshot(machine, origin(), run_outputs_));
+  } else if (scancode == SDL_SCANCODE_F8) {
+    screen_->toggle_aspect();
+    notice(screen_->aspect() ? "4:3, as a CRT showed it (F8)" : "square pixels (F8)");
+  } else if (scancode == SDL_SCANCODE_F7) {
+    screen_->toggle_scanlines();
+    notice(!screen_->scanlines()         ? "scanlines off (F7)"
+           : screen_->scanlines_hidden() ? "scanlines need a scale of 2 or more"
+                                         : "scanlines on (F7)");
   } else {
     screen_->toggle_fullscreen();
   }
+  stale_ = true;
   return true;
 }
 
 void WindowHost::on_mouse_motion(const SDL_MouseMotionEvent& motion, pc::Machine& machine) {
-  // With a logical size set, SDL hands mouse events over in logical
-  // coordinates already.
-  const DriverPoint point = driver_point(motion.x, motion.y, screen_->logical());
+  screen_->pointer_moved(steady_now_ns());
+  const LogicalPoint at = logical_point(motion.x, motion.y, screen_->layout());
+  const DriverPoint point = driver_point(at.x, at.y, screen_->logical());
   machine.mouse().move_to(point.x, point.y);
 }
 
@@ -93,7 +120,8 @@ void WindowHost::on_mouse_button(const SDL_MouseButtonEvent& button, pc::Machine
     return;
   }
   // The driver notes where a press or release happened: move there first.
-  const DriverPoint point = driver_point(button.x, button.y, screen_->logical());
+  const LogicalPoint at = logical_point(button.x, button.y, screen_->layout());
+  const DriverPoint point = driver_point(at.x, at.y, screen_->logical());
   machine.mouse().move_to(point.x, point.y);
   buttons_ =
       static_cast<std::uint16_t>(button.state == SDL_PRESSED ? buttons_ | bit : buttons_ & ~bit);
@@ -107,6 +135,8 @@ void WindowHost::on_window(const SDL_WindowEvent& window) {
   switch (window.event) {
     case SDL_WINDOWEVENT_CLOSE: quit_ = true; break;
     case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_SIZE_CHANGED: stale_ = true; break;
     default: break;
   }

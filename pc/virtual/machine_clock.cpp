@@ -9,7 +9,8 @@ std::uint64_t MachineClock::now_ns() const {
   if (mode_ == ClockMode::virtual_time) {
     return virtual_ns_;
   }
-  const auto elapsed = std::chrono::steady_clock::now() - start_;
+  const auto now = paused_ ? paused_at_ : std::chrono::steady_clock::now();
+  const auto elapsed = now - start_;
   return static_cast<std::uint64_t>(
       std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count());
 }
@@ -17,6 +18,21 @@ std::uint64_t MachineClock::now_ns() const {
 void MachineClock::advance_ns(std::uint64_t ns) {
   if (mode_ == ClockMode::virtual_time) {
     virtual_ns_ += ns;
+  }
+}
+
+void MachineClock::pause() {
+  if (!paused_) {
+    paused_ = true;
+    paused_at_ = std::chrono::steady_clock::now();
+  }
+}
+
+void MachineClock::resume() {
+  if (paused_) {
+    paused_ = false;
+    // The time spent paused never happened for the machine.
+    start_ += std::chrono::steady_clock::now() - paused_at_;
   }
 }
 

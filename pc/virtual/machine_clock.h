@@ -21,11 +21,19 @@ class MachineClock {
   [[nodiscard]] std::uint64_t now_ns() const;
   // Moves virtual time on; real time moves by itself and ignores this.
   void advance_ns(std::uint64_t ns);
+  // Real time stops while paused (a front end's pause: the tick count and
+  // the display's retrace stand still) and goes on from where it stood.
+  // Virtual time moves only when advanced anyway.
+  void pause();
+  void resume();
+  [[nodiscard]] bool paused() const { return paused_; }
 
  private:
   ClockMode mode_;
   std::uint64_t virtual_ns_ = 0;
   std::chrono::steady_clock::time_point start_;
+  bool paused_ = false;
+  std::chrono::steady_clock::time_point paused_at_;
 };
 
 // The system timer runs at 1193182 Hz and the BIOS counts one tick every

@@ -144,14 +144,83 @@ TEST(CommandLine, HelpAndVersionEndAtOnceWithStatusZero) {
   const ScratchFolder folder;
   const auto help = run_program({MODE13_BINARY, "--help"}, folder.path());
   EXPECT_EQ(help.status, 0);
-  for (const char* option :
-       {"--headless", "--frames", "--ticks", "--fps", "--scale", "--aspect", "--fullscreen",
-        "--screenshot", "--record", "--dump", "--stats", "--plain", "--threads"}) {
+  for (const char* option : {"--headless", "--frames", "--ticks", "--fps", "--scale", "--aspect",
+                             "--scanlines", "--fullscreen", "--screenshot", "--record",
+                             "--every-frame", "--dump", "--stats", "--plain", "--threads"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
+  EXPECT_EQ(help.out, host::help_text());
+  EXPECT_EQ(run_program({MODE13_BINARY, "-h"}, folder.path()).out, help.out);
   const auto version = run_program({MODE13_BINARY, "--version"}, folder.path());
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("mode13 ", 0), 0U) << version.out;
+}
+
+// The help fits a terminal of 80 columns, tells the window's keys and
+// points to the docs.
+TEST(CommandLine, HelpFitsEightyColumnsAndTellsTheKeys) {
+  const std::string help = host::help_text();
+  std::size_t start = 0;
+  int lines = 0;
+  while (start < help.size()) {
+    const std::size_t end = help.find('\n', start);
+    const std::string line = help.substr(start, end - start);
+    EXPECT_LE(line.size(), 80U) << line;
+    EXPECT_EQ(line.find('\t'), std::string::npos) << line;
+    ++lines;
+    start = end == std::string::npos ? help.size() : end + 1;
+  }
+  EXPECT_GT(lines, 20);
+  const std::size_t keys = help.find("Keys in the window");
+  ASSERT_NE(keys, std::string::npos);
+  for (const char* key : {"Esc", "Alt+Pause", "F10", "F12", "F9", "F11", "Alt+Enter", "F8", "F7"}) {
+    EXPECT_NE(help.find(key, keys), std::string::npos) << key;
+  }
+  EXPECT_NE(help.find("docs/window.md"), std::string::npos);
+}
+
+// Options that would not do what they seem to get one line each, and the
+// run goes on: its files are still exactly what was asked for.
+TEST(CommandLine, OptionsThatDoNothingHereAreWarnedAboutInOneLine) {
+  const struct {
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      {{"--headless", "--dump", "a.bin", "--scale", "3"}, "--scale is for the window only"},
+      {{"--headless", "--dump", "a.bin", "--aspect", "--fullscreen"},
+       "--aspect, --fullscreen are for the window only"},
+      {{"--headless", "--dump", "a.bin", "--scanlines"}, "--scanlines is for the window only"},
+      {{"--headless"}, "writes nothing"},
+      {{"--headless", "--fps", "max"}, "writes nothing"},
+      {{"--headless", "--screenshot", "shot.gif"}, "does not end in .png"},
+      {{"--headless", "--record", "show.png"}, "does not end in .gif"},
+      {{"--headless", "--dump", "a.bin", "--every-frame"}, "there is no --record"},
+  };
+  for (const auto& c : cases) {
+    std::string joined;
+    for (const std::string& a : c.args) {
+      joined += a + " ";
+    }
+    SCOPED_TRACE(joined);
+    const ScratchFolder folder;
+    std::vector<std::string> argv = {MODE13_BINARY, "--frames", "1"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const auto finished = run_program(argv, folder.path());
+    EXPECT_EQ(finished.status, 0);
+    EXPECT_EQ(std::count(finished.err.begin(), finished.err.end(), '\n'), 1) << finished.err;
+    EXPECT_NE(finished.err.find(c.says), std::string::npos) << finished.err;
+  }
+  // Upper-case extensions are the same kinds; a usual run says nothing.
+  for (const std::vector<std::string>& quiet :
+       {std::vector<std::string>{"--screenshot", "SHOT.PNG", "--record", "show.Gif"},
+        std::vector<std::string>{"--dump", "a.bin", "--every-frame", "--record", "b.gif"}}) {
+    const ScratchFolder folder;
+    std::vector<std::string> argv = {MODE13_BINARY, "--headless", "--frames", "1"};
+    argv.insert(argv.end(), quiet.begin(), quiet.end());
+    const auto finished = run_program(argv, folder.path());
+    EXPECT_EQ(finished.status, 0);
+    EXPECT_EQ(finished.err, "");
+  }
 }
 
 }  // namespace

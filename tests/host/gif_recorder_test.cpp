@@ -128,11 +128,12 @@ std::vector<unsigned char> dump_after(std::uint32_t ticks, std::uint32_t frames,
 }
 
 std::filesystem::path record(std::uint32_t ticks, std::uint32_t frames, std::uint32_t fps,
-                             const ScratchFolder& folder) {
+                             const ScratchFolder& folder, bool every_frame = true) {
   host::Options options;
   options.ticks = ticks;
   options.frames = frames;
   options.fps = fps;
+  options.every_frame = every_frame;
   options.record = (folder.path() / "run.gif").string();
   EXPECT_EQ(run_headless(options), host::exit_ok);
   return options.record;
@@ -238,6 +239,68 @@ TEST(GifRecording, DelaysAddUpToTheEmulatedTime) {
       EXPECT_LE(delays[i], longest) << "image " << i;
     }
   }
+}
+
+// By default (no --every-frame) a recording is for web browsers, which play
+// a delay under 2 hundredths as 10: a frame becomes an image only 20 ms or
+// more after the last one, so at 70 frames a second every second frame, the
+// delays carrying the time; the last image is the run's last frame.
+TEST(GifRecording, ByDefaultNoDelayIsShorterThanBrowsersPlay) {
+  const struct {
+    std::uint32_t fps;
+    std::uint32_t frames;
+    int images;
+    int total_hundredths;
+  } cases[] = {
+      {70, 70, 35, 100},  // frames 1, 3, ..., 69, the last showing frame 70
+      {50, 50, 50, 100},  // 2 hundredths each already: every frame
+      {100, 10, 5, 10},   // every second frame
+      {70, 1, 1, 2},      // a lone frame, shown for 2 hundredths
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.frames) + " frames at " + std::to_string(c.fps) + " fps");
+    const ScratchFolder folder;
+    const Gif gif = decode(record(12345, c.frames, c.fps, folder, false));
+    ASSERT_TRUE(gif);
+    ASSERT_EQ(gif->ImageCount, c.images);
+    const std::vector<int> delays = delays_of(gif.get());
+    EXPECT_EQ(std::accumulate(delays.begin(), delays.end(), 0), c.total_hundredths);
+    for (std::size_t i = 0; i < delays.size(); ++i) {
+      EXPECT_GE(delays[i], 2) << "image " << i;
+    }
+    std::vector<std::uint8_t> canvas(pixels);
+    for (int k = 0; k < gif->ImageCount; ++k) {
+      compose(gif.get(), k, canvas);
+    }
+    const auto dump = dump_after(12345, c.frames, folder);
+    ASSERT_EQ(dump.size(), pixels + 768);
+    EXPECT_TRUE(std::equal(canvas.begin(), canvas.end(), dump.begin()));
+  }
+}
+
+// The file names the program and the run: its tick count and its frames,
+// and the headless command that draws the last one again.
+TEST(GifRecording, ACommentNamesTheProgramTheTicksAndTheFrames) {
+  const ScratchFolder folder;
+  const Gif gif = decode(record(4321, 7, 70, folder));
+  ASSERT_TRUE(gif);
+  std::string comment;
+  const auto take = [&comment](const ExtensionBlock* blocks, int count) {
+    for (int i = 0; i < count; ++i) {
+      if (blocks[i].Function == COMMENT_EXT_FUNC_CODE) {
+        comment.append(reinterpret_cast<const char*>(blocks[i].Bytes),
+                       static_cast<std::size_t>(blocks[i].ByteCount));
+      }
+    }
+  };
+  take(gif->ExtensionBlocks, gif->ExtensionBlockCount);
+  for (int k = 0; k < gif->ImageCount; ++k) {
+    take(gif->SavedImages[k].ExtensionBlocks, gif->SavedImages[k].ExtensionBlockCount);
+  }
+  EXPECT_EQ(comment.rfind("mode13 ", 0), 0U) << comment;
+  EXPECT_NE(comment.find("ticks 4321"), std::string::npos) << comment;
+  EXPECT_NE(comment.find("frames 1 to 7"), std::string::npos) << comment;
+  EXPECT_NE(comment.find("--headless --ticks 4321 --frames 7"), std::string::npos) << comment;
 }
 
 // What the recorder is given at each step, and the image it should write.

@@ -12,6 +12,7 @@
 #include "host/desktop/command_line.h"
 #include "host/desktop/run.h"
 #include "host/palette_widening.h"
+#include "tests/host/png_text.h"
 #include "tests/support/fresh_machine.h"
 #include "tests/support/sha256.h"
 #include "tests/support/subprocess.h"
@@ -153,28 +154,34 @@ TEST(HeadlessRun, ScreenshotIsTheScreenInTheWidenedDac) {
   EXPECT_EQ(host::widen_level(32), 130);
 }
 
+// Each output with a name of its own kind (a name of another kind gets a
+// warning line of its own).
+constexpr std::pair<const char*, const char*> output_names[] = {
+    {"--dump", "out.bin"}, {"--screenshot", "out.png"}, {"--record", "out.gif"}};
+
 TEST(HeadlessRun, UnwritableOutputGetsOneLineStatusOneAndNoFile) {
   const ScratchFolder folder;
-  for (const char* option : {"--dump", "--screenshot", "--record"}) {
+  for (const auto& [option, name] : output_names) {
     SCOPED_TRACE(option);
-    const auto finished = run_program(
-        {MODE13_BINARY, "--headless", "--frames", "1", option, "missing/out.file"}, folder.path());
+    const std::string path = std::string("missing/") + name;
+    const auto finished =
+        run_program({MODE13_BINARY, "--headless", "--frames", "1", option, path}, folder.path());
     EXPECT_EQ(finished.status, host::exit_failure);
     EXPECT_EQ(std::count(finished.err.begin(), finished.err.end(), '\n'), 1) << finished.err;
-    EXPECT_NE(finished.err.find("missing/out.file"), std::string::npos) << finished.err;
+    EXPECT_NE(finished.err.find(path), std::string::npos) << finished.err;
     EXPECT_TRUE(folder.entries().empty());
   }
 }
 
 // Run as root, the child is an unprivileged user, whom the permissions bind.
 TEST(HeadlessRun, ReadOnlyFolderGetsStatusOneAndNoFile) {
-  for (const char* option : {"--dump", "--screenshot", "--record"}) {
+  for (const auto& [option, name] : output_names) {
     SCOPED_TRACE(option);
     const ScratchFolder folder;
     std::filesystem::permissions(
         folder.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     const auto finished =
-        run_program({.argv = {MODE13_BINARY, "--headless", "--frames", "1", option, "out.file"},
+        run_program({.argv = {MODE13_BINARY, "--headless", "--frames", "1", option, name},
                      .folder = folder.path(),
                      .unprivileged = true});
     std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all);
@@ -210,10 +217,45 @@ TEST(HeadlessRun, OutOfMemoryIsReportedAsAFailureAndLeavesNoFile) {
 TEST(HeadlessRun, StatsReportFramesDrawn) {
   const ScratchFolder folder;
   const auto finished =
-      run_program({MODE13_BINARY, "--headless", "--frames", "12", "--stats"}, folder.path());
+      run_program({MODE13_BINARY, "--headless", "--ticks", "31337", "--frames", "12", "--stats"},
+                  folder.path());
   EXPECT_EQ(finished.status, 0);
+  EXPECT_EQ(finished.err.rfind("mode13: ticks 31337, set-up ", 0), 0U) << finished.err;
   EXPECT_NE(finished.err.find("12 frames drawn"), std::string::npos) << finished.err;
-  EXPECT_NE(finished.err.find("set-up"), std::string::npos) << finished.err;
+  // The set-up is a time measured from boot to the end of the first frame.
+  const std::size_t at = finished.err.find("set-up ") + 7;
+  EXPECT_GT(std::stod(finished.err.substr(at)), 0.0) << finished.err;
+}
+
+// Without --ticks the run's own tick count is named, so that it can be
+// given back to repeat the run.
+TEST(HeadlessRun, StatsNameTheTickCountARunWasGiven) {
+  const ScratchFolder folder;
+  const auto finished =
+      run_program({MODE13_BINARY, "--headless", "--frames", "1", "--stats"}, folder.path());
+  ASSERT_EQ(finished.status, 0);
+  ASSERT_EQ(finished.err.rfind("mode13: ticks ", 0), 0U) << finished.err;
+  const std::string ticks = finished.err.substr(14, finished.err.find(',') - 14);
+  const auto again = run_program(
+      {MODE13_BINARY, "--headless", "--frames", "1", "--stats", "--ticks", ticks}, folder.path());
+  EXPECT_EQ(again.err.rfind("mode13: ticks " + ticks + ",", 0), 0U) << again.err;
+}
+
+// A screenshot says which program drew it and how to draw it again.
+TEST(HeadlessRun, ScreenshotNamesTheProgramTheTicksAndTheFrames) {
+  const ScratchFolder folder;
+  ASSERT_EQ(run_program({MODE13_BINARY, "--headless", "--ticks", "4242", "--frames", "9",
+                         "--screenshot", "s.png"},
+                        folder.path())
+                .status,
+            0);
+  const auto texts = test_support::png_texts(folder.path() / "s.png");
+  EXPECT_EQ(texts.at("Software").rfind("mode13 ", 0), 0U);
+  EXPECT_EQ(texts.at("Ticks"), "4242");
+  EXPECT_EQ(texts.at("Frames"), "9");
+  EXPECT_NE(texts.at("Comment").find("mode13 --headless --ticks 4242 --frames 9"),
+            std::string::npos)
+      << texts.at("Comment");
 }
 
 }  // namespace

@@ -235,6 +235,11 @@ TEST(OutputFiles, ClosedPipeOnStderrChangesNothing) {
   }
 }
 
+// A file name of the option's own kind (another gets a warning line).
+std::string own_name(const std::string& option) {
+  return option == "--dump" ? "out.bin" : option == "--screenshot" ? "out.png" : "out.gif";
+}
+
 // The cause of a failed write, from the system, in one line (libpng says
 // nothing of its own); no file is left.
 TEST(OutputFiles, FullDiskNamesTheCauseInOneLine) {
@@ -250,7 +255,7 @@ TEST(OutputFiles, FullDiskNamesTheCauseInOneLine) {
         const char* cause;
       } targets[] = {
           {full, {}, "No space left on device"},
-          {"out.file", 1000, "File too large"},
+          {own_name(option), 1000, "File too large"},
       };
       for (const auto& target : targets) {
         SCOPED_TRACE(target.path);

@@ -51,7 +51,7 @@ TEST(RecordingSwitch, AFailedWriteEndsTheRecordingAtOnceWithItsCause) {
   const SizeLimitedFolder limited(20000);
   host::RecordingSwitch recording;
   testing::internal::CaptureStderr();
-  recording.toggle();
+  recording.toggle(1);
   const bool started = recording.recording();
   int frames = 0;
   for (; frames < 100 && recording.recording(); ++frames) {

@@ -122,8 +122,63 @@ TEST_F(WindowRun, PictureAfterNFramesEqualsTheHeadlessRun) {
   EXPECT_EQ(child.wait(window_timeout), 0) << child.error_output();
 }
 
-// Run as a newcomer runs it: no options. Escape held down on the keyboard
-// ends the demonstration, and the program with it.
+// Fullscreen from the start on a server without a window manager: the
+// window covers the screen from its corner, and the picture is in its
+// middle at the largest whole scale (4: 1280 x 800 of 1280 x 1024), black
+// above and below.
+TEST_F(WindowRun, FullscreenAtStartShowsTheWholePictureCentred) {
+  ASSERT_EQ(run_to_end(mode13({"--headless", "--ticks", "12345", "--frames", "100", "--dump",
+                               "headless.dump"}),
+                       window_timeout),
+            0);
+  const std::vector<std::uint8_t> dump = read_file(scratch_ / "headless.dump");
+  ASSERT_EQ(dump.size(), dump_bytes);
+  const Image picture = scaled_picture(dump, 4);
+  Image expected{XvfbServer::screen_width, XvfbServer::screen_height, {}};
+  expected.rgb.assign(
+      static_cast<std::size_t>(expected.width) * static_cast<std::size_t>(expected.height), 0);
+  const int top = (expected.height - picture.height) / 2;
+  for (int y = 0; y < picture.height; ++y) {
+    std::copy_n(picture.rgb.begin() + static_cast<std::ptrdiff_t>(y) * picture.width, picture.width,
+                expected.rgb.begin() + static_cast<std::ptrdiff_t>(y + top) * expected.width);
+  }
+
+  Launch launch = mode13({"--ticks", "12345", "--frames", "100", "--fullscreen"});
+  launch.set_env.emplace_back("MODE13_HOLD_LAST_FRAME", "1");
+  ChildProcess child(launch);
+  ASSERT_TRUE(child.wait_for_line("holding the last frame", window_timeout))
+      << child.error_output();
+  XDisplay x(xvfb_.display());
+  ASSERT_TRUE(x.ok());
+  const auto id = x.wait_for_window(child.pid(), window_timeout);
+  ASSERT_TRUE(id);
+  std::optional<Image> shown;
+  std::optional<Geometry> at;
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    shown = x.capture(*id);
+    at = x.geometry(*id);
+    if (shown && differences(*shown, expected) == 0) {
+      break;
+    }
+    std::this_thread::sleep_for(milliseconds(100));
+  }
+  ASSERT_TRUE(shown);
+  ASSERT_TRUE(at);
+  EXPECT_EQ(at->x, 0);
+  EXPECT_EQ(at->y, 0);
+  const std::size_t differing = differences(*shown, expected);
+  if (differing != 0) {
+    save_ppm(*shown, scratch_ / "window.ppm");
+    save_ppm(expected, scratch_ / "expected.ppm");
+  }
+  EXPECT_EQ(differing, 0U) << "see window.ppm and expected.ppm in " << scratch_;
+  EXPECT_TRUE(x.close(*id));
+  EXPECT_EQ(child.wait(window_timeout), 0) << child.error_output();
+}
+
+// Run as a newcomer runs it: no options. The window's keys and the run's
+// tick count are told at once, and nothing else; Escape held down on the
+// keyboard ends the demonstration, and the program with it.
 TEST_F(WindowRun, EscapeEndsItWithStatusZero) {
   ChildProcess child(mode13({}));
   XDisplay x(xvfb_.display());
@@ -135,7 +190,13 @@ TEST_F(WindowRun, EscapeEndsItWithStatusZero) {
   const std::optional<int> status = child.wait(window_timeout);
   xdotool({"keyup", "Escape"});
   EXPECT_EQ(status, 0) << child.error_output();
-  EXPECT_EQ(child.error_output(), "");
+  const std::vector<std::string> lines = lines_of(child.error_output());
+  ASSERT_EQ(lines.size(), 2U) << child.error_output();
+  for (const char* key : {"F12", "F9", "Alt+Pause", "F11", "Esc"}) {
+    EXPECT_NE(lines[0].find(key), std::string::npos) << key << " in " << lines[0];
+  }
+  EXPECT_EQ(lines[1].rfind("mode13: ticks ", 0), 0U) << lines[1];
+  EXPECT_NE(lines[1].find("--ticks "), std::string::npos) << lines[1];
 }
 
 TEST_F(WindowRun, ClosingTheWindowEndsItWithStatusZero) {
@@ -180,7 +241,10 @@ TEST_F(WindowRun, StopSignalsEndItLikeACloseAndFinishTheFiles) {
 TEST_F(WindowRun, RecordingThatCannotBeWrittenEndsItWithStatusOne) {
   ChildProcess child(mode13({"--scale", "2", "--record", "/dev/full"}));
   EXPECT_EQ(child.wait(window_timeout), 1) << child.error_output();
-  EXPECT_EQ(child.error_output(), "mode13: cannot write /dev/full: No space left on device\n");
+  // After the two lines every window run starts with (its keys, its ticks).
+  const std::vector<std::string> lines = lines_of(child.error_output());
+  ASSERT_EQ(lines.size(), 3U) << child.error_output();
+  EXPECT_EQ(lines[2], "mode13: cannot write /dev/full: No space left on device");
 }
 
 // With nowhere to show a window (no DISPLAY), one line that says so and

@@ -15,6 +15,13 @@ struct _XDisplay;  // Xlib's Display, kept out of the tests' headers
 
 namespace window_test {
 
+struct Geometry {
+  int x = 0;  // of the window's top left corner, on the screen
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
 struct Image {
   int width = 0;
   int height = 0;
@@ -38,6 +45,10 @@ class XDisplay {
   // The window's pixels as the X server holds them.
   std::optional<Image> capture(WindowId window);
   void focus(WindowId window);
+  // The window's title (_NET_WM_NAME, as SDL sets it).
+  std::string title(WindowId window);
+  // Where the window is on the screen, and its size.
+  std::optional<Geometry> geometry(WindowId window);
   bool close(WindowId window);
 
  private:

@@ -1,0 +1,207 @@
+// The window's own keys, as a user presses them, seen where a user sees
+// them: the window's title, its place on the screen, the files it writes.
+// There is no window manager on the test's X server.
+#include <png.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <regex>
+#include <thread>
+
+#include "host/palette_widening.h"
+#include "tests/host/png_text.h"
+#include "tests/window/window_fixture.h"
+#include "tests/window/x_display.h"
+
+namespace window_test {
+
+namespace {
+
+constexpr std::size_t screen_bytes = 64000;
+
+std::vector<std::uint8_t> read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The colour numbers of an indexed PNG.
+std::vector<std::uint8_t> png_pixels(const std::filesystem::path& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
+    return {};
+  }
+  image.format = PNG_FORMAT_RGB_COLORMAP;
+  std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image));
+  std::vector<png_byte> colormap(PNG_IMAGE_COLORMAP_SIZE(image));
+  if (png_image_finish_read(&image, nullptr, pixels.data(), 0, colormap.data()) == 0) {
+    return {};
+  }
+  return pixels;
+}
+
+class WindowKeys : public WindowTest {
+ protected:
+  // Starts mode13 with `args` and waits for its window.
+  void start(std::vector<std::string> args, bool hold = false) {
+    Launch launch = mode13(std::move(args));
+    if (hold) {
+      launch.set_env.emplace_back("MODE13_HOLD_LAST_FRAME", "1");
+    }
+    child_ = std::make_unique<ChildProcess>(launch);
+    x_ = std::make_unique<XDisplay>(xvfb_.display());
+    ASSERT_TRUE(x_->ok());
+    const auto id = x_->wait_for_window(child_->pid(), window_timeout);
+    ASSERT_TRUE(id) << child_->error_output();
+    window_ = *id;
+    x_->focus(window_);
+  }
+
+  bool key(const std::string& keys) {
+    return xdotool({"key", "--window", std::to_string(window_), keys});
+  }
+
+  // Waits until `done` holds for the title; the last title read.
+  std::string wait_for_title(const std::function<bool(const std::string&)>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + window_timeout;
+    std::string title = x_->title(window_);
+    while (!done(title) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(milliseconds(20));
+      title = x_->title(window_);
+    }
+    return title;
+  }
+
+  // The frame the title says the run is paused at; 0 if it does not say.
+  std::uint64_t paused_frame() {
+    static const std::regex paused("paused at frame ([0-9]+)");
+    std::smatch match;
+    const std::string title =
+        wait_for_title([](const std::string& t) { return std::regex_search(t, paused); });
+    return std::regex_search(title, match, paused) ? std::stoull(match[1]) : 0;
+  }
+
+  std::optional<Geometry> wait_for_geometry(int width, int height) {
+    const auto deadline = std::chrono::steady_clock::now() + window_timeout;
+    std::optional<Geometry> at = x_->geometry(window_);
+    while ((!at || at->width != width || at->height != height) &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(milliseconds(20));
+      at = x_->geometry(window_);
+    }
+    return at;
+  }
+
+  void close_and_expect_status_zero() {
+    EXPECT_TRUE(x_->close(window_));
+    EXPECT_EQ(child_->wait(window_timeout), 0) << child_->error_output();
+  }
+
+  std::unique_ptr<ChildProcess> child_;
+  std::unique_ptr<XDisplay> x_;
+  XDisplay::WindowId window_ = 0;
+};
+
+// Alt+Pause stops the run at a frame and it stays there; F10 runs exactly
+// one frame more each time. A screenshot of the paused frame, taken with the
+// scanlines on and a notice over the picture, holds neither, and names the
+// run: the headless run of its tick count and frame count draws the same.
+TEST_F(WindowKeys, PauseStepAndAScreenshotThatAHeadlessRunRepeats) {
+  ASSERT_NO_FATAL_FAILURE(start({"--ticks", "12345", "--scale", "2"}));
+  EXPECT_EQ(wait_for_title([](const std::string& t) { return t == "mode13"; }), "mode13");
+  ASSERT_TRUE(key("alt+Pause"));
+  const std::uint64_t frame = paused_frame();
+  ASSERT_GT(frame, 0U) << x_->title(window_);
+  std::this_thread::sleep_for(milliseconds(300));  // paused: nothing moves on
+  EXPECT_EQ(paused_frame(), frame);
+  for (std::uint64_t step = 1; step <= 2; ++step) {
+    ASSERT_TRUE(key("F10"));
+    const std::string want = "paused at frame " + std::to_string(frame + step) + " ";
+    EXPECT_NE(wait_for_title([&want](const std::string& t) {
+                return t.find(want) != std::string::npos;
+              }).find(want),
+              std::string::npos);
+  }
+  ASSERT_TRUE(key("F7"));  // scanlines on
+  ASSERT_TRUE(key("F12"));
+  const auto shot = scratch_ / "mode13-0000.png";
+  ASSERT_TRUE(child_->wait_for_line("screenshot mode13-0000.png", window_timeout))
+      << child_->error_output();
+  const auto texts = test_support::png_texts(shot);
+  ASSERT_EQ(texts.count("Frames"), 1U);
+  EXPECT_EQ(texts.at("Frames"), std::to_string(frame + 2));
+  EXPECT_EQ(texts.at("Ticks"), "12345");
+
+  ASSERT_EQ(run_to_end(mode13({"--headless", "--ticks", "12345", "--frames", texts.at("Frames"),
+                               "--dump", "headless.dump"}),
+                       window_timeout),
+            0);
+  const std::vector<std::uint8_t> dump = read_file(scratch_ / "headless.dump");
+  ASSERT_EQ(dump.size(), screen_bytes + 768);
+  const std::vector<std::uint8_t> pixels = png_pixels(shot);
+  ASSERT_EQ(pixels.size(), screen_bytes);
+  EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), dump.begin()));
+
+  ASSERT_TRUE(key("alt+Pause"));
+  EXPECT_EQ(wait_for_title([](const std::string& t) { return t == "mode13"; }), "mode13");
+  close_and_expect_status_zero();
+}
+
+// F9 says in the title that it records, and into which file; F9 again
+// finishes the file and the title is plain again.
+TEST_F(WindowKeys, TheTitleShowsARecording) {
+  ASSERT_NO_FATAL_FAILURE(start({"--scale", "2"}));
+  ASSERT_TRUE(key("F9"));
+  const std::string recording = wait_for_title([](const std::string& t) {
+    return t.find("recording mode13-0000.gif") != std::string::npos;
+  });
+  EXPECT_NE(recording.find("recording mode13-0000.gif"), std::string::npos) << recording;
+  EXPECT_NE(recording.find(" frames"), std::string::npos) << recording;
+  ASSERT_TRUE(key("F9"));
+  EXPECT_EQ(wait_for_title([](const std::string& t) { return t == "mode13"; }), "mode13");
+  EXPECT_TRUE(child_->wait_for_line("recorded ", window_timeout)) << child_->error_output();
+  EXPECT_TRUE(std::filesystem::exists(scratch_ / "mode13-0000.gif"));
+  close_and_expect_status_zero();
+}
+
+// Without a window manager nobody answers SDL's request for fullscreen: the
+// window covers the display itself, at its corner, and F11 puts it back.
+TEST_F(WindowKeys, FullscreenCoversTheScreenWithoutAWindowManager) {
+  ASSERT_NO_FATAL_FAILURE(start({"--scale", "2"}));
+  const auto windowed = wait_for_geometry(640, 400);
+  ASSERT_TRUE(windowed);
+  ASSERT_TRUE(key("F11"));
+  const auto full = wait_for_geometry(XvfbServer::screen_width, XvfbServer::screen_height);
+  ASSERT_TRUE(full);
+  EXPECT_EQ(full->x, 0);
+  EXPECT_EQ(full->y, 0);
+  EXPECT_EQ(full->width, XvfbServer::screen_width);
+  EXPECT_EQ(full->height, XvfbServer::screen_height);
+  ASSERT_TRUE(key("F11"));
+  const auto back = wait_for_geometry(640, 400);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->width, 640);
+  EXPECT_EQ(back->height, 400);
+  close_and_expect_status_zero();
+}
+
+// F8 gives the picture the 4:3 shape and back; a window that just held the
+// picture keeps holding it at its scale.
+TEST_F(WindowKeys, F8TogglesTheFourToThreeShape) {
+  ASSERT_NO_FATAL_FAILURE(start({"--scale", "2"}));
+  ASSERT_TRUE(wait_for_geometry(640, 400));
+  ASSERT_TRUE(key("F8"));
+  const auto tall = wait_for_geometry(640, 480);
+  ASSERT_TRUE(tall);
+  EXPECT_EQ(tall->height, 480);
+  ASSERT_TRUE(key("F8"));
+  const auto wide = wait_for_geometry(640, 400);
+  ASSERT_TRUE(wide);
+  EXPECT_EQ(wide->height, 400);
+  close_and_expect_status_zero();
+}
+
+}  // namespace
+
+}  // namespace window_test
