@@ -120,11 +120,12 @@ void warn_about(const Options& o, const CLI::App& app) {
       warn(o, "--every-frame applies to recordings, and there is no --record");
     }
   }
-  // A file of its own (not a device, a fifo, a folder, a path that cannot
-  // be written: those get their own answer) is told by its name.
+  // A file of its own (not a device, a fifo, /dev/stdout, a folder, a path
+  // that cannot be written: those get their own answer) is told by its
+  // name.
   const auto named_file = [](const std::string& path) {
     const OutputTarget target = resolve_output(path);
-    return target.error == 0 &&
+    return target.error == 0 && !target.in_place &&
            (target.kind == OutputKind::absent || target.kind == OutputKind::regular);
   };
   if (!o.screenshot.empty() && !has_extension(o.screenshot, ".png") && named_file(o.screenshot)) {
