@@ -95,6 +95,16 @@ bool window_manager_runs([[maybe_unused]] SDL_Window* window) {
 #endif
 }
 
+#ifdef MODE13_HAVE_X11
+// Xlib's own handler ends the process at any protocol error, and errors
+// arrive late: a request about a window the server has just let go of
+// (while the window closes) would turn a clean end into status 1. The
+// window goes on without the one request, as it would have to anyway.
+int ignore_x_error(Display* /*display*/, XErrorEvent* /*error*/) {
+  return 0;
+}
+#endif
+
 }  // namespace
 
 SdlScreen::Session::~Session() {
@@ -145,6 +155,9 @@ bool SdlScreen::open(const ScreenSettings& settings, std::string& error) {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver != nullptr && std::string_view(driver) == "x11") {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+#ifdef MODE13_HAVE_X11
+    XSetErrorHandler(ignore_x_error);
+#endif
   }
   aspect_ = settings.aspect;
   scanlines_ = settings.scanlines;

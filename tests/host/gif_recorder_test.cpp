@@ -437,7 +437,7 @@ TEST(GifRecorder, ThreadsChangeNoByteOfTheFile) {
     std::string name = std::to_string(threads);
     name += ".gif";
     const auto path = folder.path() / name;
-    host::GifRecorder recorder(path.string(), threads);
+    host::GifRecorder recorder(path.string(), {.threads = threads});
     std::uint64_t now_ns = 0;
     for (int round = 0; round < 3; ++round) {
       for (const Step& step : steps) {
