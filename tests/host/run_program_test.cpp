@@ -123,7 +123,8 @@ TEST(RunProgram, HelpVersionAndErrorsCarryTheProgramsName) {
   EXPECT_NE(bad.err.find("(see probe --help)"), std::string::npos) << bad.err;
 
   const Ran stats = run_probe(draws_and_returns_0, {"--headless", "--frames", "2", "--stats"});
-  EXPECT_EQ(stats.err.rfind("probe: set-up ", 0), 0U) << stats.err;
+  EXPECT_EQ(stats.err.rfind("probe: ticks ", 0), 0U) << stats.err;
+  EXPECT_NE(stats.err.find(", set-up "), std::string::npos) << stats.err;
 }
 
 // Programs that wait for a key through the BIOS, in the ways a program does:

@@ -82,11 +82,12 @@ TEST(WindowCommands, NumberedNamesPassOverTheRunsOwnOutputs) {
   options.dump = "mode13-0001.gif";
   const std::vector<host::OutputTarget> taken = host::run_outputs(options);
   testing::internal::CaptureStderr();
-  EXPECT_TRUE(host::save_screenshot(machine, taken));
+  EXPECT_EQ(host::save_screenshot(machine, {.ticks = 1, .frames = 1}, taken),
+            "screenshot mode13-0001.png");
   host::RecordingSwitch recording(taken);
-  recording.toggle();
+  recording.toggle(1);
   recording.frame_drawn(machine, 0);
-  recording.toggle();
+  recording.toggle(2);
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(err,
             "mode13: screenshot mode13-0001.png\n"

@@ -1,3 +1,5 @@
+#ifdef MODE13_HAVE_WINDOW
+
 #include "host/desktop/window_picture.h"
 
 #include <gtest/gtest.h>
@@ -157,3 +159,5 @@ TEST(NoticeText, DrawsItsGlyphsOnABox) {
 }
 
 }  // namespace
+
+#endif  // MODE13_HAVE_WINDOW
