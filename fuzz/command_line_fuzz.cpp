@@ -99,7 +99,8 @@ Outcome parse(const std::vector<std::string>& args) {
 bool same_options(const host::Options& a, const host::Options& b) {
   return a.headless == b.headless && a.frames == b.frames && a.ticks == b.ticks && a.fps == b.fps &&
          a.fps_given == b.fps_given && a.scale == b.scale && a.aspect == b.aspect &&
-         a.fullscreen == b.fullscreen && a.screenshot == b.screenshot && a.record == b.record &&
+         a.fullscreen == b.fullscreen && a.scanlines == b.scanlines &&
+         a.every_frame == b.every_frame && a.screenshot == b.screenshot && a.record == b.record &&
          a.dump == b.dump && a.stats == b.stats && a.plain == b.plain;
 }
 
@@ -133,6 +134,8 @@ std::vector<std::string> written_back(const host::Options& o) {
   }
   flag(o.aspect, "--aspect");
   flag(o.fullscreen, "--fullscreen");
+  flag(o.scanlines, "--scanlines");
+  flag(o.every_frame, "--every-frame");
   text(o.screenshot, "--screenshot");
   text(o.record, "--record");
   text(o.dump, "--dump");

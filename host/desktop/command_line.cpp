@@ -82,10 +82,6 @@ Exit status: 0 when the demonstration ended, 2 for a bad command line,
 More: docs/window.md (the window), docs/recording.md (recordings).
 )";
 
-void warn(const Options& o, const std::string& message) {
-  say(o.name, message);
-}
-
 // True when `path` ends in `extension`, in any case.
 bool has_extension(const std::string& path, std::string_view extension) {
   if (path.size() < extension.size()) {
@@ -100,7 +96,9 @@ bool has_extension(const std::string& path, std::string_view extension) {
 // Options that would not do what they seem to are warned about, and the run
 // goes on: the files it writes are still exactly what was asked for, and a
 // script that passes one set of options to every run keeps working.
-void warn_about(const Options& o, const CLI::App& app) {
+std::vector<std::string> warnings_for(const Options& o, const CLI::App& app) {
+  std::vector<std::string> warnings;
+  const auto warn = [&warnings](std::string line) { warnings.push_back(std::move(line)); };
   if (o.headless) {
     std::string window_only;
     int named = 0;
@@ -110,14 +108,14 @@ void warn_about(const Options& o, const CLI::App& app) {
       }
     }
     if (named > 0) {
-      warn(o, window_only + (named == 1 ? " is" : " are") +
-                  " for the window only; --headless files are always 320 x 200");
+      warn(window_only + (named == 1 ? " is" : " are") +
+           " for the window only; --headless files are always 320 x 200");
     }
     if (o.screenshot.empty() && o.record.empty() && o.dump.empty() && !o.stats) {
-      warn(o, "--headless with no --screenshot, --record, --dump or --stats writes nothing");
+      warn("--headless with no --screenshot, --record, --dump or --stats writes nothing");
     }
     if (o.every_frame && o.record.empty()) {
-      warn(o, "--every-frame applies to recordings, and there is no --record");
+      warn("--every-frame applies to recordings, and there is no --record");
     }
   }
   // A file of its own (not a device, a fifo, /dev/stdout, a folder, a path
@@ -129,11 +127,12 @@ void warn_about(const Options& o, const CLI::App& app) {
            (target.kind == OutputKind::absent || target.kind == OutputKind::regular);
   };
   if (!o.screenshot.empty() && !has_extension(o.screenshot, ".png") && named_file(o.screenshot)) {
-    warn(o, "--screenshot writes a PNG, but " + o.screenshot + " does not end in .png");
+    warn("--screenshot writes a PNG, but " + o.screenshot + " does not end in .png");
   }
   if (!o.record.empty() && !has_extension(o.record, ".gif") && named_file(o.record)) {
-    warn(o, "--record writes a GIF, but " + o.record + " does not end in .gif");
+    warn("--record writes a GIF, but " + o.record + " does not end in .gif");
   }
+  return warnings;
 }
 
 void usage_error(const std::string& program, const std::string& message) {
@@ -300,7 +299,7 @@ Parsed parse_command_line(int argc, const char* const* argv, const Identity& ide
   if (!check_outputs(app, o)) {
     return bad();
   }
-  warn_about(o, app);
+  parsed.warnings = warnings_for(o, app);
   return parsed;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -34,6 +35,10 @@ inline constexpr int exit_usage = 2;
 struct Parsed {
   Options options;
   std::optional<int> exit_status;  // set when the program ends here (help, version, error)
+  // Options that will not do what they seem to, one line each, for the
+  // runner to say before the run (the parser itself prints only help, the
+  // version and errors).
+  std::vector<std::string> warnings;
 };
 
 // Who answers --help and --version, and names itself in every message.
@@ -51,8 +56,9 @@ Identity mode13_identity();
 Identity program_identity(const std::string& name, const std::string& version,
                           const std::string& summary, const char* argv0);
 
-// Parses argv; prints help, the version or one line naming the bad option,
-// and one line for each option that will not do what it seems to.
+// Parses argv; prints help, the version or one line naming the bad option;
+// gives a line in `warnings` for each option that will not do what it
+// seems to.
 Parsed parse_command_line(int argc, const char* const* argv,
                           const Identity& identity = mode13_identity());
 

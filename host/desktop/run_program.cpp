@@ -3,6 +3,7 @@
 #include <string>
 
 #include "host/desktop/command_line.h"
+#include "host/desktop/messages.h"
 #include "host/desktop/run.h"
 #include "host/desktop/threads.h"
 
@@ -33,6 +34,9 @@ int run_program(int argc, char** argv, Program program, const ProgramInfo& info)
   const host::Parsed parsed = host::parse_command_line(argc, argv, identity);
   if (parsed.exit_status) {
     return *parsed.exit_status;
+  }
+  for (const std::string& warning : parsed.warnings) {
+    host::say(parsed.options.name, warning);
   }
   std::optional<host::ProgramFailure> failure;
   if (info.failure_status) {
