@@ -1,5 +1,7 @@
 #include "host/desktop/gif_images.h"
 
+#include <algorithm>
+#include <array>
 #include <system_error>
 
 namespace host {
@@ -9,6 +11,49 @@ constexpr int colour_bits = 8;
 // LZW's worst case for a whole screen: 12-bit codes, and a byte of length
 // every 255.
 constexpr std::size_t worst_image_bytes = screen_pixels * 12 / 8 + screen_pixels / 128 + 2048;
+// Within the rectangle most pixels may be as they were (the demonstration
+// changes about a third of them); written as a colour that no changed pixel
+// has, and that the image declares transparent, they leave the picture as it
+// is and shrink to long runs that LZW codes in a few bits. If the changed
+// pixels use every colour, there is none to spare.
+int unused_colour(const GifImages::Image& image) {
+  const ScreenRect& rect = image.rect;
+  std::array<bool, 256> used{};
+  for (int y = rect.top; y < rect.top + rect.height; ++y) {
+    const std::size_t at = static_cast<std::size_t>(y) * screen_width;
+    for (std::size_t x = static_cast<std::size_t>(rect.left);
+         x < static_cast<std::size_t>(rect.left + rect.width); ++x) {
+      if (image.was[at + x] != image.now[at + x]) {
+        used[image.now[at + x]] = true;
+      }
+    }
+  }
+  const auto* unused = std::find(used.begin(), used.end(), false);
+  return unused == used.end() ? NO_TRANSPARENT_COLOR : static_cast<int>(unused - used.begin());
+}
+
+// The rectangle's rows one after another, unchanged pixels as the
+// transparent colour where there is one.
+void fill_pixels(GifImages::Image& image) {
+  const ScreenRect& rect = image.rect;
+  const auto width = static_cast<std::size_t>(rect.width);
+  GifPixelType* out = image.pixels.data();
+  for (int y = rect.top; y < rect.top + rect.height; ++y, out += width) {
+    const std::size_t at =
+        static_cast<std::size_t>(y) * screen_width + static_cast<std::size_t>(rect.left);
+    const std::uint8_t* now = image.now.data() + at;
+    if (image.transparent == NO_TRANSPARENT_COLOR) {
+      std::copy_n(now, width, out);
+    } else {
+      const std::uint8_t* was = image.was.data() + at;
+      const auto unchanged = static_cast<GifPixelType>(image.transparent);
+      for (std::size_t x = 0; x < width; ++x) {
+        out[x] = was[x] == now[x] ? unchanged : now[x];
+      }
+    }
+  }
+}
+
 }  // namespace
 
 // A giflib writer into memory. It writes a screen descriptor once, as giflib
@@ -36,6 +81,8 @@ class GifImages::Encoder {
   Encoder& operator=(const Encoder&) = delete;
 
   void encode(Image& image) {
+    image.transparent = image.see_through ? unused_colour(image) : NO_TRANSPARENT_COLOR;
+    fill_pixels(image);
     image.bytes.clear();
     image.encoded = ready_ && put(image);
     collecting_ = nullptr;

@@ -28,15 +28,22 @@ namespace host {
 class GifImages {
  public:
   struct Image {
+    // Given:
     ScreenRect rect;
     std::uint16_t delay = 0;
-    int transparent = NO_TRANSPARENT_COLOR;
+    bool see_through = false;  // unchanged pixels as a spare transparent colour
     bool local_colours = false;
-    std::vector<GifColorType> colours = std::vector<GifColorType>(256);           // when local
+    std::vector<GifColorType> colours = std::vector<GifColorType>(256);  // when local
+    // The screen before and with this image, the rectangle's rows.
+    std::vector<std::uint8_t> was = std::vector<std::uint8_t>(screen_pixels);
+    std::vector<std::uint8_t> now = std::vector<std::uint8_t>(screen_pixels);
+    // Worked out by the encoder:
+    int transparent = NO_TRANSPARENT_COLOR;
     std::vector<GifPixelType> pixels = std::vector<GifPixelType>(screen_pixels);  // rect, by rows
     std::vector<std::uint8_t> bytes;  // the image descriptor, colours and LZW data
     bool encoded = false;             // false: giflib failed
   };
+
   // Writes one encoded image into the file; false if that failed.
   using Writer = std::function<bool(const Image&)>;
 

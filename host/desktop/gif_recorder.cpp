@@ -80,9 +80,7 @@ struct GifRecorder::State {
   bool open();
   bool start(const Dac& dac);
   bool put_held(std::uint16_t delay);
-  [[nodiscard]] int unused_colour(const ScreenRect& rect) const;
   bool put_control(std::uint16_t delay, int transparent);
-  void fill_pixels(GifImages::Image& image) const;
   bool write_image(const GifImages::Image& image);
   bool close_gif();
   bool put_comment();
@@ -150,37 +148,22 @@ bool GifRecorder::State::put_held(std::uint16_t delay) {
   }
   image->rect = rect;
   image->delay = delay;
-  image->transparent = palette_changed ? NO_TRANSPARENT_COLOR : unused_colour(rect);
+  image->see_through = !palette_changed;
   image->local_colours = held_dac != global_dac;
   if (image->local_colours) {
     widen_into(image->colours.data(), held_dac);
   }
-  fill_pixels(*image);
+  // The rectangle's rows as they were and as they are now; the encoder
+  // works out the rest.
+  const auto from = static_cast<std::ptrdiff_t>(rect.top) * screen_width;
+  const auto count = static_cast<std::ptrdiff_t>(rect.height) * screen_width;
+  std::copy_n(shown.begin() + from, count, image->was.begin() + from);
+  std::copy_n(held.begin() + from, count, image->now.begin() + from);
   images->submit();
   ++this->images_put;
   std::swap(shown, held);
   shown_dac = held_dac;
   return true;
-}
-
-// Within the rectangle most pixels may be as they were (the demonstration
-// changes about a third of them); written as a colour that no changed pixel
-// has, and that the image declares transparent, they leave the picture as it
-// is and shrink to long runs that LZW codes in a few bits. If the changed
-// pixels use every colour, there is none to spare.
-int GifRecorder::State::unused_colour(const ScreenRect& rect) const {
-  std::array<bool, colour_count> used{};
-  for (int y = rect.top; y < rect.top + rect.height; ++y) {
-    const std::size_t at = static_cast<std::size_t>(y) * screen_width;
-    for (std::size_t x = static_cast<std::size_t>(rect.left);
-         x < static_cast<std::size_t>(rect.left + rect.width); ++x) {
-      if (shown[at + x] != held[at + x]) {
-        used[held[at + x]] = true;
-      }
-    }
-  }
-  const auto* unused = std::find(used.begin(), used.end(), false);
-  return unused == used.end() ? NO_TRANSPARENT_COLOR : static_cast<int>(unused - used.begin());
 }
 
 bool GifRecorder::State::put_control(std::uint16_t delay, int transparent) {
@@ -192,28 +175,6 @@ bool GifRecorder::State::put_control(std::uint16_t delay, int transparent) {
   const std::size_t size = EGifGCBToExtension(&control, bytes.data());
   return EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(size), bytes.data()) ==
          GIF_OK;
-}
-
-// The rectangle's rows one after another, unchanged pixels as the
-// transparent colour where there is one.
-void GifRecorder::State::fill_pixels(GifImages::Image& image) const {
-  const ScreenRect& rect = image.rect;
-  const auto width = static_cast<std::size_t>(rect.width);
-  GifPixelType* out = image.pixels.data();
-  for (int y = rect.top; y < rect.top + rect.height; ++y, out += width) {
-    const std::size_t at =
-        static_cast<std::size_t>(y) * screen_width + static_cast<std::size_t>(rect.left);
-    const std::uint8_t* now = held.data() + at;
-    if (image.transparent == NO_TRANSPARENT_COLOR) {
-      std::copy_n(now, width, out);
-    } else {
-      const std::uint8_t* was = shown.data() + at;
-      const auto unchanged = static_cast<GifPixelType>(image.transparent);
-      for (std::size_t x = 0; x < width; ++x) {
-        out[x] = was[x] == now[x] ? unchanged : now[x];
-      }
-    }
-  }
 }
 
 // An image coded on its own, written after its control block.
