@@ -24,7 +24,7 @@ packages_tests=(
   clang libclang-rt-dev libssl-dev
   clang-format clang-tidy
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool x11-apps libx11-dev
+  xvfb xdotool x11-apps libx11-dev openbox
   # the install and package tests: cpack's dependency search, the man page
   # as man shows it, the desktop entry's check
   dpkg-dev man-db groff-base bsdextrautils desktop-file-utils

@@ -186,6 +186,51 @@ TEST_F(WindowKeys, FullscreenCoversTheScreenWithoutAWindowManager) {
   close_and_expect_status_zero();
 }
 
+// With a window manager, fullscreen is its to give: F11 asks it, and the
+// window covers the screen; F11 again gives the window back its size.
+TEST_F(WindowKeys, FullscreenWithAWindowManager) {
+#ifndef OPENBOX_PROGRAM
+  GTEST_SKIP() << "no openbox here (scripts/setup.sh --tests installs it)";
+#else
+  const ChildProcess manager(Launch{.program = OPENBOX_PROGRAM,
+                                    .args = {"--sm-disable"},
+                                    .set_env = {{"DISPLAY", xvfb_.display()}},
+                                    .unset_env = {},
+                                    .directory = scratch_.string()});
+  {
+    XDisplay x(xvfb_.display());
+    ASSERT_TRUE(x.ok());
+    const auto deadline = std::chrono::steady_clock::now() + window_timeout;
+    while (!x.window_manager_running() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(milliseconds(20));
+    }
+    ASSERT_TRUE(x.window_manager_running());
+  }
+  ASSERT_NO_FATAL_FAILURE(start({"--scale", "2"}));
+  ASSERT_TRUE(wait_for_geometry(640, 400));
+  // A request for fullscreen goes to the manager, which hears it only for
+  // a window it manages: one it has framed.
+  const auto deadline = std::chrono::steady_clock::now() + window_timeout;
+  while (!x_->framed(window_) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(milliseconds(20));
+  }
+  ASSERT_TRUE(x_->framed(window_));
+  ASSERT_TRUE(key("F11"));
+  const auto full = wait_for_geometry(XvfbServer::screen_width, XvfbServer::screen_height);
+  ASSERT_TRUE(full);
+  EXPECT_EQ(full->x, 0);
+  EXPECT_EQ(full->y, 0);
+  EXPECT_EQ(full->width, XvfbServer::screen_width);
+  EXPECT_EQ(full->height, XvfbServer::screen_height);
+  ASSERT_TRUE(key("F11"));
+  const auto back = wait_for_geometry(640, 400);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->width, 640);
+  EXPECT_EQ(back->height, 400);
+  close_and_expect_status_zero();
+#endif
+}
+
 // F8 gives the picture the 4:3 shape and back; a window that just held the
 // picture keeps holding it at its scale.
 TEST_F(WindowKeys, F8TogglesTheFourToThreeShape) {

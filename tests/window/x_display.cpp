@@ -54,32 +54,71 @@ bool XDisplay::viewable(WindowId window) const {
          attributes.map_state == IsViewable;
 }
 
+// The viewable window of `pid` among `parent`'s children, or among their
+// children: a window manager puts each top-level window into a frame of its
+// own.
+std::optional<XDisplay::WindowId> XDisplay::find_window(pid_t pid, WindowId parent, int depth) {
+  Window root_return = 0;
+  Window parent_return = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  std::optional<WindowId> found;
+  if (XQueryTree(display_, parent, &root_return, &parent_return, &children, &count) != 0) {
+    for (unsigned int i = 0; i < count && !found; ++i) {
+      if (pid_of(children[i]) == pid && viewable(children[i])) {
+        found = children[i];
+      } else if (depth > 1) {
+        found = find_window(pid, children[i], depth - 1);
+      }
+    }
+  }
+  if (children != nullptr) {
+    XFree(children);
+  }
+  return found;
+}
+
 std::optional<XDisplay::WindowId> XDisplay::wait_for_window(pid_t pid,
                                                             std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (std::chrono::steady_clock::now() < deadline) {
-    Window root_return = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    std::optional<WindowId> found;
-    if (XQueryTree(display_, DefaultRootWindow(display_), &root_return, &parent, &children,
-                   &count) != 0) {
-      for (unsigned int i = 0; i < count && !found; ++i) {
-        if (pid_of(children[i]) == pid && viewable(children[i])) {
-          found = children[i];
-        }
-      }
-    }
-    if (children != nullptr) {
-      XFree(children);
-    }
-    if (found) {
+    if (const auto found = find_window(pid, DefaultRootWindow(display_), 2)) {
       return found;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return std::nullopt;
+}
+
+bool XDisplay::framed(WindowId window) {
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(display_, window, &root, &parent, &children, &count) == 0) {
+    return false;
+  }
+  if (children != nullptr) {
+    XFree(children);
+  }
+  return parent != root;
+}
+
+bool XDisplay::window_manager_running() {
+  const Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  const bool found =
+      XGetWindowProperty(display_, DefaultRootWindow(display_), check, 0, 1, False, XA_WINDOW,
+                         &type, &format, &count, &after, &data) == Success &&
+      type == XA_WINDOW && count == 1;
+  if (data != nullptr) {
+    XFree(data);
+  }
+  return found;
 }
 
 std::optional<Image> XDisplay::capture(WindowId window) {

@@ -45,6 +45,10 @@ class XDisplay {
   // The window's pixels as the X server holds them.
   std::optional<Image> capture(WindowId window);
   void focus(WindowId window);
+  // Whether a window manager has taken the window into a frame of its own.
+  bool framed(WindowId window);
+  // Whether a window manager has said that it runs (EWMH).
+  bool window_manager_running();
   // The window's title (_NET_WM_NAME, as SDL sets it).
   std::string title(WindowId window);
   // Where the window is on the screen, and its size.
@@ -53,6 +57,7 @@ class XDisplay {
 
  private:
   [[nodiscard]] std::optional<pid_t> pid_of(WindowId window) const;
+  std::optional<WindowId> find_window(pid_t pid, WindowId parent, int depth);
   [[nodiscard]] bool viewable(WindowId window) const;
 
   _XDisplay* display_ = nullptr;
