@@ -29,8 +29,8 @@ packages_tests=(
   # as man shows it, the desktop entry's check
   dpkg-dev man-db groff-base bsdextrautils desktop-file-utils
 )
-# The browser edition.
-packages_web=()
+# The browser edition: its compiler, and the browser and node its tests run in.
+packages_web=(emscripten chromium nodejs)
 # The DOS edition: clang's 32-bit C++ headers come with g++-multilib; DOSBox
 # and Bochs (with its BIOS, VGA BIOS and SDL display) run the programs in
 # the tests.

@@ -1,0 +1,35 @@
+// Test runs on the page give the desktop edition's dumps: the reference
+// runs' sums, and any other run's.
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+
+import { nativeRun, shaShown, testRunSha, withPage } from './support.mjs';
+
+test('reference runs give the reference dumps', async () => {
+  const cases = [
+    [12345, 1, '15dbaef3d1e3bddc5f6aa18a860ca7d5464bd8ad6f7ef8900438183b93444e9c'],
+    [12345, 100, 'd356e9a1de9233a1c2524a6c6cf098ef008180001abb613b95c1df8a22562b83'],
+    [0, 1000, 'edc469138d409556e1e4cf220a49f8beea55818895a85e1ca1bd10cbb3af492b'],
+  ];
+  for (const [ticks, frames, sha256] of cases) {
+    assert.equal(await testRunSha(ticks, frames), sha256, `ticks ${ticks} frames ${frames}`);
+  }
+});
+
+test('test runs give the desktop edition dumps', async () => {
+  // The largest tick count, a day's last tick, a count past 2^31.
+  const cases = [[4294967295, 3], [1573039, 71], [2147483648, 250]];
+  for (const [ticks, frames] of cases) {
+    assert.equal(await testRunSha(ticks, frames), nativeRun(ticks, frames).sha256,
+      `ticks ${ticks} frames ${frames}`);
+  }
+});
+
+test('a test run runs again with the same result', async () => {
+  await withPage('?ticks=12345&frames=100', async (page) => {
+    const first = await page.until(shaShown, 60000);
+    await page.evaluate(`document.getElementById('run').click()`);
+    await page.until(`!document.getElementById('dump-sha256').textContent`);
+    assert.equal(await page.until(shaShown, 60000), first);
+  });
+});

@@ -1,0 +1,38 @@
+// The page's screenshot button: a PNG with the desktop screenshot's colours.
+import assert from 'node:assert/strict';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { test } from 'node:test';
+
+import { colours, decodeIndexedPng } from './png_decode.mjs';
+import { browser, nativeRun, shaShown, withPage } from './support.mjs';
+
+test('the screenshot has the desktop screenshot colours', async () => {
+  const ticks = 12345;
+  const frames = 100;
+  const dir = mkdtempSync(join(tmpdir(), 'mode13-download-'));
+  try {
+    await browser.send('Browser.setDownloadBehavior',
+      { behavior: 'allow', downloadPath: dir, eventsEnabled: true });
+    const name = await withPage(`?ticks=${ticks}&frames=${frames}`, async (page) => {
+      await page.until(shaShown, 60000);
+      const started = browser.waitFor('Browser.downloadWillBegin');
+      const done = browser.waitFor('Browser.downloadProgress', (p) => p.state !== 'inProgress');
+      await page.evaluate(`document.getElementById('screenshot').click()`);
+      const { suggestedFilename } = await started;
+      assert.equal((await done).state, 'completed');
+      return suggestedFilename;
+    });
+    assert.equal(name, `mode13-ticks${ticks}-frame${frames}.png`);
+    const shot = decodeIndexedPng(readFileSync(join(dir, name)));
+    const desktop = decodeIndexedPng(nativeRun(ticks, frames, true).png);
+    assert.equal(shot.width, 320);
+    assert.equal(shot.height, 200);
+    assert.ok(colours(shot).equals(colours(desktop)), 'every pixel the same colour');
+    // Indexed as the desktop's: the same colour numbers and palette.
+    assert.ok(shot.palette.equals(desktop.palette) && shot.pixels.equals(desktop.pixels));
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+});

@@ -1,0 +1,150 @@
+// What the page calls: start a run, hand in keys and the mouse, change the
+// speed, ask to stop, read the screen. The run is the one thread: the page's
+// calls arrive while the program sleeps at a keyboard poll (web_host.h).
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+#include "demo/driver.h"
+#include "host/changed_rect.h"
+#include "host/palette_widening.h"
+#include "host/pc_keys.h"
+#include "host/screen_image.h"
+#include "pc/virtual/machine.h"
+#include "web/web_host.h"
+
+namespace {
+
+// The run's front end; it lives outside the program's stack, which holds
+// only what the program itself keeps there.
+std::optional<web::WebHost> front_end;
+web::WebHost* running = nullptr;
+std::array<char, 32> key_code{};
+std::array<std::uint8_t, host::dump_bytes> dump{};
+// The screenshot's bytes: the colour numbers, then the DAC widened to 8 bits.
+std::array<std::uint8_t, host::screen_bytes + host::dac_bytes> snapshot{};
+
+bool takes_input() {
+  return running != nullptr && !running->test_run();
+}
+
+}  // namespace
+
+extern "C" {
+
+// Boots the machine with `ticks` and runs the demonstration on it until
+// Escape (frames 0) or, as a test run, for exactly `frames` frames. Returns
+// the program's status: 0 after Escape, 1 when it had no memory.
+EMSCRIPTEN_KEEPALIVE int web_run(std::uint32_t ticks, std::uint32_t frames, int paced) {
+  if (running != nullptr) {
+    return -1;  // one run at a time, like the machine
+  }
+  web::WebHost& host = front_end.emplace(web::RunSettings{.frames = frames, .paced = paced != 0});
+  pc::Machine& machine = pc::machine();
+  machine.boot({.tick_count = ticks,
+                .mouse_installed = true,
+                .clock = host.test_run() ? pc::ClockMode::virtual_time : pc::ClockMode::real_time});
+  machine.attach(&host);
+  running = &host;
+  const int status = demo::main();
+  host.present(machine);  // the last frame stays on the page
+  running = nullptr;
+  machine.attach(nullptr);
+  return status;
+}
+
+// Where the page writes the DOM's KeyboardEvent.code of a key (ASCII, NUL
+// at the end) before web_key. (The page calls the module's functions
+// directly while a run sleeps: emscripten's ccall would take the call for a
+// sleeping one and hand it the run's result.)
+EMSCRIPTEN_KEEPALIVE char* web_key_code() {
+  return key_code.data();
+}
+
+// The key at the position web_key_code names went down or up.
+EMSCRIPTEN_KEEPALIVE void web_key(int down) {
+  const std::string_view code(key_code.data(), strnlen(key_code.data(), key_code.size()));
+  if (!takes_input()) {
+    return;
+  }
+  const host::KeyBytes bytes = host::key_bytes(host::pc_key_from_dom_code(code), down != 0);
+  for (const std::uint8_t byte : bytes.view()) {
+    pc::machine().keyboard().receive(byte);
+  }
+}
+
+// The mouse over the picture: a pixel (column 0..319, row 0..199) and the
+// driver's button bits (1 left, 2 right, 4 middle).
+EMSCRIPTEN_KEEPALIVE void web_mouse(int column, int row, int buttons) {
+  if (!takes_input()) {
+    return;
+  }
+  // The driver notes where a press or release happened: move there first.
+  const auto x = static_cast<std::int16_t>(std::clamp(column, 0, host::screen_width - 1) * 2);
+  const auto y = static_cast<std::int16_t>(std::clamp(row, 0, host::screen_height - 1));
+  pc::machine().mouse().move_to(x, y);
+  pc::machine().mouse().set_buttons(static_cast<std::uint16_t>(buttons & 0x07));
+}
+
+EMSCRIPTEN_KEEPALIVE void web_set_paced(int paced) {
+  if (running != nullptr) {
+    running->set_paced(paced != 0);
+  }
+}
+
+// Holds Escape down from the next frame on: the program ends itself.
+EMSCRIPTEN_KEEPALIVE void web_stop() {
+  if (running != nullptr) {
+    running->stop();
+  }
+}
+
+// Frames drawn in the current run, or in the last one.
+EMSCRIPTEN_KEEPALIVE double web_frames() {
+  return front_end ? static_cast<double>(front_end->frames()) : 0.0;
+}
+
+// The 64768 bytes of the dump of the machine's screen now.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* web_dump() {
+  pc::Machine& machine = pc::machine();
+  host::dump_into({machine.video_memory().first(host::screen_bytes), machine.dac().levels()}, dump);
+  return dump.data();
+}
+
+// The screen now as a screenshot holds it: 64000 colour numbers, then the
+// 256 palette entries widened to 8-bit red, green, blue.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* web_snapshot() {
+  pc::Machine& machine = pc::machine();
+  const auto pixels = machine.video_memory().first(host::screen_bytes);
+  std::copy(pixels.begin(), pixels.end(), snapshot.begin());
+  const auto levels = machine.dac().levels();
+  std::transform(levels.begin(), levels.end(), snapshot.begin() + host::screen_bytes,
+                 host::widen_level);
+  return snapshot.data();
+}
+
+// For scripts that check the keyboard's path: the last byte at port 0x60,
+// and the oldest key word in the BIOS buffer, taken out as int 0x16 would
+// (-1 when there is none). The demonstration itself reads only the port.
+EMSCRIPTEN_KEEPALIVE int web_port_0x60() {
+  return pc::machine().keyboard().data();
+}
+
+EMSCRIPTEN_KEEPALIVE int web_read_key() {
+  const std::optional<std::uint16_t> word = pc::machine().bios_keyboard().pop();
+  return word ? *word : -1;
+}
+
+// What a program reads with int 0x33 function 0x03: the driver's x
+// (0..639) in bits 0..9, y (0..199) in bits 10..17, the buttons from bit 18.
+EMSCRIPTEN_KEEPALIVE int web_mouse_read() {
+  const pc::Registers out = pc::machine().mouse().service({.ax = 0x03});
+  return out.cx | (out.dx << 10) | (out.bx << 18);
+}
+
+}  // extern "C"

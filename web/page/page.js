@@ -1,0 +1,292 @@
+// The page around the virtual PC: the canvas, the controls, the keys and the
+// mouse, and the test mode (index.html?ticks=T&frames=N).
+import { encodeIndexedPng } from './png.js';
+
+const width = 320;
+const height = 200;
+const aspectHeight = 240; // the 4:3 shape a CRT gave the mode
+const dumpBytes = 64000 + 768;
+const maxUint32 = 4294967295;
+
+const $ = (id) => document.getElementById(id);
+const stage = $('stage');
+const canvas = $('screen');
+const ticksField = $('ticks');
+const speedField = $('speed');
+const aspectField = $('aspect');
+const fullscreenButton = $('fullscreen');
+const screenshotButton = $('screenshot');
+const runButton = $('run');
+const fpsText = $('fps');
+const statusText = $('status');
+const shaText = $('dump-sha256');
+
+function say(text, isError = false) {
+  statusText.textContent = text;
+  statusText.classList.toggle('error', isError);
+}
+
+function plural(count, noun) {
+  return `${count} ${noun}${count === 1 ? '' : 's'}`;
+}
+
+// What a PC's BIOS counts from midnight: 1193182 / 65536 ticks a second.
+function ticksSinceMidnight() {
+  const now = new Date();
+  const seconds = now.getHours() * 3600 + now.getMinutes() * 60 + now.getSeconds();
+  return Math.floor((seconds * 1193182) / 65536);
+}
+
+// A whole number 0..4294967295 written in decimal, or null.
+function parseUint32(text) {
+  if (!/^\d{1,10}$/.test(text)) {
+    return null;
+  }
+  const value = Number(text);
+  return value <= maxUint32 ? value : null;
+}
+
+// The largest whole scale, in device pixels, that fits the stage.
+function layout() {
+  const logicalHeight = aspectField.checked ? aspectHeight : height;
+  const ratio = window.devicePixelRatio || 1;
+  const scale = Math.max(
+    1,
+    Math.floor(
+      Math.min((stage.clientWidth * ratio) / width, (stage.clientHeight * ratio) / logicalHeight),
+    ),
+  );
+  canvas.style.width = `${(width * scale) / ratio}px`;
+  canvas.style.height = `${(logicalHeight * scale) / ratio}px`;
+}
+
+function toggleFullscreen() {
+  if (document.fullscreenElement) {
+    document.exitFullscreen();
+  } else if (stage.requestFullscreen) {
+    stage.requestFullscreen().catch((error) => say(`No fullscreen: ${error.message}`, true));
+  }
+}
+
+async function sha256Hex(bytes) {
+  const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
+  return Array.from(digest, (byte) => byte.toString(16).padStart(2, '0')).join('');
+}
+
+function download(bytes, name) {
+  const url = URL.createObjectURL(new Blob([bytes], { type: 'image/png' }));
+  const link = document.createElement('a');
+  link.href = url;
+  link.download = name;
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 10000);
+}
+
+async function start() {
+  if (typeof WebAssembly !== 'object') {
+    say(
+      'This page runs the demonstration in WebAssembly, which this browser does not offer ' +
+        '(or has turned off).',
+      true,
+    );
+    return;
+  }
+
+  const query = new URLSearchParams(location.search);
+  const testFrames = query.has('frames') ? parseUint32(query.get('frames')) : 0;
+  const queryTicks = query.has('ticks') ? parseUint32(query.get('ticks')) : ticksSinceMidnight();
+  if (testFrames === null || testFrames === 0 && query.has('frames') || queryTicks === null) {
+    say('The page takes ?ticks=T (0..4294967295) and ?frames=N (1..4294967295).', true);
+    return;
+  }
+  const testRun = testFrames > 0;
+  ticksField.value = String(queryTicks);
+  if (query.get('fps') === 'max') {
+    speedField.value = 'max';
+  }
+
+  const context = canvas.getContext('2d', { alpha: false });
+  let image = null;
+  let mode13;
+  try {
+    const { default: createMode13 } = await import('./mode13.js');
+    mode13 = await createMode13({
+      // Called by the program with the address of 320 x 200 RGBA pixels.
+      present(address) {
+        if (image === null || image.data.byteOffset !== address) {
+          const pixels = new Uint8ClampedArray(mode13.HEAPU8.buffer, address, width * height * 4);
+          image = new ImageData(pixels, width, height);
+        }
+        context.putImageData(image, 0, 0);
+      },
+    });
+  } catch (error) {
+    say(`The demonstration could not be loaded: ${error.message || error}`, true);
+    return;
+  }
+
+  window.mode13 = mode13; // for scripts: its web_* functions (web/exports.cpp)
+  let running = false;
+  let ticks = queryTicks;
+  const heldKeys = new Set();
+  const keptFromPc = new Set(); // keys of the page (fullscreen), down now
+
+  const keyCode = mode13._web_key_code();
+  const keyCodeBytes = 32;
+  function sendKey(code, down) {
+    const { written } = new TextEncoder().encodeInto(code,
+      mode13.HEAPU8.subarray(keyCode, keyCode + keyCodeBytes - 1));
+    mode13.HEAPU8[keyCode + written] = 0;
+    mode13._web_key(down);
+  }
+
+  function releaseHeldKeys() {
+    for (const code of heldKeys) {
+      sendKey(code, 0);
+    }
+    heldKeys.clear();
+  }
+
+  function isFormField(target) {
+    return target instanceof HTMLInputElement || target instanceof HTMLSelectElement ||
+      target instanceof HTMLTextAreaElement;
+  }
+
+  function onKey(event, down) {
+    const pageKey = event.code === 'F11' ||
+      (event.altKey && (event.code === 'Enter' || event.code === 'NumpadEnter'));
+    if (down && pageKey) {
+      event.preventDefault();
+      keptFromPc.add(event.code);
+      if (!event.repeat) {
+        toggleFullscreen();
+      }
+      return;
+    }
+    if (!down && keptFromPc.delete(event.code)) {
+      event.preventDefault();
+      return; // its release belongs to the page too
+    }
+    if (!running || testRun || isFormField(event.target)) {
+      return;
+    }
+    // The browser's own shortcuts keep working; every other key is the PC's.
+    if (!event.ctrlKey && !event.metaKey) {
+      event.preventDefault();
+    }
+    if (down) {
+      heldKeys.add(event.code);
+    } else {
+      heldKeys.delete(event.code);
+    }
+    sendKey(event.code, down ? 1 : 0);
+  }
+
+  function onMouse(event) {
+    if (!running || testRun) {
+      return;
+    }
+    const box = canvas.getBoundingClientRect();
+    const column = Math.floor(((event.clientX - box.left) * width) / box.width);
+    const row = Math.floor(((event.clientY - box.top) * height) / box.height);
+    // The DOM's button bits are the mouse driver's: 1 left, 2 right, 4 middle.
+    mode13._web_mouse(column, row, event.buttons & 7);
+  }
+
+  async function run() {
+    const ticksValue = parseUint32(ticksField.value.trim());
+    if (ticksValue === null) {
+      say('Ticks: a whole number from 0 to 4294967295.', true);
+      ticksField.focus();
+      return;
+    }
+    ticks = ticksValue;
+    running = true;
+    runButton.textContent = 'Stop';
+    runButton.disabled = testRun; // a test run is exactly its frames
+    ticksField.disabled = true;
+    screenshotButton.disabled = false;
+    shaText.hidden = true;
+    shaText.textContent = '';
+    say(testRun ? `Test run: ${plural(testFrames, 'frame')} from ticks ${ticks}, unpaced.`
+      : 'Running. Escape ends the demonstration.');
+    canvas.focus();
+    const paced = !testRun && speedField.value === '70' ? 1 : 0;
+    const frames = testRun ? testFrames : 0;
+    const status = await mode13.ccall('web_run', 'number', ['number', 'number', 'number'],
+      [ticks, frames, paced], { async: true });
+    running = false;
+    releaseHeldKeys();
+    runButton.disabled = false;
+    runButton.textContent = 'Run it again';
+    ticksField.disabled = false;
+    const drawn = mode13._web_frames();
+    if (status !== 0) {
+      say('The demonstration could not get the memory it needs.', true);
+      return;
+    }
+    if (testRun) {
+      const address = mode13._web_dump();
+      const dump = mode13.HEAPU8.slice(address, address + dumpBytes);
+      try {
+        shaText.textContent = await sha256Hex(dump);
+      } catch (error) {
+        shaText.textContent = `no SHA-256 here (${error.message}): serve the page on localhost or https`;
+      }
+      shaText.hidden = false;
+      say(`Test run done: ${plural(drawn, 'frame')} from ticks ${ticks}. SHA-256 of the dump:`);
+      return;
+    }
+    say(`The demonstration has ended after ${plural(drawn, 'frame')}. Run it again?`);
+    runButton.focus();
+  }
+
+  async function screenshot() {
+    const address = mode13._web_snapshot();
+    const bytes = mode13.HEAPU8.slice(address, address + width * height + 768);
+    const png = await encodeIndexedPng(width, height, bytes.subarray(0, width * height),
+      bytes.subarray(width * height));
+    download(png, `mode13-ticks${ticks}-frame${mode13._web_frames()}.png`);
+  }
+
+  let lastFrames = 0;
+  let lastTime = performance.now();
+  setInterval(() => {
+    const now = performance.now();
+    const frames = mode13._web_frames();
+    if (running) {
+      const rate = ((frames - lastFrames) * 1000) / (now - lastTime);
+      fpsText.textContent = `${rate.toFixed(1)} frames/s`;
+    }
+    lastFrames = frames;
+    lastTime = now;
+  }, 500);
+
+  document.addEventListener('keydown', (event) => onKey(event, true));
+  document.addEventListener('keyup', (event) => onKey(event, false));
+  window.addEventListener('blur', releaseHeldKeys);
+  canvas.addEventListener('mousemove', onMouse);
+  canvas.addEventListener('mousedown', onMouse);
+  window.addEventListener('mouseup', onMouse);
+  canvas.addEventListener('contextmenu', (event) => event.preventDefault());
+  speedField.addEventListener('change', () => mode13._web_set_paced(speedField.value === '70' ? 1 : 0));
+  aspectField.addEventListener('change', layout);
+  fullscreenButton.addEventListener('click', toggleFullscreen);
+  screenshotButton.addEventListener('click', () => {
+    screenshot().catch((error) => say(`No screenshot: ${error.message}`, true));
+  });
+  runButton.addEventListener('click', () => {
+    if (running) {
+      mode13._web_stop(); // holds Escape down: the demonstration ends itself
+    } else {
+      run();
+    }
+  });
+  new ResizeObserver(layout).observe(stage);
+  layout();
+  run();
+}
+
+start();

@@ -1,0 +1,67 @@
+// The web page's front end: the Host of a machine shown on a canvas.
+//
+//   keyboard_poll  once a frame: the frame is counted, shown on the canvas
+//                  when a display refresh is due, and the machine paced to
+//                  its speed; then the page gets its turn (its key and
+//                  mouse events reach the machine while the program sleeps)
+//   retrace_poll   test runs: the virtual clock moves on by a scan line;
+//                  otherwise the clock is real time, and a program that
+//                  only waits for the display still lets the page run
+//   wait_for_key   the page runs until a key is buffered
+//
+// A test run (`frames` set) is the headless run in the browser: the headless
+// front end keeps the machine's virtual clock and holds Escape from the Nth
+// poll on, and the page gives no input; so its pictures are those of
+// `mode13 --headless --ticks T --frames N`. It is shown, unpaced.
+// The page asking to stop holds Escape down, so the program ends itself.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "host/frame_pacing.h"
+#include "host/headless_host.h"
+#include "host/screen_image.h"
+#include "pc/virtual/host.h"
+
+namespace web {
+
+struct RunSettings {
+  std::uint32_t frames = 0;  // 0: until Escape; else a test run of this many frames
+  bool paced = true;         // 70 frames a second, or as fast as the page goes
+};
+
+class WebHost final : public pc::Host {
+ public:
+  static constexpr std::uint32_t fps = 70;
+
+  explicit WebHost(const RunSettings& settings);
+
+  void keyboard_poll(pc::Machine& machine) override;
+  void retrace_poll(pc::Machine& machine) override;
+  void wait_for_key(pc::Machine& machine) override;
+
+  [[nodiscard]] bool test_run() const { return settings_.frames != 0; }
+  [[nodiscard]] std::uint64_t frames() const { return polls_; }
+  void set_paced(bool paced);
+  void stop() { stop_ = true; }
+
+  // The picture through the DAC, in the canvas's RGBA order: what the page
+  // shows now.
+  void present(pc::Machine& machine);
+
+ private:
+  // Lets the page run: its events, its drawing, its timers.
+  void yield_to_page(std::uint64_t until_ns);
+
+  RunSettings settings_;
+  host::HeadlessHost headless_;
+  host::FramePacer pacer_;
+  std::uint64_t polls_ = 0;
+  std::uint64_t last_yield_ns_ = 0;
+  bool stop_ = false;
+  std::array<std::uint8_t, 256 * 4> palette_rgba_{};
+  std::array<std::uint8_t, host::screen_bytes * 4> rgba_{};
+};
+
+}  // namespace web
