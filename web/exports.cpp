@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "demo/driver.h"
+#include "fast/driver.h"
 #include "host/changed_rect.h"
 #include "host/palette_widening.h"
 #include "host/pc_keys.h"
@@ -38,9 +39,10 @@ bool takes_input() {
 extern "C" {
 
 // Boots the machine with `ticks` and runs the demonstration on it until
-// Escape (frames 0) or, as a test run, for exactly `frames` frames. Returns
-// the program's status: 0 after Escape, 1 when it had no memory.
-EMSCRIPTEN_KEEPALIVE int web_run(std::uint32_t ticks, std::uint32_t frames, int paced) {
+// Escape (frames 0) or, as a test run, for exactly `frames` frames: on the
+// fast path, or with `plain` the literal procedures (the same pictures).
+// Returns the program's status: 0 after Escape, 1 when it had no memory.
+EMSCRIPTEN_KEEPALIVE int web_run(std::uint32_t ticks, std::uint32_t frames, int paced, int plain) {
   if (running != nullptr) {
     return -1;  // one run at a time, like the machine
   }
@@ -51,7 +53,7 @@ EMSCRIPTEN_KEEPALIVE int web_run(std::uint32_t ticks, std::uint32_t frames, int 
                 .clock = host.test_run() ? pc::ClockMode::virtual_time : pc::ClockMode::real_time});
   machine.attach(&host);
   running = &host;
-  const int status = demo::main();
+  const int status = plain != 0 ? demo::main() : fast::main();
   host.present(machine);  // the last frame stays on the page
   running = nullptr;
   machine.attach(nullptr);

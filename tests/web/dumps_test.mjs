@@ -11,8 +11,12 @@ test('reference runs give the reference dumps', async () => {
     [12345, 100, 'd356e9a1de9233a1c2524a6c6cf098ef008180001abb613b95c1df8a22562b83'],
     [0, 1000, 'edc469138d409556e1e4cf220a49f8beea55818895a85e1ca1bd10cbb3af492b'],
   ];
-  for (const [ticks, frames, sha256] of cases) {
-    assert.equal(await testRunSha(ticks, frames), sha256, `ticks ${ticks} frames ${frames}`);
+  // On the fast path, and on the literal procedures.
+  for (const path of ['', '&plain']) {
+    for (const [ticks, frames, sha256] of cases) {
+      assert.equal(await testRunSha(ticks, frames, path), sha256,
+        `ticks ${ticks} frames ${frames}${path}`);
+    }
   }
 });
 

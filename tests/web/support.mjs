@@ -68,9 +68,9 @@ export async function withPage(query, body) {
   }
 }
 
-// The SHA-256 the page shows for its test run.
-export const testRunSha = (ticks, frames) =>
-  withPage(`?ticks=${ticks}&frames=${frames}`, (page) => page.until(shaShown, 60000));
+// The SHA-256 the page shows for its test run (`more`: more of the query).
+export const testRunSha = (ticks, frames, more = '') =>
+  withPage(`?ticks=${ticks}&frames=${frames}${more}`, (page) => page.until(shaShown, 60000));
 
 // `body(page)` with a run until Escape going on: the page says so.
 export async function withRunningPage(body) {

@@ -106,6 +106,8 @@ async function start() {
   if (query.get('fps') === 'max') {
     speedField.value = 'max';
   }
+  // The literal procedures instead of the fast path: the same pictures.
+  const plain = query.has('plain');
 
   const context = canvas.getContext('2d', { alpha: false });
   let image = null;
@@ -215,8 +217,8 @@ async function start() {
     canvas.focus();
     const paced = !testRun && speedField.value === '70' ? 1 : 0;
     const frames = testRun ? testFrames : 0;
-    const status = await mode13.ccall('web_run', 'number', ['number', 'number', 'number'],
-      [ticks, frames, paced], { async: true });
+    const status = await mode13.ccall('web_run', 'number', ['number', 'number', 'number', 'number'],
+      [ticks, frames, paced, plain ? 1 : 0], { async: true });
     running = false;
     releaseHeldKeys();
     runButton.disabled = false;
