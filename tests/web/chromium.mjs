@@ -38,11 +38,12 @@ export async function serve(root) {
 }
 
 export class Chromium {
-  // `extraFlags`: more command-line switches (e.g. to turn WebAssembly off).
-  static async launch(extraFlags = []) {
+  // `extraFlags`: more command-line switches. A browser with a window (not
+  // `headless`) shows it on $DISPLAY.
+  static async launch(extraFlags = [], { headless = true } = {}) {
     const profile = mkdtempSync(join(tmpdir(), 'mode13-chromium-'));
     const flags = [
-      '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+      ...(headless ? ['--headless'] : []), '--disable-gpu', '--disable-quic', '--no-first-run',
       '--disable-background-networking', '--disable-component-update', '--disable-sync',
       '--disable-extensions', '--mute-audio', `--user-data-dir=${profile}`,
       '--remote-debugging-pipe', ...extraFlags, 'about:blank',

@@ -111,17 +111,27 @@ async function start() {
 
   const context = canvas.getContext('2d', { alpha: false });
   let image = null;
+  let shown = null; // the address of the frame to show at the next display refresh
+  // The canvas takes the newest frame once a refresh of the browser's
+  // display: frames drawn in between are never seen, so they are not copied.
+  function draw() {
+    if (image === null || image.data.byteOffset !== shown) {
+      const pixels = new Uint8ClampedArray(mode13.HEAPU8.buffer, shown, width * height * 4);
+      image = new ImageData(pixels, width, height);
+    }
+    context.putImageData(image, 0, 0);
+    shown = null;
+  }
   let mode13;
   try {
     const { default: createMode13 } = await import('./mode13.js');
     mode13 = await createMode13({
       // Called by the program with the address of 320 x 200 RGBA pixels.
       present(address) {
-        if (image === null || image.data.byteOffset !== address) {
-          const pixels = new Uint8ClampedArray(mode13.HEAPU8.buffer, address, width * height * 4);
-          image = new ImageData(pixels, width, height);
+        if (shown === null) {
+          requestAnimationFrame(draw);
         }
-        context.putImageData(image, 0, 0);
+        shown = address;
       },
     });
   } catch (error) {
