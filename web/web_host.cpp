@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "host/changed_rect.h"
 #include "host/palette_widening.h"
 #include "pc/virtual/machine.h"
 
@@ -15,7 +16,6 @@ namespace {
 constexpr std::uint8_t escape_make = 0x01;
 constexpr std::uint8_t escape_break = 0x81;
 constexpr std::uint64_t ns_per_second = 1'000'000'000;
-constexpr std::uint64_t ns_per_ms = 1'000'000;
 // How long an unpaced run may keep the page waiting: about one refresh of
 // the browser's display, so the picture and the page stay live.
 constexpr std::uint64_t busy_ns = ns_per_second / 60;
@@ -28,27 +28,48 @@ std::uint64_t steady_now_ns() {
                                         .count());
 }
 
+// How the program lets the page run (it sleeps in page_turn, unwound by
+// ASYNCIFY, until the page resumes it).
+enum class Turn : int {
+  // A message to the page's own port: as soon as the page has had its turn.
+  // (Not a zero timeout, which browsers stretch to 4 ms once timeouts nest.)
+  at_once = 0,
+  // The browser's next display refresh: the canvas shows the frame, and a
+  // paced machine draws no more often than the display can show.
+  next_refresh = 1,
+  after_ms = 2,
+};
+
 }  // namespace
 
-// The program sleeps here (ASYNCIFY unwinds it) and the page runs. A zero
-// wait is a message to the page's own port, not a zero timeout, which
-// browsers stretch to 4 ms once timeouts nest.
 // clang-format off
-EM_ASYNC_JS(void, page_turn, (double ms), {
+EM_ASYNC_JS(void, page_turn, (int turn, double ms), {
   await new Promise((resume) => {
-    if (ms > 0) {
+    if (turn === 1) {
+      requestAnimationFrame(() => resume());
+    } else if (turn === 2) {
       setTimeout(resume, ms);
-      return;
+    } else {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => resume();
+      channel.port2.postMessage(0);
     }
-    const channel = new MessageChannel();
-    channel.port1.onmessage = () => resume();
-    channel.port2.postMessage(0);
   });
 });
 // clang-format on
 
-// The page's drawing: 320 x 200 RGBA pixels at `rgba` in the module's memory.
-EM_JS(void, page_present, (const std::uint8_t* rgba), { Module["present"](rgba); });
+namespace {
+
+void turn(Turn how, double ms = 0) {
+  page_turn(static_cast<int>(how), ms);
+}
+
+}  // namespace
+
+// The page's drawing: 320 x 200 RGBA pixels at `rgba` in the module's
+// memory, of which the rectangle given has changed.
+EM_JS(void, page_present, (const std::uint8_t* rgba, int left, int top, int width, int height),
+      { Module["present"](rgba, left, top, width, height); });
 
 WebHost::WebHost(const RunSettings& settings)
     : settings_(settings),
@@ -72,9 +93,19 @@ void WebHost::keyboard_poll(pc::Machine& machine) {
   }
   const std::uint64_t now_ns = steady_now_ns();
   const std::uint64_t due_ns = pacer_.frame_done(now_ns);
-  if (due_ns > now_ns || now_ns - last_yield_ns_ >= busy_ns || stop_) {
+  if (due_ns > now_ns) {
+    // Paced, and the next frame is not due yet: it is drawn at the first
+    // display refresh from its time on. So about 70 frames a second reach
+    // a 60 Hz display in 60 turns of the page, one or two frames a turn.
     present(machine);
-    yield_to_page(due_ns);
+    while (steady_now_ns() < due_ns) {
+      turn(Turn::next_refresh);
+    }
+    last_yield_ns_ = steady_now_ns();
+  } else if (now_ns - last_yield_ns_ >= busy_ns) {
+    present(machine);
+    turn(Turn::at_once);
+    last_yield_ns_ = steady_now_ns();
   }
 }
 
@@ -85,7 +116,8 @@ void WebHost::retrace_poll(pc::Machine& machine) {
   }
   if (steady_now_ns() - last_yield_ns_ >= busy_ns) {
     present(machine);
-    yield_to_page(0);
+    turn(Turn::at_once);
+    last_yield_ns_ = steady_now_ns();
   }
 }
 
@@ -101,7 +133,7 @@ void WebHost::wait_for_key(pc::Machine& machine) {
       machine.keyboard().receive(escape_break);
       return;
     }
-    page_turn(key_wait_ms);
+    turn(Turn::after_ms, key_wait_ms);
   }
   last_yield_ns_ = steady_now_ns();
 }
@@ -111,27 +143,34 @@ void WebHost::present(pc::Machine& machine) {
   const bool shown = machine.video_bios().mode() == pc::VideoMode::graphics_320x200 &&
                      machine.attributes().display_enabled();
   const auto levels = machine.dac().levels();
-  for (std::size_t entry = 0; entry < palette_rgba_.size() / 4; ++entry) {
+  std::array<std::uint8_t, 256 * 4> palette{};
+  for (std::size_t entry = 0; entry < palette.size() / 4; ++entry) {
     for (std::size_t channel = 0; channel < 3; ++channel) {
-      palette_rgba_[entry * 4 + channel] =
-          shown ? host::widen_level(levels[entry * 3 + channel]) : 0;
+      palette[entry * 4 + channel] = shown ? host::widen_level(levels[entry * 3 + channel]) : 0;
     }
-    palette_rgba_[entry * 4 + 3] = 0xFF;
+    palette[entry * 4 + 3] = 0xFF;
   }
-  const auto pixels = machine.video_memory();
-  for (std::size_t i = 0; i < host::screen_bytes; ++i) {
-    std::memcpy(&rgba_[i * 4], &palette_rgba_[std::size_t{pixels[i]} * 4], 4);
+  // Only what changed since the last frame shown goes to the canvas (the
+  // demonstration leaves the lower part of the screen black): less to copy
+  // for the page, less for the browser to draw.
+  const host::ScreenPixels pixels = machine.video_memory().first<host::screen_pixels>();
+  const host::ScreenRect rect = !presented_ || palette != palette_rgba_
+                                    ? host::whole_screen
+                                    : host::changed_rect(shown_pixels_, pixels);
+  if (rect.width == 0) {
+    return;
   }
-  page_present(rgba_.data());
-}
-
-void WebHost::yield_to_page(std::uint64_t until_ns) {
-  const std::uint64_t now_ns = steady_now_ns();
-  const double ms = until_ns > now_ns
-                        ? static_cast<double>(until_ns - now_ns) / static_cast<double>(ns_per_ms)
-                        : 0.0;
-  page_turn(ms);
-  last_yield_ns_ = steady_now_ns();
+  presented_ = true;
+  palette_rgba_ = palette;
+  for (int y = rect.top; y < rect.top + rect.height; ++y) {
+    const std::size_t row = static_cast<std::size_t>(y) * host::screen_width;
+    for (std::size_t i = row + static_cast<std::size_t>(rect.left);
+         i < row + static_cast<std::size_t>(rect.left + rect.width); ++i) {
+      shown_pixels_[i] = pixels[i];
+      std::memcpy(&rgba_[i * 4], &palette_rgba_[std::size_t{pixels[i]} * 4], 4);
+    }
+  }
+  page_present(rgba_.data(), rect.left, rect.top, rect.width, rect.height);
 }
 
 }  // namespace web

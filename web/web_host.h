@@ -1,9 +1,10 @@
 // The web page's front end: the Host of a machine shown on a canvas.
 //
-//   keyboard_poll  once a frame: the frame is counted, shown on the canvas
-//                  when a display refresh is due, and the machine paced to
-//                  its speed; then the page gets its turn (its key and
-//                  mouse events reach the machine while the program sleeps)
+//   keyboard_poll  once a frame: the frame is counted and the machine paced
+//                  to its speed; while it waits for the next frame's time
+//                  (or, unpaced, once a sixtieth of a second) the frame goes
+//                  to the canvas and the page gets its turn: its key and
+//                  mouse events reach the machine while the program sleeps
 //   retrace_poll   test runs: the virtual clock moves on by a scan line;
 //                  otherwise the clock is real time, and a program that
 //                  only waits for the display still lets the page run
@@ -46,20 +47,21 @@ class WebHost final : public pc::Host {
   void set_paced(bool paced);
   void stop() { stop_ = true; }
 
-  // The picture through the DAC, in the canvas's RGBA order: what the page
-  // shows now.
+  // The picture through the DAC, in the canvas's RGBA order, to the page:
+  // what has changed since the last time.
   void present(pc::Machine& machine);
 
  private:
-  // Lets the page run: its events, its drawing, its timers.
-  void yield_to_page(std::uint64_t until_ns);
-
   RunSettings settings_;
   host::HeadlessHost headless_;
   host::FramePacer pacer_;
   std::uint64_t polls_ = 0;
   std::uint64_t last_yield_ns_ = 0;
   bool stop_ = false;
+  // What the canvas has been given: the colour numbers, their palette, and
+  // the pixels in the canvas's order.
+  bool presented_ = false;
+  std::array<std::uint8_t, host::screen_bytes> shown_pixels_{};
   std::array<std::uint8_t, 256 * 4> palette_rgba_{};
   std::array<std::uint8_t, host::screen_bytes * 4> rgba_{};
 };

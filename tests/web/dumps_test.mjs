@@ -32,8 +32,18 @@ test('test runs give the desktop edition dumps', async () => {
 test('a test run runs again with the same result', async () => {
   await withPage('?ticks=12345&frames=100', async (page) => {
     const first = await page.until(shaShown, 60000);
-    await page.evaluate(`document.getElementById('run').click()`);
-    await page.until(`!document.getElementById('dump-sha256').textContent`);
-    assert.equal(await page.until(shaShown, 60000), first);
+    // The second run's sum: the element is emptied when it starts, filled when it ends.
+    const second = await page.evaluate(`new Promise((resolve) => {
+      const element = document.getElementById('dump-sha256');
+      let emptied = false;
+      new MutationObserver(() => {
+        emptied ||= element.textContent === '';
+        if (emptied && element.textContent !== '') {
+          resolve(element.textContent);
+        }
+      }).observe(element, { childList: true, characterData: true, subtree: true });
+      document.getElementById('run').click();
+    })`);
+    assert.equal(second, first);
   });
 });

@@ -17,6 +17,9 @@ test('the picture is a whole multiple of the screen, 4:3 when asked', async () =
     for (const [width, height, ratio] of [[1000, 900, 1], [1280, 1000, 2], [700, 500, 1.5]]) {
       await page.send('Emulation.setDeviceMetricsOverride',
         { width, height, deviceScaleFactor: ratio, mobile: false });
+      // The page has its new size, and the frame after it has laid out the picture.
+      await page.until(`document.getElementById('stage').clientWidth === ${width} &&
+        devicePixelRatio === ${ratio}`);
       await page.evaluate(twoFrames);
       const plain = await size();
       const [room, roomHeight] = await stage();

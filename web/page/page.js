@@ -111,7 +111,8 @@ async function start() {
 
   const context = canvas.getContext('2d', { alpha: false });
   let image = null;
-  let shown = null; // the address of the frame to show at the next display refresh
+  let shown = null; // the frame to show at the next display refresh: its address
+  let dirty = null; // and what changed in it since the canvas's last picture
   // The canvas takes the newest frame once a refresh of the browser's
   // display: frames drawn in between are never seen, so they are not copied.
   function draw() {
@@ -119,17 +120,28 @@ async function start() {
       const pixels = new Uint8ClampedArray(mode13.HEAPU8.buffer, shown, width * height * 4);
       image = new ImageData(pixels, width, height);
     }
-    context.putImageData(image, 0, 0);
+    const { left, top, right, bottom } = dirty;
+    context.putImageData(image, 0, 0, left, top, right - left, bottom - top);
     shown = null;
+    dirty = null;
   }
   let mode13;
   try {
     const { default: createMode13 } = await import('./mode13.js');
     mode13 = await createMode13({
-      // Called by the program with the address of 320 x 200 RGBA pixels.
-      present(address) {
+      // Called by the program with the address of 320 x 200 RGBA pixels and
+      // the rectangle that changed in them.
+      present(address, left, top, changedWidth, changedHeight) {
         if (shown === null) {
           requestAnimationFrame(draw);
+          dirty = { left, top, right: left + changedWidth, bottom: top + changedHeight };
+        } else {
+          dirty = {
+            left: Math.min(dirty.left, left),
+            top: Math.min(dirty.top, top),
+            right: Math.max(dirty.right, left + changedWidth),
+            bottom: Math.max(dirty.bottom, top + changedHeight),
+          };
         }
         shown = address;
       },
