@@ -28,6 +28,8 @@ test('a key on the page reaches port 0x60 and the BIOS', async () => {
 
 test('Escape ends the run, and the page runs it again', async () => {
   await withRunningPage(async (page) => {
+    // The keyboard belongs to the PC with a control of the page in focus too.
+    await page.evaluate(`document.getElementById('speed').focus()`);
     await page.key('keyDown', 'Escape', 'Escape', 27);
     await page.until(ended);
     await page.key('keyUp', 'Escape', 'Escape', 27);

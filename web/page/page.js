@@ -173,9 +173,10 @@ async function start() {
     heldKeys.clear();
   }
 
-  function isFormField(target) {
-    return target instanceof HTMLInputElement || target instanceof HTMLSelectElement ||
-      target instanceof HTMLTextAreaElement;
+  // Typing into the ticks field is not for the PC; every other key is, even
+  // with a button or the speed in focus.
+  function isTextField(target) {
+    return target instanceof HTMLInputElement && target.type === 'text';
   }
 
   function onKey(event, down) {
@@ -193,7 +194,7 @@ async function start() {
       event.preventDefault();
       return; // its release belongs to the page too
     }
-    if (!running || testRun || isFormField(event.target)) {
+    if (!running || testRun || isTextField(event.target)) {
       return;
     }
     // The browser's own shortcuts keep working; every other key is the PC's.
@@ -295,8 +296,15 @@ async function start() {
   canvas.addEventListener('mousedown', onMouse);
   window.addEventListener('mouseup', onMouse);
   canvas.addEventListener('contextmenu', (event) => event.preventDefault());
-  speedField.addEventListener('change', () => mode13._web_set_paced(speedField.value === '70' ? 1 : 0));
-  aspectField.addEventListener('change', layout);
+  // A control changed with the mouse hands the keyboard back to the picture.
+  speedField.addEventListener('change', () => {
+    mode13._web_set_paced(speedField.value === '70' ? 1 : 0);
+    canvas.focus();
+  });
+  aspectField.addEventListener('change', () => {
+    layout();
+    canvas.focus();
+  });
   fullscreenButton.addEventListener('click', toggleFullscreen);
   screenshotButton.addEventListener('click', () => {
     screenshot().catch((error) => say(`No screenshot: ${error.message}`, true));
