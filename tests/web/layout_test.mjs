@@ -3,38 +3,44 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { Chromium, server, statusText, withPage } from './support.mjs';
+import { Chromium, server, shaShown, statusText, withPage } from './support.mjs';
 
 const twoFrames = `new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)))`;
 
 test('the picture is a whole multiple of the screen, 4:3 when asked', async () => {
   await withPage('?ticks=12345&frames=1', async (page) => {
-    const size = async () => JSON.parse(await page.evaluate(`JSON.stringify((({ width, height }) =>
-      ({ width, height }))(document.getElementById('screen').getBoundingClientRect()))`));
-    const stage = async () => JSON.parse(await page.evaluate(`JSON.stringify((({ clientWidth,
-      clientHeight }) => [clientWidth, clientHeight])(document.getElementById('stage')))`));
+    // The run over, so that no text on the page changes the room for the picture.
+    await page.until(shaShown, 60000);
+    // The canvas's size in device pixels, and the room for it, once the page
+    // has laid it out for the size it has now (sizes are kept in 1/64 of a
+    // CSS pixel: rounded here).
+    const layout = async (ratio) => {
+      await page.evaluate(twoFrames);
+      return JSON.parse(await page.evaluate(`JSON.stringify((() => {
+        const box = document.getElementById('screen').getBoundingClientRect();
+        const stage = document.getElementById('stage');
+        return {
+          width: Math.round(box.width * ${ratio}), height: Math.round(box.height * ${ratio}),
+          room: [stage.clientWidth * ${ratio}, stage.clientHeight * ${ratio}],
+        };
+      })())`));
+    };
     // Window sizes and device pixel ratios.
     for (const [width, height, ratio] of [[1000, 900, 1], [1280, 1000, 2], [700, 500, 1.5]]) {
       await page.send('Emulation.setDeviceMetricsOverride',
         { width, height, deviceScaleFactor: ratio, mobile: false });
-      // The page has its new size, and the frame after it has laid out the picture.
       await page.until(`document.getElementById('stage').clientWidth === ${width} &&
         devicePixelRatio === ${ratio}`);
-      await page.evaluate(twoFrames);
-      const plain = await size();
-      const [room, roomHeight] = await stage();
-      // A whole number of device pixels a pixel of the PC, the largest that
-      // fits (layout keeps sizes in 1/64 of a CSS pixel).
-      const exact = (plain.width * ratio) / 320;
-      const scale = Math.round(exact);
-      assert.ok(Math.abs(exact - scale) < 0.01 && scale >= 1, `scale ${exact} at ${width} x ${height}`);
-      assert.ok(Math.abs(plain.height * ratio - 200 * scale) < 0.1);
-      assert.ok(plain.width <= room && plain.height <= roomHeight);
-      assert.ok((scale + 1) * 320 > room * ratio || (scale + 1) * 200 > roomHeight * ratio);
+      const plain = await layout(ratio);
+      const [roomWidth, roomHeight] = plain.room;
+      // The largest whole number of device pixels a pixel of the PC that fits.
+      const scale = Math.max(1, Math.floor(Math.min(roomWidth / 320, roomHeight / 200)));
+      const at = `${width} x ${height} at ${ratio}: ${JSON.stringify(plain)}`;
+      assert.deepEqual([plain.width, plain.height], [320 * scale, 200 * scale], at);
       await page.evaluate(`document.getElementById('aspect').click()`);
-      await page.evaluate(twoFrames);
-      const tall = await size();
-      assert.ok(Math.abs(tall.height / tall.width - 240 / 320) < 0.001);
+      const tall = await layout(ratio);
+      const tallScale = Math.max(1, Math.floor(Math.min(roomWidth / 320, roomHeight / 240)));
+      assert.deepEqual([tall.width, tall.height], [320 * tallScale, 240 * tallScale], at);
       await page.evaluate(`document.getElementById('aspect').click()`);
     }
     assert.equal(await page.evaluate(
