@@ -5,18 +5,17 @@
 #include "demo/driver.h"
 #include "host/desktop/command_line.h"
 #include "host/desktop/run.h"
+#include "pc/scan_codes.h"
 #include "pc/virtual/machine.h"
 
 namespace {
-
-constexpr std::uint8_t escape_make = 0x01;
 
 // Escape held from the start: set-up and exactly one frame.
 void BM_SetUpAndOneFrame(benchmark::State& state) {
   pc::Machine& machine = pc::machine();
   for (auto _ : state) {
     machine.boot({.tick_count = 12345});
-    machine.keyboard().receive(escape_make);
+    machine.keyboard().receive(pc::scan::escape);
     benchmark::DoNotOptimize(demo::main());
   }
 }

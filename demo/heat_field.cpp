@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "effects/buffers.h"
+#include "effects/shade_table.h"
 #include "toolkit/random.h"
 #include "toolkit/vga.h"
 
@@ -53,12 +54,12 @@ void update_heat_field() {
 unsigned shade_row_for(unsigned x, unsigned h, std::int16_t band_low, std::int16_t band_high) {
   // The limits compare as unsigned 16-bit values.
   if (x <= static_cast<std::uint16_t>(band_low)) {
-    return 32 + (h >> 4);  // heat ramp
+    return effects::heat_ramp_row + (h >> 4);
   }
   if (x >= static_cast<std::uint16_t>(band_high)) {
-    return 48 + (h >> 4);  // cold ramp
+    return effects::cold_ramp_row + (h >> 4);
   }
-  return 31 - (h >> 3);  // fade
+  return effects::fade_last_row - (h >> 3);
 }
 
 void composite_panel(std::int16_t band_low, std::int16_t band_high) {

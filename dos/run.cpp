@@ -10,12 +10,12 @@
 #include "pc/dos/repeatable_run.h"
 #include "pc/pc.h"
 #include "pc/ports.h"
+#include "pc/video_modes.h"
 
 namespace dos {
 
 namespace {
 
-constexpr std::size_t screen_bytes = 64000;
 constexpr std::size_t dac_bytes = 768;
 constexpr std::size_t command_tail_capacity = 127;
 
@@ -35,7 +35,7 @@ void complain(const char* first, const char* second = "") {
 }
 
 bool write_dump(std::uint16_t handle) {
-  const std::span<const std::uint8_t> screen = pc::video_memory().first(screen_bytes);
+  const std::span<const std::uint8_t> screen = pc::video_memory().first(pc::graphics_bytes);
   for (std::size_t at = 0; at < screen.size(); at += sizeof TransferBuffer) {
     const std::size_t n = std::min(sizeof TransferBuffer, screen.size() - at);
     std::memcpy(TransferBuffer, screen.data() + at, n);

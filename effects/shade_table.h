@@ -51,15 +51,22 @@ struct ShadeBand {
   ShadeEndpoint to;
 };
 
+// The three ramps of the table, as the composited panel reads them: the fade
+// from row 0 (a colour as it is) to fade_last_row (black), and the heat and
+// cold ramps of 16 rows each from their first rows on.
+inline constexpr std::uint8_t fade_last_row = 31;
+inline constexpr std::uint8_t heat_ramp_row = 32;
+inline constexpr std::uint8_t cold_ramp_row = 48;
+
 // The seven bands of the table, in the order they are built: the fade to
 // black (rows 0..31), the heat ramp through red and yellow (32..47) and the
 // cold ramp through blue and cyan (48..63).
 inline constexpr std::array<ShadeBand, 7> shade_bands = {{
-    {0, 32, {0, 0, 0, 255, 255}, {0, 0, 0, 0, 0}},
-    {32, 4, {0, 0, 0, 0, 0}, {63, 0, 0, 80, 64}},
+    {0, fade_last_row + 1, {0, 0, 0, 255, 255}, {0, 0, 0, 0, 0}},
+    {heat_ramp_row, 4, {0, 0, 0, 0, 0}, {63, 0, 0, 80, 64}},
     {36, 8, {63, 0, 0, 80, 64}, {63, 63, 0, 160, 64}},
     {44, 4, {63, 63, 0, 160, 64}, {63, 63, 63, 255, 0}},
-    {48, 4, {0, 0, 0, 0, 0}, {0, 0, 63, 80, 64}},
+    {cold_ramp_row, 4, {0, 0, 0, 0, 0}, {0, 0, 63, 80, 64}},
     {52, 8, {0, 0, 63, 80, 64}, {0, 63, 63, 160, 64}},
     {60, 4, {0, 63, 63, 160, 64}, {63, 63, 63, 255, 0}},
 }};

@@ -4,6 +4,7 @@
 // limits compared as unsigned 16-bit values, as the literal rule does).
 #include <algorithm>
 
+#include "effects/shade_table.h"
 #include "fast/panel.h"
 
 namespace fast {
@@ -21,13 +22,13 @@ void composite_panel_plain(const std::uint8_t* field, const std::uint8_t* shade,
     const std::uint8_t* src = panel + static_cast<std::size_t>(r) * stride;
     std::uint8_t* dst = panel + static_cast<std::size_t>(r) * stride + panel_width;
     for (unsigned x = 0; x < heat_end; ++x) {
-      dst[x] = shade[(32U + (h[x] >> 4)) * 256 + src[x]];
+      dst[x] = shade[(unsigned{effects::heat_ramp_row} + (h[x] >> 4)) * 256 + src[x]];
     }
     for (unsigned x = heat_end; x < cold_start; ++x) {
-      dst[x] = shade[(31U - (h[x] >> 3)) * 256 + src[x]];
+      dst[x] = shade[(unsigned{effects::fade_last_row} - (h[x] >> 3)) * 256 + src[x]];
     }
     for (unsigned x = cold_start; x < width; ++x) {
-      dst[x] = shade[(48U + (h[x] >> 4)) * 256 + src[x]];
+      dst[x] = shade[(unsigned{effects::cold_ramp_row} + (h[x] >> 4)) * 256 + src[x]];
     }
   }
 }

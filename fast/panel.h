@@ -16,13 +16,14 @@
 
 #include "demo/frame_params.h"
 #include "fast/tables.h"
+#include "toolkit/vga.h"
 
 namespace fast {
 
 inline constexpr int panel_width = 128;
 inline constexpr int panel_height = 64;
 inline constexpr int panel_y = 64;
-inline constexpr int page_width = 320;
+inline constexpr int page_width = toolkit::screen_width;
 inline constexpr int gradient_draws = 3 * panel_width * panel_height;  // 24576
 inline constexpr int heat_draws = 126;
 // rand_below(0x60000) and rand_below(16) accept below these.

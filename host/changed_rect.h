@@ -6,11 +6,13 @@
 #include <cstring>
 #include <span>
 
+#include "pc/video_modes.h"
+
 namespace host {
 
-inline constexpr int screen_width = 320;
-inline constexpr int screen_height = 200;
-inline constexpr std::size_t screen_pixels = std::size_t{screen_width} * screen_height;
+inline constexpr int screen_width = pc::graphics_width;
+inline constexpr int screen_height = pc::graphics_height;
+inline constexpr std::size_t screen_pixels = pc::graphics_bytes;
 
 struct ScreenRect {
   int left = 0;

@@ -1,13 +1,10 @@
 #include "host/headless_host.h"
 
+#include "pc/scan_codes.h"
 #include "pc/virtual/crt_timing.h"
 #include "pc/virtual/machine.h"
 
 namespace host {
-
-namespace {
-constexpr std::uint8_t escape_make = 0x01;
-}  // namespace
 
 void HeadlessHost::keyboard_poll(pc::Machine& machine) {
   // The program polls once a frame, after drawing it.
@@ -22,7 +19,7 @@ void HeadlessHost::wait_for_key(pc::Machine& machine) {
     frame_done(machine);
     return;
   }
-  machine.keyboard().receive(escape_make);
+  machine.keyboard().receive(pc::scan::escape);
 }
 
 void HeadlessHost::frame_done(pc::Machine& machine) {
@@ -40,7 +37,7 @@ void HeadlessHost::frame_done(pc::Machine& machine) {
   // drops its files.
   cut_short_ = cut_short_ || sink_failed || (stop_requested_ != nullptr && stop_requested_());
   if (!escape_sent_ && (polls_ == frames_ || cut_short_)) {
-    machine.keyboard().receive(escape_make);  // and held from here on
+    machine.keyboard().receive(pc::scan::escape);  // and held from here on
     escape_sent_ = true;
   }
 }

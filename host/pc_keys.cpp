@@ -1,11 +1,10 @@
 #include "host/pc_keys.h"
 
+#include "pc/scan_codes.h"
+
 namespace host {
 
 namespace {
-
-constexpr std::uint8_t extended_prefix = 0xE0;
-constexpr std::uint8_t break_bit = 0x80;
 
 struct Entry {
   PcKey key;
@@ -19,7 +18,7 @@ struct Entry {
 // keypad and the left modifiers behind the 0xE0 prefix.
 // clang-format off
 constexpr Entry entries[] = {
-    {PcKey::escape, 0x01, false, "Escape"},
+    {PcKey::escape, pc::scan::escape, false, "Escape"},
     {PcKey::digit1, 0x02, false, "Digit1"},          {PcKey::digit2, 0x03, false, "Digit2"},
     {PcKey::digit3, 0x04, false, "Digit3"},          {PcKey::digit4, 0x05, false, "Digit4"},
     {PcKey::digit5, 0x06, false, "Digit5"},          {PcKey::digit6, 0x07, false, "Digit6"},
@@ -115,9 +114,9 @@ KeyBytes key_bytes(PcKey key, bool down) {
     return {};
   }
   const Code code = by_key[index];
-  const auto byte = static_cast<std::uint8_t>(down ? code.make : code.make | break_bit);
+  const auto byte = static_cast<std::uint8_t>(down ? code.make : pc::scan::break_code(code.make));
   if (code.extended) {
-    return {{extended_prefix, byte}, 2};
+    return {{pc::scan::extended_prefix, byte}, 2};
   }
   return {{byte}, 1};
 }

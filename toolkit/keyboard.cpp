@@ -1,5 +1,6 @@
 #include "toolkit/keyboard.h"
 
+#include "pc/interrupt_functions.h"
 #include "pc/pc.h"
 #include "pc/ports.h"
 
@@ -15,12 +16,16 @@ std::uint8_t poll_scancode() {
 }
 
 std::uint16_t read_key() {
-  return pc::interrupt(pc::Vector::keyboard_bios, {.ax = extended_read}).ax;
+  return pc::interrupt(pc::Vector::keyboard_bios,
+                       {.ax = pc::function_ax(pc::KeyboardFunction::extended_read)})
+      .ax;
 }
 
 std::uint16_t drain_keys() {
   std::uint16_t last = 0;
-  while (!pc::interrupt(pc::Vector::keyboard_bios, {.ax = extended_status}).zf()) {
+  while (!pc::interrupt(pc::Vector::keyboard_bios,
+                        {.ax = pc::function_ax(pc::KeyboardFunction::extended_status)})
+              .zf()) {
     last = read_key();
   }
   return last;

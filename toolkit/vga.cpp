@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "pc/interrupt_functions.h"
 #include "pc/pc.h"
 #include "pc/ports.h"
 
@@ -10,9 +11,8 @@ namespace toolkit {
 
 namespace {
 
-constexpr std::uint8_t retrace_bit = 0x08;
-constexpr std::uint8_t blink_enable = 0x08;
-constexpr std::uint8_t mode_control_on = 0x30;  // index 0x10, display on
+// Mode control's index with the display left on.
+constexpr std::uint8_t mode_control_on = pc::attribute_mode_control | pc::palette_address_source;
 constexpr int flag_graphics = 0x01;
 constexpr int flag_8x8_font = 0x10;
 
@@ -44,7 +44,9 @@ void switch_mode(int flags, Page page) {
     return;
   }
   if ((flags & flag_8x8_font) != 0) {
-    pc::interrupt(pc::Vector::video_bios, {.ax = 0x1112, .bx = 0x0000});
+    pc::interrupt(pc::Vector::video_bios,
+                  {.ax = pc::function_ax(pc::VideoFunction::character_generator, pc::load_8x8_font),
+                   .bx = 0x0000});
   }
   pc::in8(pc::input_status);  // the attribute flip-flop to its index state
   // Palette register i selects DAC entry i; register 0 keeps the BIOS's value.
@@ -54,7 +56,8 @@ void switch_mode(int flags, Page page) {
   }
   pc::out8(pc::attribute_index_value, mode_control_on);
   const std::uint8_t mode_control = pc::in8(pc::attribute_value_read);
-  pc::out8(pc::attribute_index_value, static_cast<std::uint8_t>(mode_control & ~blink_enable));
+  pc::out8(pc::attribute_index_value,
+           static_cast<std::uint8_t>(mode_control & ~pc::mode_control_blink));
 }
 
 std::span<const std::uint8_t> entry_bytes(std::span<const Rgb6> colours, int count) {
@@ -127,9 +130,9 @@ int get_pixel(int x, int y) {
 }
 
 void wait_retrace() {
-  while ((pc::in8(pc::input_status) & retrace_bit) != 0) {
+  while ((pc::in8(pc::input_status) & pc::status_vertical_retrace) != 0) {
   }
-  while ((pc::in8(pc::input_status) & retrace_bit) == 0) {
+  while ((pc::in8(pc::input_status) & pc::status_vertical_retrace) == 0) {
   }
 }
 

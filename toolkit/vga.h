@@ -16,13 +16,14 @@
 #include <cstdint>
 #include <span>
 
+#include "pc/video_modes.h"
 #include "toolkit/rgb6.h"
 
 namespace toolkit {
 
-inline constexpr int screen_width = 320;
-inline constexpr int screen_height = 200;
-inline constexpr std::size_t page_bytes = 64000;
+inline constexpr int screen_width = pc::graphics_width;
+inline constexpr int screen_height = pc::graphics_height;
+inline constexpr std::size_t page_bytes = pc::graphics_bytes;
 
 using Page = std::span<std::uint8_t, page_bytes>;
 

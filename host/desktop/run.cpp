@@ -17,6 +17,7 @@
 #include "host/desktop/window_host.h"
 #include "host/headless_host.h"
 #include "host/run_stats.h"
+#include "pc/bios_data.h"
 #include "pc/virtual/machine.h"
 
 namespace host {
@@ -142,7 +143,7 @@ std::uint32_t ticks_since_midnight() {
   localtime_r(&now, &local);
   const auto seconds =
       static_cast<std::uint64_t>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
-  return static_cast<std::uint32_t>(seconds * 1193182 / 65536);
+  return static_cast<std::uint32_t>(seconds * pc::timer_hz / pc::timer_periods_per_tick);
 }
 
 int run(const Options& given, int (*program)(), const std::optional<ProgramFailure>& failure) {

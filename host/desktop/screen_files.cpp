@@ -10,12 +10,13 @@
 #include <utility>
 
 #include "host/palette_widening.h"
+#include "pc/video_modes.h"
 
 namespace host {
 
 namespace {
-constexpr int width = 320;
-constexpr int height = 200;
+constexpr int width = pc::graphics_width;
+constexpr int height = pc::graphics_height;
 }  // namespace
 
 bool write_dump(OutputFile& file, const ScreenImage& image) {

@@ -19,6 +19,7 @@
 
 #include "host/desktop/window_geometry.h"
 #include "host/desktop/window_picture.h"
+#include "pc/video_modes.h"
 
 namespace host {
 
@@ -122,7 +123,7 @@ class SdlScreen {
   bool managed_ = true;
   SDL_Rect windowed_{};  // where the window was before it went fullscreen
   bool blank_ = true;
-  std::array<std::uint8_t, 64000> pixels_{};
+  std::array<std::uint8_t, pc::graphics_bytes> pixels_{};
   std::array<std::uint8_t, 768> dac_{};
   bool dac_mapped_ = false;
   std::uint32_t mapped_format_ = 0;

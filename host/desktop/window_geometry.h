@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "pc/video_modes.h"
+
 namespace host {
 
 struct Size {
@@ -12,7 +14,7 @@ struct Size {
 };
 
 // Mode 0x13's pixels.
-inline constexpr Size picture_size{320, 200};
+inline constexpr Size picture_size{pc::graphics_width, pc::graphics_height};
 
 // What the renderer lays out: 320 x 200, or with `aspect` 320 x 240, the
 // 4:3 shape a CRT gave the mode.

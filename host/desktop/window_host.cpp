@@ -8,14 +8,13 @@
 #include "host/desktop/messages.h"
 #include "host/desktop/screen_files.h"
 #include "host/desktop/window_front_end.h"
+#include "pc/scan_codes.h"
 #include "pc/virtual/machine.h"
 
 namespace host {
 
 namespace {
 
-constexpr std::uint8_t escape_make = 0x01;
-constexpr std::uint8_t escape_break = 0x81;
 constexpr std::uint64_t ns_per_second = 1'000'000'000;
 // How long a wait for an event may last before the front end looks again.
 constexpr int event_wait_ms = 100;
@@ -132,7 +131,7 @@ void WindowHost::keyboard_poll(pc::Machine& machine) {
   }
   const bool ending = escape_held();
   if (ending) {
-    machine.keyboard().receive(escape_make);  // held: sent again at every poll
+    machine.keyboard().receive(pc::scan::escape);  // held: sent again at every poll
   }
   sleep_until_ns(pacer_.frame_done(steady_now_ns()));
   const std::uint64_t now_ns = steady_now_ns();
@@ -192,8 +191,7 @@ void WindowHost::wait_for_key(pc::Machine& machine) {
   present(machine);  // what the program shows while it waits
   while (machine.bios_keyboard().count() == 0) {
     if (escape_held()) {
-      machine.keyboard().receive(escape_make);
-      machine.keyboard().receive(escape_break);
+      pc::answer_with_escape(machine);
       return;
     }
     SDL_Event event;

@@ -4,16 +4,17 @@
 // conventional memory and the video memory at 0xA0000.
 #include "pc/pc.h"
 
+#include "pc/bios_data.h"
 #include "pc/dos/repeatable_run.h"
 #include "pc/ports.h"
+#include "pc/scan_codes.h"
 
 namespace pc {
 
 namespace {
 
-constexpr std::uint8_t escape_make = 0x01;
-constexpr std::uint32_t tick_count_address = 0x46C;  // 0040:006C
-constexpr std::uint32_t video_address = 0xA0000;
+constexpr std::uint32_t tick_count_address = (std::uint32_t{bda::segment} << 4) + bda::tick_count;
+constexpr std::uint32_t video_address = std::uint32_t{video_segment} << 4;
 
 std::uint32_t escape_poll = 0;  // 0: never
 std::uint32_t polls = 0;
@@ -94,7 +95,7 @@ std::uint8_t in8(std::uint16_t port) {
   if (polls != 0xFFFFFFFF) {
     ++polls;
   }
-  return escape_poll != 0 && polls >= escape_poll ? escape_make : value;
+  return escape_poll != 0 && polls >= escape_poll ? scan::escape : value;
 }
 
 void out8(std::uint16_t port, std::uint8_t value) {

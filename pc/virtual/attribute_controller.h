@@ -22,14 +22,13 @@
 #include <cstdint>
 #include <span>
 
+#include "pc/ports.h"
+
 namespace pc {
 
 class AttributeController {
  public:
   static constexpr std::size_t registers = 0x15;
-  static constexpr std::uint8_t mode_control = 0x10;
-  static constexpr std::uint8_t blink_enable = 0x08;
-  static constexpr std::uint8_t palette_address_source = 0x20;
 
   enum class FlipFlop : std::uint8_t { index, value };
 

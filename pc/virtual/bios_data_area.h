@@ -1,36 +1,12 @@
-// The BIOS data area: 256 bytes at 0040:0000 that the BIOS keeps its state in.
-//
-//   offset  size  content
-//   0x17    1     keyboard shift flags (bit 0 right shift, 1 left shift,
-//                 2 ctrl, 3 alt)
-//   0x1A    2     keyboard buffer head (offset within segment 0x40)
-//   0x1C    2     keyboard buffer tail
-//   0x1E    32    keyboard buffer: 16 key words, at most 15 in use
-//   0x49    1     current video mode
-//   0x4A    2     text columns
-//   0x6C    4     timer tick count
-//   0x80    2     keyboard buffer start (0x1E)
-//   0x82    2     keyboard buffer end (0x3E)
+// The BIOS data area's memory (its map: pc/bios_data.h).
 #pragma once
 
 #include <array>
 #include <cstdint>
 
-namespace pc {
+#include "pc/bios_data.h"
 
-namespace bda {
-inline constexpr std::uint16_t segment = 0x0040;
-inline constexpr std::uint16_t shift_flags = 0x17;
-inline constexpr std::uint16_t keyboard_head = 0x1A;
-inline constexpr std::uint16_t keyboard_tail = 0x1C;
-inline constexpr std::uint16_t keyboard_buffer = 0x1E;
-inline constexpr std::uint16_t keyboard_buffer_end = 0x3E;
-inline constexpr std::uint16_t video_mode = 0x49;
-inline constexpr std::uint16_t text_columns = 0x4A;
-inline constexpr std::uint16_t tick_count = 0x6C;
-inline constexpr std::uint16_t keyboard_start_pointer = 0x80;
-inline constexpr std::uint16_t keyboard_end_pointer = 0x82;
-}  // namespace bda
+namespace pc {
 
 class BiosDataArea {
  public:

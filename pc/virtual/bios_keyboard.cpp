@@ -2,12 +2,12 @@
 
 #include <array>
 
+#include "pc/interrupt_functions.h"
+#include "pc/scan_codes.h"
+
 namespace pc {
 
 namespace {
-
-constexpr std::uint8_t break_bit = 0x80;
-constexpr std::uint8_t extended_prefix = 0xE0;
 
 constexpr std::uint8_t right_shift = 0x01;
 constexpr std::uint8_t left_shift = 0x02;
@@ -21,6 +21,11 @@ constexpr std::uint8_t code_alt = 0x38;
 constexpr std::uint8_t code_caps_lock = 0x3A;
 constexpr std::uint8_t code_num_lock = 0x45;
 constexpr std::uint8_t code_scroll_lock = 0x46;
+constexpr std::uint8_t code_enter = 0x1C;
+constexpr std::uint8_t code_slash = 0x35;
+
+// The key words of the grey keys carry the prefix byte as their mark.
+constexpr std::uint8_t grey_marker = scan::extended_prefix;
 
 struct Characters {
   char plain;
@@ -98,14 +103,14 @@ std::uint16_t BiosKeyboard::translate(std::uint8_t make_code) const {
 }
 
 void BiosKeyboard::interrupt(std::uint8_t byte) {
-  if (byte == extended_prefix) {
+  if (byte == scan::extended_prefix) {
     extended_prefix_ = true;
     return;
   }
   const bool extended = extended_prefix_;
   extended_prefix_ = false;
-  const bool down = (byte & break_bit) == 0;
-  const auto code = static_cast<std::uint8_t>(byte & ~break_bit);
+  const bool down = (byte & scan::break_bit) == 0;
+  const auto code = static_cast<std::uint8_t>(byte & ~scan::break_bit);
   if (extended && (code == code_left_shift || code == code_right_shift)) {
     return;  // the keyboard's fake shifts around grey keys: no shift key moved
   }
@@ -118,12 +123,12 @@ void BiosKeyboard::interrupt(std::uint8_t byte) {
   if (extended) {
     // Keypad Enter and keypad slash keep their characters; the grey cursor
     // keys are marked with 0xE0.
-    if (code == 0x1C) {
-      push(key_word(0xE0, 13));
-    } else if (code == 0x35) {
-      push(key_word(0xE0, '/'));
+    if (code == code_enter) {
+      push(key_word(grey_marker, 13));
+    } else if (code == code_slash) {
+      push(key_word(grey_marker, '/'));
     } else {
-      push(key_word(code, 0xE0));
+      push(key_word(code, grey_marker));
     }
     return;
   }
@@ -174,11 +179,11 @@ std::optional<std::uint16_t> BiosKeyboard::pop() {
 namespace {
 // The standard services report the grey keys as the plain ones.
 std::uint16_t standard(std::uint16_t word) {
-  if ((word & 0xFF) == 0xE0 && (word >> 8) != 0xE0) {
+  if ((word & 0xFF) == grey_marker && (word >> 8) != grey_marker) {
     return static_cast<std::uint16_t>(word & 0xFF00);
   }
-  if ((word >> 8) == 0xE0) {
-    return static_cast<std::uint16_t>(0x1C00 | (word & 0xFF));
+  if ((word >> 8) == grey_marker) {
+    return static_cast<std::uint16_t>((code_enter << 8) | (word & 0xFF));
   }
   return word;
 }
@@ -186,25 +191,27 @@ std::uint16_t standard(std::uint16_t word) {
 
 Registers BiosKeyboard::service(Registers in) {
   Registers out = in;
-  switch (in.ah()) {
-    case 0x00:
-    case 0x10: {
+  const auto function = static_cast<KeyboardFunction>(in.ah());
+  switch (function) {
+    case KeyboardFunction::read:
+    case KeyboardFunction::extended_read: {
       const auto word = pop();
-      out.ax = word ? (in.ah() == 0x00 ? standard(*word) : *word) : std::uint16_t{0};
+      out.ax =
+          word ? (function == KeyboardFunction::read ? standard(*word) : *word) : std::uint16_t{0};
       break;
     }
-    case 0x01:
-    case 0x11: {
+    case KeyboardFunction::status:
+    case KeyboardFunction::extended_status: {
       const auto word = peek();
       if (word) {
-        out.ax = in.ah() == 0x01 ? standard(*word) : *word;
+        out.ax = function == KeyboardFunction::status ? standard(*word) : *word;
         out.flags = static_cast<std::uint16_t>(out.flags & ~Registers::zero_flag);
       } else {
         out.flags = static_cast<std::uint16_t>(out.flags | Registers::zero_flag);
       }
       break;
     }
-    case 0x02:
+    case KeyboardFunction::shift_flags:
       out.ax = static_cast<std::uint16_t>((in.ax & 0xFF00) | bda_.read8(bda::shift_flags));
       break;
     default: break;

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "pc/ports.h"
+
 namespace pc {
 
 inline constexpr std::uint64_t refresh_hz = 70;
@@ -19,9 +21,6 @@ inline constexpr std::uint64_t line_ns = refresh_ns / lines_per_refresh;
 inline constexpr std::uint64_t retrace_first_line = 412;
 inline constexpr std::uint64_t retrace_lines = 2;
 inline constexpr std::uint64_t blank_first_line = 400;
-
-inline constexpr std::uint8_t status_display_disabled = 0x01;
-inline constexpr std::uint8_t status_vertical_retrace = 0x08;
 
 // The scan line the beam is on at `now_ns`, 0..448. Taken from the exact
 // share of the refresh, not from the rounded line time, which would put the

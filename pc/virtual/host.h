@@ -28,6 +28,10 @@ class Host {
   virtual void wait_for_key(Machine& machine) = 0;
 };
 
+// How a front end with no one at the keys answers a wait for a key: Escape
+// goes down and up, so the program reads the key that ends it.
+void answer_with_escape(Machine& machine);
+
 // The baseline front end: no screen and no keyboard. The clock moves on by
 // one scan line per status read; a wait for a key is answered with Escape.
 class NullHost final : public Host {

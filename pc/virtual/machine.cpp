@@ -1,6 +1,8 @@
 #include "pc/virtual/machine.h"
 
+#include "pc/interrupt_functions.h"
 #include "pc/ports.h"
+#include "pc/scan_codes.h"
 #include "pc/virtual/crt_timing.h"
 
 namespace pc {
@@ -88,7 +90,8 @@ void Machine::out_block(std::uint16_t port, std::span<const std::uint8_t> bytes)
 }
 
 Registers Machine::keyboard_interrupt(Registers in) {
-  const bool waits = in.ah() == 0x00 || in.ah() == 0x10;
+  const bool waits = in.ah() == static_cast<std::uint8_t>(KeyboardFunction::read) ||
+                     in.ah() == static_cast<std::uint8_t>(KeyboardFunction::extended_read);
   while (waits && bios_keyboard_.count() == 0) {
     host_->wait_for_key(*this);
   }
@@ -113,8 +116,8 @@ void Machine::sync_tick_count() {
 }
 
 namespace {
-constexpr std::uint32_t bda_base = 0x400;
-constexpr std::uint32_t video_base = 0xA0000;
+constexpr std::uint32_t bda_base = std::uint32_t{bda::segment} << 4;
+constexpr std::uint32_t video_base = std::uint32_t{video_segment} << 4;
 constexpr std::uint32_t tick_count_address = bda_base + bda::tick_count;
 constexpr std::uint32_t tick_count_bytes = 4;
 
@@ -164,6 +167,11 @@ std::uint32_t Machine::peek32(std::uint16_t segment, std::uint16_t offset) {
   return value;
 }
 
+void answer_with_escape(Machine& machine) {
+  machine.keyboard().receive(scan::escape);
+  machine.keyboard().receive(scan::break_code(scan::escape));
+}
+
 void NullHost::keyboard_poll(Machine& /*machine*/) {}
 
 void NullHost::retrace_poll(Machine& machine) {
@@ -171,10 +179,7 @@ void NullHost::retrace_poll(Machine& machine) {
 }
 
 void NullHost::wait_for_key(Machine& machine) {
-  constexpr std::uint8_t escape = 0x01;
-  constexpr std::uint8_t break_bit = 0x80;
-  machine.keyboard().receive(escape);
-  machine.keyboard().receive(escape | break_bit);
+  answer_with_escape(machine);
 }
 
 Machine& machine() {

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdint>
 
+#include "pc/bios_data.h"
+
 namespace pc {
 
 enum class ClockMode : std::uint8_t { virtual_time, real_time };
@@ -35,11 +37,6 @@ class MachineClock {
   bool paused_ = false;
   std::chrono::steady_clock::time_point paused_at_;
 };
-
-// The system timer runs at 1193182 Hz and the BIOS counts one tick every
-// 65536 of its periods, about 18.2 ticks a second.
-inline constexpr std::uint64_t timer_hz = 1193182;
-inline constexpr std::uint64_t timer_periods_per_tick = 65536;
 
 // Whole BIOS ticks in `ns` nanoseconds.
 [[nodiscard]] std::uint64_t ticks_in_ns(std::uint64_t ns);

@@ -4,6 +4,8 @@
 #include <limits>
 #include <utility>
 
+#include "pc/interrupt_functions.h"
+
 namespace pc {
 
 void MouseDriver::reset(bool installed) {
@@ -47,43 +49,44 @@ void MouseDriver::set_buttons(std::uint16_t buttons) {
 Registers MouseDriver::service(Registers in) {
   Registers out = in;
   if (!state_.installed) {
-    if (in.ax == 0x00) {
+    if (in.ax == function_ax(MouseFunction::reset_and_status)) {
       out.ax = 0;  // no driver answers: no mouse
     }
     return out;
   }
   const auto as_signed = [](std::uint16_t v) { return static_cast<std::int16_t>(v); };
-  switch (in.ax) {
-    case 0x00:
+  switch (static_cast<MouseFunction>(in.ax)) {
+    case MouseFunction::reset_and_status:
       reset_driver();
-      out.ax = 0xFFFF;
+      out.ax = mouse_installed;
       out.bx = buttons_count;
       break;
-    case 0x01:
+    case MouseFunction::show_pointer:
       if (state_.pointer_level < 0) {
         ++state_.pointer_level;
       }
       break;
-    case 0x02:
+    case MouseFunction::hide_pointer:
       // Hides pile up, but never so far that the count wraps round to shown.
       if (state_.pointer_level > std::numeric_limits<std::int16_t>::min()) {
         --state_.pointer_level;
       }
       break;
-    case 0x03:
+    case MouseFunction::position_and_buttons:
       out.bx = state_.buttons;
       out.cx = static_cast<std::uint16_t>(state_.x);
       out.dx = static_cast<std::uint16_t>(state_.y);
       break;
-    case 0x04: move_to(as_signed(in.cx), as_signed(in.dx)); break;
-    case 0x05:
-    case 0x06: {
+    case MouseFunction::set_position: move_to(as_signed(in.cx), as_signed(in.dx)); break;
+    case MouseFunction::press_data:
+    case MouseFunction::release_data: {
       if (in.bx >= buttons_count) {
         out.ax = state_.buttons;
         out.bx = 0;
         break;
       }
-      Counter& counter = (in.ax == 0x05 ? state_.presses : state_.releases)[in.bx];
+      Counter& counter = (in.ax == function_ax(MouseFunction::press_data) ? state_.presses
+                                                                          : state_.releases)[in.bx];
       out.ax = state_.buttons;
       out.bx = counter.count;
       out.cx = counter.x;
@@ -91,14 +94,14 @@ Registers MouseDriver::service(Registers in) {
       counter.count = 0;
       break;
     }
-    case 0x07:
-    case 0x08: {
+    case MouseFunction::horizontal_limits:
+    case MouseFunction::vertical_limits: {
       std::int16_t low = as_signed(in.cx);
       std::int16_t high = as_signed(in.dx);
       if (low > high) {
         std::swap(low, high);
       }
-      if (in.ax == 0x07) {
+      if (in.ax == function_ax(MouseFunction::horizontal_limits)) {
         state_.min_x = low;
         state_.max_x = high;
       } else {
@@ -108,12 +111,12 @@ Registers MouseDriver::service(Registers in) {
       clamp();
       break;
     }
-    case 0x1A:
+    case MouseFunction::set_sensitivity:
       state_.horizontal_sensitivity = in.bx;
       state_.vertical_sensitivity = in.cx;
       state_.double_speed_threshold = in.dx;
       break;
-    case 0x1B:
+    case MouseFunction::get_sensitivity:
       out.bx = state_.horizontal_sensitivity;
       out.cx = state_.vertical_sensitivity;
       out.dx = state_.double_speed_threshold;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "pc/interrupt_functions.h"
+
 namespace pc {
 
 namespace {
@@ -47,8 +49,6 @@ constexpr std::array<std::uint8_t, VgaDac::bytes> make_default_palette() {
 
 constexpr std::array<std::uint8_t, VgaDac::bytes> default_palette = make_default_palette();
 
-constexpr std::uint8_t keep_memory_bit = 0x80;
-
 }  // namespace
 
 std::span<const std::uint8_t, VgaDac::bytes> default_dac_palette() {
@@ -74,8 +74,8 @@ void VideoBios::set_mode(VideoMode mode, bool keep_memory) {
 
 Registers VideoBios::service(Registers in) {
   Registers out = in;
-  switch (in.ah()) {
-    case 0x00: {
+  switch (static_cast<VideoFunction>(in.ah())) {
+    case VideoFunction::set_mode: {
       const auto requested = static_cast<std::uint8_t>(in.al() & ~keep_memory_bit);
       const bool keep = (in.al() & keep_memory_bit) != 0;
       if (requested == static_cast<std::uint8_t>(VideoMode::text_80x25)) {
@@ -85,13 +85,13 @@ Registers VideoBios::service(Registers in) {
       }
       break;
     }
-    case 0x0F:
+    case VideoFunction::get_mode:
       out.ax = static_cast<std::uint16_t>(bda_.read16(bda::text_columns) << 8 |
                                           static_cast<std::uint8_t>(mode_));
       out.bx = static_cast<std::uint16_t>(out.bx & 0x00FF);
       break;
-    case 0x11:
-      if (in.al() == 0x12) {
+    case VideoFunction::character_generator:
+      if (in.al() == load_8x8_font) {
         font_ = TextFont::rom_8x8;
         ++font_loads_;
       }

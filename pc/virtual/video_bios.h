@@ -16,13 +16,13 @@
 #include <span>
 
 #include "pc/registers.h"
+#include "pc/video_modes.h"
 #include "pc/virtual/attribute_controller.h"
 #include "pc/virtual/bios_data_area.h"
 #include "pc/virtual/vga_dac.h"
 
 namespace pc {
 
-enum class VideoMode : std::uint8_t { text_80x25 = 0x03, graphics_320x200 = 0x13 };
 enum class TextFont : std::uint8_t { rom_8x16, rom_8x8 };
 
 class VideoBios {
