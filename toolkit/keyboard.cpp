@@ -6,11 +6,6 @@
 
 namespace toolkit {
 
-namespace {
-constexpr std::uint16_t extended_read = 0x1000;
-constexpr std::uint16_t extended_status = 0x1100;
-}  // namespace
-
 std::uint8_t poll_scancode() {
   return static_cast<std::uint8_t>(pc::in8(pc::keyboard_data) - 1);
 }
