@@ -264,12 +264,8 @@ Parsed parse_command_line(int argc, const char* const* argv, const Identity& ide
     parsed.exit_status = exit_usage;
     return parsed;
   };
-  if (!frames_text.empty() &&
+  if (app.count("--frames") > 0 &&
       !check_number(o.name, "--frames", frames_text, 1, max_u32, o.frames)) {
-    return bad();
-  }
-  if (app.count("--frames") > 0 && frames_text.empty()) {
-    usage_error(o.name, "--frames takes a whole number from 1 to 4294967295, not ''");
     return bad();
   }
   if (app.count("--ticks") > 0 &&
@@ -277,7 +273,6 @@ Parsed parse_command_line(int argc, const char* const* argv, const Identity& ide
     return bad();
   }
   if (app.count("--fps") > 0) {
-    o.fps_given = true;
     if (fps_text != "max" &&
         !check_number(o.name, "--fps", fps_text, 1, max_fps, o.fps, " or max")) {
       return bad();

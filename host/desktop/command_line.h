@@ -14,7 +14,6 @@ struct Options {
   std::optional<std::uint32_t> frames;  // Escape from this poll on
   std::optional<std::uint32_t> ticks;   // BIOS tick count at boot
   std::optional<std::uint32_t> fps;     // emulated frames a second; empty = max
-  bool fps_given = false;
   std::uint32_t scale = 0;  // 0 = the largest that fits
   bool aspect = false;
   bool fullscreen = false;

@@ -58,12 +58,12 @@ class GifImages {
   // Hands the image acquire() gave over for encoding.
   void submit();
   // Writes every image submitted, in order; false at the first failed write.
-  bool drain(const Writer& write);
+  [[nodiscard]] bool drain(const Writer& write);
 
  private:
   class Encoder;
   enum class Stage : std::uint8_t { free, queued, coding, done };
-  bool write_oldest(const Writer& write);
+  [[nodiscard]] bool write_oldest(const Writer& write);
   void work();
 
   std::vector<Image> ring_;

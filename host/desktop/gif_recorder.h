@@ -64,7 +64,7 @@ class GifRecorder final : public FrameSink {
   [[nodiscard]] bool failed() const override { return !ok(); }
   // Ends the file and gives it its name; false (and error()) on failure, or
   // when no frame was taken.
-  bool finish();
+  [[nodiscard]] bool finish();
 
  private:
   struct State;

@@ -80,7 +80,10 @@ void OutputFile::open_temporary(const OutputTarget& target) {
   // file would get.
   const mode_t mask = ::umask(0);
   ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
+  if (::fchmod(fd, 0666 & ~mask) != 0) {
+    // A file system without modes (FAT) refuses; the file is written all
+    // the same, only private.
+  }
   stream_ = ::fdopen(fd, "wb");
   if (stream_ == nullptr) {
     fail_with_errno(errno);

@@ -35,14 +35,14 @@ class OutputFile {
 
   // Buffered; false (and error(), with the system's cause) when the bytes
   // could not be written, and from then on.
-  bool write(std::span<const std::uint8_t> bytes);
+  [[nodiscard]] bool write(std::span<const std::uint8_t> bytes);
   // Marks the file failed for a reason of the writer's own, unless it failed
   // already.
   void fail(std::string_view cause);
 
   // Flushes, syncs, closes and renames to the final name; false (and
   // error()) if any of that failed.
-  bool commit();
+  [[nodiscard]] bool commit();
 
  private:
   void fail_with_errno(int error);

@@ -100,10 +100,10 @@ struct Finishing {
   }
 };
 
-template <typename Write>
-void finish(std::unique_ptr<OutputFile>& file, Write write, Finishing& finishing) {
+template <typename Save>
+void finish(std::unique_ptr<OutputFile>& file, Save save, Finishing& finishing) {
   if (file && stop_signal() == 0) {
-    finishing.report(write(*file) && file->commit(), file->error());
+    finishing.report(save(*file), file->error());
   }
   file.reset();
 }
@@ -114,12 +114,12 @@ Finishing finish_files(Outputs& outputs, pc::Machine& machine, const PictureOrig
     finishing.report(outputs.recording->finish(), outputs.recording->error());
   }
   outputs.recording.reset();
-  const ScreenImage image{machine.video_memory().first(screen_bytes), machine.dac().levels()};
+  const ScreenImage image = screen_image(machine);
   finish(
-      outputs.screenshot, [&](OutputFile& file) { return write_png(file, image, origin); },
+      outputs.screenshot, [&](OutputFile& file) { return save_png(file, image, origin); },
       finishing);
   finish(
-      outputs.dump, [&](OutputFile& file) { return write_dump(file, image); }, finishing);
+      outputs.dump, [&](OutputFile& file) { return save_dump(file, image); }, finishing);
   return finishing;
 }
 

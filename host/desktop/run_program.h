@@ -31,7 +31,7 @@ struct ProgramInfo {
   int (*fast_program)(unsigned helpers) = nullptr;
 };
 
-int run_program(int argc, char** argv, Program program);
-int run_program(int argc, char** argv, Program program, const ProgramInfo& info);
+[[nodiscard]] int run_program(int argc, char** argv, Program program);
+[[nodiscard]] int run_program(int argc, char** argv, Program program, const ProgramInfo& info);
 
 }  // namespace mode13

@@ -11,6 +11,7 @@
 
 #include "host/palette_widening.h"
 #include "pc/video_modes.h"
+#include "pc/virtual/machine.h"
 
 namespace host {
 
@@ -18,6 +19,19 @@ namespace {
 constexpr int width = pc::graphics_width;
 constexpr int height = pc::graphics_height;
 }  // namespace
+
+bool save_png(OutputFile& file, const ScreenImage& image,
+              const std::optional<PictureOrigin>& origin) {
+  return write_png(file, image, origin) && file.commit();
+}
+
+bool save_dump(OutputFile& file, const ScreenImage& image) {
+  return write_dump(file, image) && file.commit();
+}
+
+ScreenImage screen_image(pc::Machine& machine) {
+  return {machine.video_memory().first(screen_bytes), machine.dac().levels()};
+}
 
 bool write_dump(OutputFile& file, const ScreenImage& image) {
   std::array<std::uint8_t, dump_bytes> bytes{};

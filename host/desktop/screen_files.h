@@ -13,6 +13,10 @@
 #include "host/desktop/output_file.h"
 #include "host/screen_image.h"
 
+namespace pc {
+class Machine;
+}  // namespace pc
+
 namespace host {
 
 // Which run drew a picture, for the text of the PNG.
@@ -23,10 +27,19 @@ struct PictureOrigin {
 
 // Write into an open OutputFile; false, with the cause in file.error(),
 // when writing failed.
-bool write_dump(OutputFile& file, const ScreenImage& image);
+[[nodiscard]] bool write_dump(OutputFile& file, const ScreenImage& image);
 // With `origin`, the PNG says in text chunks which program drew it and how
 // to draw it again: Software, Ticks, Frames and a Comment with the command.
-bool write_png(OutputFile& file, const ScreenImage& image,
-               const std::optional<PictureOrigin>& origin = std::nullopt);
+[[nodiscard]] bool write_png(OutputFile& file, const ScreenImage& image,
+                             const std::optional<PictureOrigin>& origin = std::nullopt);
+
+// The PNG and the dump written and committed under their names: false, with
+// the cause in file.error(), when either step failed.
+[[nodiscard]] bool save_png(OutputFile& file, const ScreenImage& image,
+                            const std::optional<PictureOrigin>& origin);
+[[nodiscard]] bool save_dump(OutputFile& file, const ScreenImage& image);
+
+// What is on `machine`'s screen now, as the files see it.
+[[nodiscard]] ScreenImage screen_image(pc::Machine& machine);
 
 }  // namespace host

@@ -39,7 +39,7 @@ class SdlScreen {
 
   // Starts SDL's video and opens the window; false, and one line in
   // `error`, when there is no display or SDL fails.
-  bool open(const ScreenSettings& settings, std::string& error);
+  [[nodiscard]] bool open(const ScreenSettings& settings, std::string& error);
 
   // Keeps `pixels` (64000 colour numbers) and `dac` (768 levels), draws them
   // and presents; while the window is minimised or hidden, only keeps them.
@@ -89,7 +89,7 @@ class SdlScreen {
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
     ~Session();
-    bool start(std::string& error);
+    [[nodiscard]] bool start(std::string& error);
 
    private:
     bool started_ = false;

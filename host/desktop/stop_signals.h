@@ -51,6 +51,6 @@ void forget_stop_signal();
 // A closed descriptor 0, 1 or 2 is opened on /dev/null, so that no file the
 // run opens can take its number (and an error message land in a dump).
 // False when that could not be done.
-bool ensure_standard_descriptors();
+[[nodiscard]] bool ensure_standard_descriptors();
 
 }  // namespace host

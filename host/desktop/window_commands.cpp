@@ -58,8 +58,7 @@ std::string save_screenshot(pc::Machine& machine, const PictureOrigin& origin,
   if (!file.ok()) {
     return say(file.error());
   }
-  const ScreenImage image{machine.video_memory().first(screen_bytes), machine.dac().levels()};
-  if (!write_png(file, image, origin) || !file.commit()) {
+  if (!save_png(file, screen_image(machine), origin)) {
     return say(file.error());
   }
   return say("screenshot " + name);

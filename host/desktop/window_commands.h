@@ -29,8 +29,8 @@ namespace host {
 
 // The screen as an indexed PNG that names the run it came from (`origin`);
 // what was said on stderr, for the window to show too.
-std::string save_screenshot(pc::Machine& machine, const PictureOrigin& origin,
-                            std::span<const OutputTarget> taken = {});
+[[nodiscard]] std::string save_screenshot(pc::Machine& machine, const PictureOrigin& origin,
+                                          std::span<const OutputTarget> taken = {});
 
 class RecordingSwitch {
  public:

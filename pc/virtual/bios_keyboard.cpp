@@ -58,6 +58,7 @@ std::uint16_t key_word(std::uint8_t scan, std::uint8_t character) {
 }  // namespace
 
 void BiosKeyboard::reset() {
+  lost_keys_ = 0;
   extended_prefix_ = false;
   bda_.write8(bda::shift_flags, 0);
   bda_.write16(bda::keyboard_head, bda::keyboard_buffer);
@@ -124,15 +125,21 @@ void BiosKeyboard::interrupt(std::uint8_t byte) {
     // Keypad Enter and keypad slash keep their characters; the grey cursor
     // keys are marked with 0xE0.
     if (code == code_enter) {
-      push(key_word(grey_marker, 13));
+      keep(key_word(grey_marker, 13));
     } else if (code == code_slash) {
-      push(key_word(grey_marker, '/'));
+      keep(key_word(grey_marker, '/'));
     } else {
-      push(key_word(code, grey_marker));
+      keep(key_word(code, grey_marker));
     }
     return;
   }
-  push(translate(code));
+  keep(translate(code));
+}
+
+void BiosKeyboard::keep(std::uint16_t word) {
+  if (!push(word)) {
+    ++lost_keys_;  // the BIOS beeps and the key is gone
+  }
 }
 
 std::size_t BiosKeyboard::count() const {

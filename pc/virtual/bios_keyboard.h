@@ -31,10 +31,12 @@ class BiosKeyboard {
   // The BIOS's keyboard interrupt: one byte from the controller.
   void interrupt(std::uint8_t scan_code_byte);
 
-  bool push(std::uint16_t key_word);  // false (key lost) when the buffer is full
+  [[nodiscard]] bool push(std::uint16_t key_word);  // false (key lost) when the buffer is full
   [[nodiscard]] std::optional<std::uint16_t> peek() const;
   std::optional<std::uint16_t> pop();
   [[nodiscard]] std::size_t count() const;
+  // Keys the interrupt could not store since the reset: the buffer was full.
+  [[nodiscard]] unsigned lost_keys() const { return lost_keys_; }
 
   // int 0x16 for the services that do not wait; a waiting read with an empty
   // buffer is the machine's to resolve through its front end.
@@ -43,9 +45,11 @@ class BiosKeyboard {
  private:
   [[nodiscard]] std::uint16_t translate(std::uint8_t make_code) const;
   void track_modifier(std::uint8_t code, bool down);
+  void keep(std::uint16_t key_word);
 
   BiosDataArea& bda_;
   bool extended_prefix_ = false;
+  unsigned lost_keys_ = 0;
 };
 
 }  // namespace pc

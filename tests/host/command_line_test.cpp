@@ -72,6 +72,8 @@ TEST(CommandLine, BadInputGetsOneLineStatusTwoAndNoFile) {
       {{"--frames", "abc"}, "--frames"},
       {{"--frames", "99999999999"}, "--frames"},
       {{"--frames", "12x"}, "--frames"},
+      {{"--frames", ""}, "--frames takes a whole number from 1 to 4294967295, not ''"},
+      {{"--ticks", ""}, "--ticks takes a whole number from 0 to 4294967295, not ''"},
       {{"--ticks", "4294967296"}, "--ticks"},
       {{"--ticks", "-5"}, "--ticks"},
       {{"--fps", "0"}, "--fps"},

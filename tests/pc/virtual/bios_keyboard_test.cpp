@@ -134,6 +134,7 @@ TEST(BiosKeyboard, FifteenEntriesAndAFullBufferDropsKeys) {
   }
   EXPECT_EQ(m.bios_keyboard().count(), 15U);
   EXPECT_EQ(m.in8(pc::keyboard_data), 0x24) << "the port still sees a dropped key";
+  EXPECT_EQ(m.bios_keyboard().lost_keys(), 2U) << "17 keys into 15 places";
   const std::vector<std::uint16_t> words = drain(m);
   ASSERT_EQ(words.size(), 15U);
   for (std::size_t i = 0; i < words.size(); ++i) {
@@ -142,6 +143,9 @@ TEST(BiosKeyboard, FifteenEntriesAndAFullBufferDropsKeys) {
   // Room again once read.
   keys(m, {0x2C});
   EXPECT_EQ(drain(m), std::vector<std::uint16_t>{0x2C7A});
+  EXPECT_EQ(m.bios_keyboard().lost_keys(), 2U);
+  m.bios_keyboard().reset();
+  EXPECT_EQ(m.bios_keyboard().lost_keys(), 0U);
 }
 
 TEST(BiosKeyboard, AWaitingReadAsksTheFrontEndUntilAKeyComes) {
