@@ -98,10 +98,10 @@ Outcome parse(const std::vector<std::string>& args) {
 
 bool same_options(const host::Options& a, const host::Options& b) {
   return a.headless == b.headless && a.frames == b.frames && a.ticks == b.ticks && a.fps == b.fps &&
-         a.fps_given == b.fps_given && a.scale == b.scale && a.aspect == b.aspect &&
-         a.fullscreen == b.fullscreen && a.scanlines == b.scanlines &&
-         a.every_frame == b.every_frame && a.screenshot == b.screenshot && a.record == b.record &&
-         a.dump == b.dump && a.stats == b.stats && a.plain == b.plain;
+         a.scale == b.scale && a.aspect == b.aspect && a.fullscreen == b.fullscreen &&
+         a.scanlines == b.scanlines && a.every_frame == b.every_frame &&
+         a.screenshot == b.screenshot && a.record == b.record && a.dump == b.dump &&
+         a.stats == b.stats && a.plain == b.plain;
 }
 
 // The options as a command line of their own, every value joined to its
@@ -126,9 +126,8 @@ std::vector<std::string> written_back(const host::Options& o) {
   flag(o.headless, "--headless");
   number(o.frames, "--frames");
   number(o.ticks, "--ticks");
-  if (o.fps_given) {
-    args.push_back(o.fps ? "--fps=" + std::to_string(*o.fps) : std::string("--fps=max"));
-  }
+  // Always written: the default, written out, gives the same speed.
+  args.push_back(o.fps ? "--fps=" + std::to_string(*o.fps) : std::string("--fps=max"));
   if (o.scale != 0) {
     args.push_back("--scale=" + std::to_string(o.scale));
   }
@@ -182,7 +181,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(first.out.empty() && first.err.empty(), "a run's command line prints nothing");
     check(!o.frames || *o.frames >= 1, "at least one frame");
     check(!o.fps || (*o.fps >= 1 && *o.fps <= 10000), "fps in 1..10000");
-    check(o.fps_given || o.fps == host::default_fps, "fps defaults to 70");
+    const bool fps_named = std::any_of(
+        args.begin(), args.end(), [](const std::string& a) { return a.rfind("--fps", 0) == 0; });
+    check(fps_named || o.fps == host::default_fps, "fps defaults to 70");
     check(o.scale <= 64, "scale in 0..64");
     const Outcome again = parse(written_back(o));
     check(!again.parsed.exit_status && same_options(again.parsed.options, o),
