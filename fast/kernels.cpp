@@ -14,7 +14,8 @@ const Kernels& plain_kernels() {
 
 const Kernels* avx2_kernels() {
 #if MODE13_HAVE_AVX2
-  static const bool present = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2");
+  static const bool present = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") &&
+                              __builtin_cpu_supports("popcnt");
   return present ? &x86::avx2_kernels : nullptr;
 #else
   return nullptr;

@@ -18,7 +18,6 @@ std::uint32_t draw_states_avx2(std::uint32_t state, std::uint32_t top, std::uint
                                std::size_t count);
 void dither_panel_avx2(const demo::FrameParams& p, const std::uint32_t* states, const Tables& t,
                        std::uint8_t* panel, std::size_t stride);
-void rise_heat_avx2(std::uint8_t* field);
 // `shade` is followed by at least three readable bytes (a gather reads four).
 void composite_panel_avx2(const std::uint8_t* field, const std::uint8_t* shade,
                           std::int16_t band_low, std::int16_t band_high, std::uint8_t* panel,

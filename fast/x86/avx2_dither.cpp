@@ -9,9 +9,8 @@
 // lane is the lane before it, one to three steps earlier: each step's
 // errors are kept shifted up by one lane, lane 0 taking lane 7 of the vector
 // before, or for the first vector the last row of the strip before (kept
-// pixel by pixel). A lane outside its row (before pixel 0
-// or past pixel 127) has errors of 0, which are exactly the shares that the
-// panel's edges drop.
+// pixel by pixel). A lane outside its row (before pixel 0 or past pixel 127)
+// has errors of 0, which are exactly the shares that the panel's edges drop.
 //
 // The noise is brought into the same order first: each lane's run of
 // states, eight at a time, through an 8 x 8 transposition.
