@@ -35,6 +35,25 @@ bool hold_requested() {
   return value != nullptr && *value != '\0' && std::string_view(value) != "0";
 }
 
+// The next event, or none within event_wait_ms. SDL's own wait
+// (SDL_WaitEventTimeout) wakes itself by sending the window an event over a
+// second connection to the X server, and does so even while the window is
+// being destroyed: the server's answer, a BadWindow, then reaches Xlib only
+// as SDL closes that connection, after it has put back Xlib's handler, which
+// ends the process with status 1. Looking every few milliseconds costs
+// nothing that shows and sends nothing.
+bool wait_for_event(SDL_Event& event) {
+  constexpr auto step = std::chrono::milliseconds(5);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(event_wait_ms);
+  while (SDL_PollEvent(&event) != 1) {
+    if (std::chrono::steady_clock::now() >= until) {
+      return false;
+    }
+    std::this_thread::sleep_for(step);
+  }
+  return true;
+}
+
 void sleep_until_ns(std::uint64_t due_ns) {
   const std::chrono::steady_clock::time_point due{std::chrono::nanoseconds(due_ns)};
   std::this_thread::sleep_until(due);
@@ -156,7 +175,7 @@ void WindowHost::stay_paused(pc::Machine& machine) {
   update_title(true);
   while (paused_ && !step_ && !escape_held()) {
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, event_wait_ms) == 1) {
+    if (wait_for_event(event)) {
       handle(event, machine);
       pump(machine);
     }
@@ -195,7 +214,7 @@ void WindowHost::wait_for_key(pc::Machine& machine) {
       return;
     }
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, event_wait_ms) == 1) {
+    if (wait_for_event(event)) {
       handle(event, machine);
       pump(machine);
     }
@@ -217,7 +236,7 @@ void WindowHost::hold_last_frame(pc::Machine& machine) {
   say("mode13", "holding the last frame; close the window to end");
   while (!quit_) {
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, event_wait_ms) == 1) {
+    if (wait_for_event(event)) {
       handle(event, machine);
     }
     idle(machine);

@@ -192,18 +192,24 @@ TEST_F(WindowKeys, FullscreenWithAWindowManager) {
 #ifndef OPENBOX_PROGRAM
   GTEST_SKIP() << "no openbox here (scripts/setup.sh --tests installs it)";
 #else
-  const ChildProcess manager(Launch{.program = OPENBOX_PROGRAM,
-                                    .args = {"--sm-disable"},
-                                    .set_env = {{"DISPLAY", xvfb_.display()}},
-                                    .unset_env = {},
-                                    .directory = scratch_.string()});
+  // Openbox runs its --startup command once it manages the screen: from
+  // then on it answers every new window.
+  const std::filesystem::path ready = scratch_ / "manager-ready";
+  const ChildProcess manager(
+      Launch{.program = OPENBOX_PROGRAM,
+             .args = {"--sm-disable", "--startup", "touch " + ready.string()},
+             .set_env = {{"DISPLAY", xvfb_.display()}},
+             .unset_env = {},
+             .directory = scratch_.string()});
   {
     XDisplay x(xvfb_.display());
     ASSERT_TRUE(x.ok());
     const auto deadline = std::chrono::steady_clock::now() + window_timeout;
-    while (!x.window_manager_running() && std::chrono::steady_clock::now() < deadline) {
+    while (!(std::filesystem::exists(ready) && x.window_manager_running()) &&
+           std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(milliseconds(20));
     }
+    ASSERT_TRUE(std::filesystem::exists(ready));
     ASSERT_TRUE(x.window_manager_running());
   }
   ASSERT_NO_FATAL_FAILURE(start({"--scale", "2"}));

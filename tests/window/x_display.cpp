@@ -82,7 +82,7 @@ std::optional<XDisplay::WindowId> XDisplay::wait_for_window(pid_t pid,
                                                             std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (std::chrono::steady_clock::now() < deadline) {
-    if (const auto found = find_window(pid, DefaultRootWindow(display_), 2)) {
+    if (const auto found = find_window(pid, DefaultRootWindow(display_), 3)) {
       return found;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
