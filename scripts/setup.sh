@@ -26,8 +26,9 @@ packages_tests=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-apps libx11-dev openbox
   # the install and package tests: cpack's dependency search, the man page
-  # as man shows it, the desktop entry's check
-  dpkg-dev man-db groff-base bsdextrautils desktop-file-utils
+  # as man shows it, the desktop entry's check (cpack's DEB generator needs
+  # file, which a minimal system lacks)
+  dpkg-dev file man-db groff-base bsdextrautils desktop-file-utils
 )
 # The browser edition: its compiler, and the browser and node its tests run in.
 packages_web=(emscripten chromium nodejs)
