@@ -26,10 +26,11 @@ using fuzz::check;
 
 // The program's own words, so that inputs reach past the first unknown
 // option; an argument whose first byte is below their count is one of them.
-const char* const words[] = {"--headless", "--frames",     "--ticks",      "--fps",     "--scale",
-                             "--aspect",   "--fullscreen", "--screenshot", "--record",  "--dump",
-                             "--stats",    "--plain",      "--help",       "--version", "max",
-                             "--",         "-h",           "4294967295"};
+const char* const words[] = {
+    "--headless",   "--frames",     "--ticks",      "--fps",  "--scale", "--aspect",
+    "--fullscreen", "--screenshot", "--record",     "--dump", "--stats", "--plain",
+    "--help",       "--version",    "max",          "--",     "-h",      "4294967295",
+    "--threads",    "--scanlines",  "--every-frame"};
 
 // What the parser writes to stdout and stderr, caught in an unnamed
 // temporary file for the length of one parse.
@@ -101,7 +102,7 @@ bool same_options(const host::Options& a, const host::Options& b) {
          a.scale == b.scale && a.aspect == b.aspect && a.fullscreen == b.fullscreen &&
          a.scanlines == b.scanlines && a.every_frame == b.every_frame &&
          a.screenshot == b.screenshot && a.record == b.record && a.dump == b.dump &&
-         a.stats == b.stats && a.plain == b.plain;
+         a.stats == b.stats && a.plain == b.plain && a.threads == b.threads;
 }
 
 // The options as a command line of their own, every value joined to its
@@ -140,6 +141,7 @@ std::vector<std::string> written_back(const host::Options& o) {
   text(o.dump, "--dump");
   flag(o.stats, "--stats");
   flag(o.plain, "--plain");
+  number(o.threads, "--threads");
   return args;
 }
 
@@ -185,6 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         args.begin(), args.end(), [](const std::string& a) { return a.rfind("--fps", 0) == 0; });
     check(fps_named || o.fps == host::default_fps, "fps defaults to 70");
     check(o.scale <= 64, "scale in 0..64");
+    check(!o.threads || (*o.threads >= 1 && *o.threads <= 64), "threads in 1..64");
     const Outcome again = parse(written_back(o));
     check(!again.parsed.exit_status && same_options(again.parsed.options, o),
           "the options written back parse to the same options");
