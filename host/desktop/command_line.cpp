@@ -135,6 +135,27 @@ std::vector<std::string> warnings_for(const Options& o, const CLI::App& app) {
   return warnings;
 }
 
+// CLI11's errors in the voice of the rest ("--frames given more than once"
+// rather than "--frames: At Most 1 required but received 2").
+std::string parse_error_text(const CLI::ParseError& error, const CLI::App& app) {
+  const std::string what = error.what();
+  if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
+    std::string extras;
+    for (const std::string& extra : app.remaining()) {
+      extras += (extras.empty() ? "'" : ", '") + extra + "'";
+    }
+    return "no such option or argument: " + (extras.empty() ? what : extras);
+  }
+  if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr) {
+    const std::string option = what.substr(0, what.find(':'));
+    if (what.find("missing") != std::string::npos) {
+      return option + " takes a value";
+    }
+    return option + " given more than once";
+  }
+  return what;
+}
+
 void usage_error(const std::string& program, const std::string& message) {
   say(program, message + " (see " + program + " --help)");
 }
@@ -249,7 +270,7 @@ Parsed parse_command_line(int argc, const char* const* argv, const Identity& ide
     parsed.exit_status = app.exit(e);
     return parsed;
   } catch (const CLI::ParseError& e) {
-    usage_error(o.name, e.what());
+    usage_error(o.name, parse_error_text(e, app));
     parsed.exit_status = exit_usage;
     return parsed;
   }

@@ -82,7 +82,9 @@ TEST(CommandLine, BadInputGetsOneLineStatusTwoAndNoFile) {
       {{"--scale", "0"}, "--scale"},
       {{"--threads", "0"}, "--threads"},
       {{"--threads", "65"}, "--threads"},
-      {{"--colour"}, "--colour"},
+      {{"--colour"}, "no such option or argument: '--colour'"},
+      {{"--frames", "2", "--frames", "3"}, "--frames given more than once"},
+      {{"--ticks"}, "--ticks takes a value"},
       {{"stray"}, "stray"},
       // An empty name, as an unset shell variable gives.
       {{"--screenshot", ""}, "--screenshot"},
