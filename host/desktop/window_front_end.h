@@ -76,6 +76,7 @@ class WindowHost final : public pc::Host {
 
   std::optional<std::uint32_t> frames_;
   std::uint32_t ticks_ = 0;
+  std::string record_;  // --record's file
   bool hold_ = false;
   std::span<FrameSink* const> sinks_;
   RunStats* stats_;

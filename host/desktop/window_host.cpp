@@ -71,6 +71,7 @@ WindowHost::WindowHost(const Options& options, std::span<FrameSink* const> sinks
                        std::unique_ptr<SdlScreen> screen)
     : frames_(options.frames),
       ticks_(options.ticks.value_or(0)),
+      record_(options.record),
       hold_(hold_requested()),
       sinks_(sinks),
       stats_(stats),
@@ -103,6 +104,10 @@ void WindowHost::update_title(bool now) {
   std::string title = "mode13";
   if (paused_) {
     title += " - paused at frame " + std::to_string(polls_) + " (Alt+Pause resumes, F10 steps)";
+  }
+  if (!record_.empty()) {
+    // --record: the whole run, every frame drawn so far.
+    title += " - recording " + record_ + ", " + std::to_string(polls_) + " frames";
   }
   if (const GifRecorder* recorder = recording_.recorder()) {
     title += " - recording " + recorder->path() + ", " + std::to_string(recorder->frames()) +
@@ -141,7 +146,7 @@ void WindowHost::keyboard_poll(pc::Machine& machine) {
     notice(failed);
     update_title(true);
   }
-  if (recording_.recording()) {
+  if (recording_.recording() || !record_.empty()) {
     update_title(false);
   }
   pump(machine);

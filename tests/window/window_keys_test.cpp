@@ -165,6 +165,17 @@ TEST_F(WindowKeys, TheTitleShowsARecording) {
   close_and_expect_status_zero();
 }
 
+// A run recorded with --record says so in its title too, with its frames.
+TEST_F(WindowKeys, TheTitleShowsARecordingOfTheWholeRun) {
+  ASSERT_NO_FATAL_FAILURE(start({"--scale", "2", "--record", "run.gif"}));
+  const std::string title = wait_for_title(
+      [](const std::string& t) { return t.find("recording run.gif, ") != std::string::npos; });
+  EXPECT_NE(title.find("recording run.gif, "), std::string::npos) << title;
+  EXPECT_NE(title.find(" frames"), std::string::npos) << title;
+  close_and_expect_status_zero();
+  EXPECT_TRUE(std::filesystem::exists(scratch_ / "run.gif"));
+}
+
 // Without a window manager nobody answers SDL's request for fullscreen: the
 // window covers the display itself, at its corner, and F11 puts it back.
 TEST_F(WindowKeys, FullscreenCoversTheScreenWithoutAWindowManager) {
