@@ -16,6 +16,7 @@
 #include "host/palette_widening.h"
 #include "host/pc_keys.h"
 #include "host/screen_image.h"
+#include "pc/interrupt_functions.h"
 #include "pc/virtual/machine.h"
 #include "web/web_host.h"
 
@@ -145,7 +146,8 @@ EMSCRIPTEN_KEEPALIVE int web_read_key() {
 // What a program reads with int 0x33 function 0x03: the driver's x
 // (0..639) in bits 0..9, y (0..199) in bits 10..17, the buttons from bit 18.
 EMSCRIPTEN_KEEPALIVE int web_mouse_read() {
-  const pc::Registers out = pc::machine().mouse().service({.ax = 0x03});
+  const pc::Registers out = pc::machine().mouse().service(
+      {.ax = pc::function_ax(pc::MouseFunction::position_and_buttons)});
   return out.cx | (out.dx << 10) | (out.bx << 18);
 }
 

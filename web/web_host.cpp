@@ -7,14 +7,13 @@
 
 #include "host/changed_rect.h"
 #include "host/palette_widening.h"
+#include "pc/scan_codes.h"
 #include "pc/virtual/machine.h"
 
 namespace web {
 
 namespace {
 
-constexpr std::uint8_t escape_make = 0x01;
-constexpr std::uint8_t escape_break = 0x81;
 constexpr std::uint64_t ns_per_second = 1'000'000'000;
 // How long an unpaced run may keep the page waiting: about one refresh of
 // the browser's display, so the picture and the page stay live.
@@ -89,7 +88,7 @@ void WebHost::keyboard_poll(pc::Machine& machine) {
     headless_.keyboard_poll(machine);
   }
   if (stop_) {
-    machine.keyboard().receive(escape_make);  // held: sent again at every poll
+    machine.keyboard().receive(pc::scan::escape);  // held: sent again at every poll
   }
   const std::uint64_t now_ns = steady_now_ns();
   const std::uint64_t due_ns = pacer_.frame_done(now_ns);
@@ -129,8 +128,7 @@ void WebHost::wait_for_key(pc::Machine& machine) {
       return;
     }
     if (stop_) {
-      machine.keyboard().receive(escape_make);
-      machine.keyboard().receive(escape_break);
+      pc::answer_with_escape(machine);
       return;
     }
     turn(Turn::after_ms, key_wait_ms);
