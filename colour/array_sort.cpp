@@ -18,8 +18,8 @@ std::uint8_t SortScratch[scratch_bytes];
 // Merges the sorted runs [base, right) and [right, end) where they lie: each
 // time the right run's element goes first, it is rotated in front of what is
 // left of the left run.
-void merge_in_place(std::uint8_t* left, std::uint8_t* right, std::uint8_t* end, std::size_t size,
-                    Comparator compare) {
+void merge_in_place(std::uint8_t* left, std::uint8_t* right, const std::uint8_t* end,
+                    std::size_t size, Comparator compare) {
   while (left < right && right < end) {
     if (compare(left, right) > 0) {
       std::rotate(left, right, right + size);

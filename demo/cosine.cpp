@@ -104,6 +104,8 @@ double correctly_rounded_cos(double x) {
   }
   // x = n pi/2 + r with |r| <= pi/4; x - n * half_pi_1 is exact (the two
   // are within a factor of two of each other, or n is 0).
+  // x >= 0 here, so adding a half and truncating rounds to nearest.
+  // NOLINTNEXTLINE(bugprone-incorrect-roundings)
   const auto n = static_cast<std::int32_t>(x * two_over_pi + 0.5);
   const double m = n;
   Wide r = two_sum(x - m * half_pi_1, -(m * half_pi_2));

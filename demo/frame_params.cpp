@@ -22,6 +22,8 @@ constexpr double within_reach = 1e-11;
 int wave(float t, double k, double base, double amplitude, Cosine cosine) {
   const double x = double{t} / k;
   double v = base - amplitude * cosine(x);
+  // Rounded as the original rounds: a half added, then truncated.
+  // NOLINTNEXTLINE(bugprone-incorrect-roundings)
   const double off = v - static_cast<double>(static_cast<int>(v + 0.5));
   if (off < within_reach && off > -within_reach) {
     v = base - amplitude * correctly_rounded_cos(x);

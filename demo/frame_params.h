@@ -27,11 +27,12 @@ struct FrameParams {
   std::uint16_t blur_y;  // 1..135
 };
 
-FrameParams compute_frame_params(float frame_clock);
+// t: the frame clock.
+FrameParams compute_frame_params(float t);
 
 // The same with another cosine in place of the C library's: the tests and
 // tools/frame_clock_margin stand other libraries' errors in with it.
 using Cosine = double (*)(double);
-FrameParams compute_frame_params_with(float frame_clock, Cosine cosine);
+FrameParams compute_frame_params_with(float t, Cosine cosine);
 
 }  // namespace demo

@@ -47,6 +47,8 @@ void heap_init(void* begin, std::size_t bytes) {
     return;
   }
   const std::size_t usable = (bytes - (aligned - first)) & ~(heap_alignment - 1);
+  // The heap is a range of real memory known by its address.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
   heap_begin = reinterpret_cast<std::uint8_t*>(aligned);
   heap_end = heap_begin + usable;
   *header_at(heap_begin) = {.size = usable, .used = 0};

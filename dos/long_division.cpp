@@ -48,6 +48,8 @@ std::int64_t with_sign(std::uint64_t value, bool negative) {
 
 }  // namespace
 
+// The names the compiler calls for a 64-bit division are its runtime's own.
+// NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 extern "C" {
 
 std::uint64_t __udivdi3(std::uint64_t a, std::uint64_t b) {
@@ -68,3 +70,4 @@ std::int64_t __moddi3(std::int64_t a, std::int64_t b) {
 }
 
 }  // extern "C"
+// NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)

@@ -118,7 +118,8 @@ void dither_gradient(std::uint16_t x0, std::uint16_t y0, std::uint16_t x1, std::
       const std::uint8_t colour = dither_pixel(pixel, x, w, current, next);
       // Straight into the draw page, as put_pixel would; nothing off it.
       if (sx < toolkit::screen_width && y < toolkit::screen_height) {
-        toolkit::draw_page[static_cast<std::size_t>(y * toolkit::screen_width + sx)] = colour;
+        toolkit::draw_page[static_cast<std::size_t>(y) * toolkit::screen_width +
+                           static_cast<std::size_t>(sx)] = colour;
       }
       add(pixel, pixel_step);
     }

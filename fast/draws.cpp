@@ -14,22 +14,22 @@ std::uint32_t draw_states_plain(std::uint32_t state, std::uint32_t top, std::uin
     return state;
   }
   std::uint32_t lane[lanes];
-  for (unsigned j = 0; j < lanes; ++j) {
+  for (std::uint32_t& s : lane) {
     state = state * one_step.multiplier + one_step.increment;
-    lane[j] = state;
+    s = state;
   }
   std::size_t n = 0;
   for (;;) {
     // Every state is stored; only an accepted one moves the end on.
-    for (unsigned j = 0; j < lanes; ++j) {
-      out[n] = lane[j];
-      n += lane[j] < top ? 1 : 0;
+    for (const std::uint32_t s : lane) {
+      out[n] = s;
+      n += s < top ? 1 : 0;
     }
     if (n >= count) {
       return out[count - 1];
     }
-    for (unsigned j = 0; j < lanes; ++j) {
-      lane[j] = lane[j] * lane_jump.multiplier + lane_jump.increment;
+    for (std::uint32_t& s : lane) {
+      s = s * lane_jump.multiplier + lane_jump.increment;
     }
   }
 }

@@ -54,7 +54,9 @@ struct alignas(64) Slot {
 // Who takes the next frame: the token is twice its number while its start
 // (generator state, clock, heat field) waits in `next_state`, `next_clock`
 // and `heat`, and one more while a helper draws its states and moves the
-// heat field on.
+// heat field on. The counters each have a cache line of their own, so the
+// threads that write them do not share one: the padding is the point.
+// NOLINTNEXTLINE(clang-analyzer-optin.performance.Padding)
 struct Pipeline {
   const Tables* tables = nullptr;
   const Kernels* kernels = nullptr;

@@ -175,7 +175,8 @@ void fill_rect(std::int16_t x, std::int16_t y, std::uint16_t width, std::uint16_
   // Column x itself is not filled: the row runs from x + 1 to x + width.
   const auto value = static_cast<std::uint8_t>(colour & 0xFF);
   for (int row = y; row < y + height; ++row) {
-    const auto start = static_cast<std::size_t>(row * screen_width + x + 1);
+    const std::size_t start =
+        static_cast<std::size_t>(row) * screen_width + static_cast<std::size_t>(x + 1);
     std::memset(&draw_page[start], value, width);
   }
 }

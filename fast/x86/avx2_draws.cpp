@@ -58,13 +58,13 @@ MODE13_AVX2 std::uint32_t draw_states_avx2(std::uint32_t state, std::uint32_t to
   const __m256i top_signed = _mm256_set1_epi32(static_cast<int>(top ^ 0x80000000U));
   std::size_t n = 0;
   for (;;) {
-    for (unsigned i = 0; i < vectors; ++i) {
-      const __m256i accepted = _mm256_cmpgt_epi32(top_signed, _mm256_xor_si256(v[i], sign));
+    for (const __m256i& vector : v) {
+      const __m256i accepted = _mm256_cmpgt_epi32(top_signed, _mm256_xor_si256(vector, sign));
       const auto mask = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(accepted)));
       const __m256i order =
           _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(squeeze[mask])));
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + n),
-                          _mm256_permutevar8x32_epi32(v[i], order));
+                          _mm256_permutevar8x32_epi32(vector, order));
       n += static_cast<unsigned>(__builtin_popcount(mask));
     }
     if (n >= count) {

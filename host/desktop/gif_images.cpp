@@ -21,8 +21,8 @@ int unused_colour(const GifImages::Image& image) {
   std::array<bool, 256> used{};
   for (int y = rect.top; y < rect.top + rect.height; ++y) {
     const std::size_t at = static_cast<std::size_t>(y) * screen_width;
-    for (std::size_t x = static_cast<std::size_t>(rect.left);
-         x < static_cast<std::size_t>(rect.left + rect.width); ++x) {
+    const auto right = static_cast<std::size_t>(rect.left) + static_cast<std::size_t>(rect.width);
+    for (auto x = static_cast<std::size_t>(rect.left); x < right; ++x) {
       if (image.was[at + x] != image.now[at + x]) {
         used[image.now[at + x]] = true;
       }

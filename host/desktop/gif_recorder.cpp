@@ -80,10 +80,14 @@ struct GifRecorder::State {
   bool open();
   bool start(const Dac& dac);
   bool put_held(std::uint16_t delay);
-  bool put_control(std::uint16_t delay, int transparent);
+  // Not const: it writes to the file through the handle.
+  // NOLINTNEXTLINE(readability-make-member-function-const)
+  [[nodiscard]] bool put_control(std::uint16_t delay, int transparent);
   bool write_image(const GifImages::Image& image);
   bool close_gif();
-  bool put_comment();
+  // Not const either: it writes to the file.
+  // NOLINTNEXTLINE(readability-make-member-function-const)
+  [[nodiscard]] bool put_comment();
   bool fail();
   void take(pc::Machine& machine, std::uint64_t now_ns);
   static int write_bytes(GifFileType* gif, const GifByteType* bytes, int count);
@@ -166,6 +170,7 @@ bool GifRecorder::State::put_held(std::uint16_t delay) {
   return true;
 }
 
+// NOLINTNEXTLINE(readability-make-member-function-const)
 bool GifRecorder::State::put_control(std::uint16_t delay, int transparent) {
   const GraphicsControlBlock control{.DisposalMode = DISPOSE_DO_NOT,
                                      .UserInputFlag = false,
@@ -217,6 +222,7 @@ bool GifRecorder::State::fail() {
 
 // What a reader of the file may want to know: which program, which run, and
 // which of its frames, so that a headless run can draw any of them again.
+// NOLINTNEXTLINE(readability-make-member-function-const)
 bool GifRecorder::State::put_comment() {
   const std::uint64_t last = settings.first_frame + drawn - 1;
   std::string text = std::string("mode13 ") + MODE13_VERSION + "; ticks " +

@@ -34,7 +34,7 @@ struct OutputTarget {
   std::string name;
 };
 
-[[nodiscard]] OutputTarget resolve_output(std::string_view path);
+[[nodiscard]] OutputTarget resolve_output(std::string_view given);
 
 // Whether two paths lead to the same file (or the same name in the same
 // folder); paths that cannot be resolved are compared as written, once

@@ -141,8 +141,9 @@ std::uint32_t ticks_since_midnight() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  const auto seconds =
-      static_cast<std::uint64_t>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
+  const auto seconds = static_cast<std::uint64_t>(local.tm_hour) * 3600 +
+                       static_cast<std::uint64_t>(local.tm_min) * 60 +
+                       static_cast<std::uint64_t>(local.tm_sec);
   return static_cast<std::uint32_t>(seconds * pc::timer_hz / pc::timer_periods_per_tick);
 }
 

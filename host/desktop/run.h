@@ -19,7 +19,7 @@ struct ProgramFailure {
 // `program` runs on the machine. Returns its status, or 1 when a file
 // cannot be written or the program ends with `failure`'s status (then no file
 // is written and its message is said).
-[[nodiscard]] int run(const Options& options, int (*program)(),
+[[nodiscard]] int run(const Options& given, int (*program)(),
                       const std::optional<ProgramFailure>& failure = std::nullopt);
 
 // The BIOS tick count a clock-reading BIOS would hold now: ticks since local

@@ -66,6 +66,9 @@ void png_flush_nothing(png_structp /*png*/) {}
 bool write_png_rows(OutputFile& file, png_structp png, png_infop info,
                     const std::array<png_color, 256>& palette, const ScreenImage& image,
                     std::span<png_text> texts) {
+  // libpng reports its errors by a long jump back to here; nothing with a
+  // destructor is made between the two.
+  // NOLINTNEXTLINE(cert-err52-cpp)
   if (setjmp(png_jmpbuf(png)) != 0) {
     return false;
   }

@@ -349,7 +349,7 @@ void SdlScreen::toggle_scanlines() {
   scanlines_ = !scanlines_;
 }
 
-bool SdlScreen::scanlines_hidden() {
+bool SdlScreen::scanlines_hidden() const {
   return scanlines_ && !scanlines_shown(layout(), true);
 }
 

@@ -58,7 +58,7 @@ class SdlScreen {
   [[nodiscard]] bool aspect() const { return aspect_; }
   [[nodiscard]] bool scanlines() const { return scanlines_; }
   // Scanlines asked for, but the picture is too small to show them.
-  [[nodiscard]] bool scanlines_hidden();
+  [[nodiscard]] bool scanlines_hidden() const;
 
   // A short line over the picture until `until_ns` on the steady clock.
   void set_notice(std::string text, std::uint64_t until_ns);
