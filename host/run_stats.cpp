@@ -20,9 +20,9 @@ std::string RunStats::summary(std::uint32_t ticks) const {
   const double frames_time = Seconds(last_frame_ - first_frame_).count();
   const double rate = frames_time > 0 ? static_cast<double>(frames_ - 1) / frames_time : 0.0;
   char line[200];
-  std::snprintf(
-      line, sizeof line, "ticks %lu, set-up %.1f ms, %llu frames drawn, %.1f frames/s",
-      static_cast<unsigned long>(ticks), setup_ms, static_cast<unsigned long long>(frames_), rate);
+  std::snprintf(line, sizeof line, "ticks %lu, set-up %.1f ms, %llu frames drawn, %.1f frames/s",
+                static_cast<unsigned long>(ticks), setup_ms,
+                static_cast<unsigned long long>(frames_), rate);
   return line;
 }
 

@@ -15,9 +15,9 @@ class RunStats {
   void frame_done();
 
   [[nodiscard]] std::uint64_t frames() const { return frames_; }
-  // One line (the program names itself in front): the tick count at boot, the set-up time (from start() to the
-  // end of the first frame, as measured), frames drawn, and frames a second
-  // over the frames after the first.
+  // One line (the program names itself in front): the tick count at boot, the set-up time (from
+  // start() to the end of the first frame, as measured), frames drawn, and frames a second over the
+  // frames after the first.
   [[nodiscard]] std::string summary(std::uint32_t ticks) const;
 
  private:

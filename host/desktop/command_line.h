@@ -14,7 +14,7 @@ struct Options {
   std::optional<std::uint32_t> frames;  // Escape from this poll on
   std::optional<std::uint32_t> ticks;   // BIOS tick count at boot
   std::optional<std::uint32_t> fps;     // emulated frames a second; empty = max
-  std::uint32_t scale = 0;  // 0 = the largest that fits
+  std::uint32_t scale = 0;              // 0 = the largest that fits
   bool aspect = false;
   bool fullscreen = false;
   bool scanlines = false;
