@@ -6,8 +6,7 @@ namespace host {
 std::unique_ptr<pc::Host> open_window(const Options& /*options*/,
                                       std::span<FrameSink* const> /*sinks*/, RunStats* /*stats*/,
                                       std::string& error) {
-  error =
-      "this build has no window (SDL2 was missing when it was built); --headless renders to files";
+  error = "this build has no window (it was built without SDL2); --headless renders to files";
   return nullptr;
 }
 
