@@ -138,7 +138,7 @@ std::vector<std::string> warnings_for(const Options& o, const CLI::App& app) {
 // CLI11's errors in the voice of the rest ("--frames given more than once"
 // rather than "--frames: At Most 1 required but received 2").
 std::string parse_error_text(const CLI::ParseError& error, const CLI::App& app) {
-  const std::string what = error.what();
+  std::string what = error.what();
   if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
     std::string extras;
     for (const std::string& extra : app.remaining()) {
