@@ -1,5 +1,6 @@
 // Keys and the mouse from the page reach the virtual PC; Escape (or the Stop
-// button) ends a run and the page offers to run it again.
+// button) ends a run and the page offers to run it again; the fullscreen keys
+// are the page's own.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
@@ -70,5 +71,24 @@ test('the mouse reaches the mouse driver', async () => {
     assert.deepEqual(await read(), { x: 200, y: 50, buttons: 1 });
     await mouse('mouseReleased', 0);
     assert.deepEqual(await read(), { x: 200, y: 50, buttons: 0 });
+  });
+});
+
+test('F11, Alt+Enter and the button turn fullscreen on and off, and never reach the PC', async () => {
+  await withRunningPage(async (page) => {
+    const state = `String(document.fullscreenElement?.id) + ' ' + mode13._web_port_0x60()`;
+    const before = await page.evaluate(`mode13._web_port_0x60()`);
+    const altEnter = (type) => page.send('Input.dispatchKeyEvent',
+      { type, code: 'Enter', key: 'Enter', windowsVirtualKeyCode: 13, modifiers: 1 });
+    await page.key('keyDown', 'F11', 'F11', 122);
+    await page.until(`document.fullscreenElement !== null`);
+    await page.key('keyUp', 'F11', 'F11', 122);
+    assert.equal(await page.evaluate(state), `stage ${before}`);
+    await altEnter('keyDown');
+    await page.until(`document.fullscreenElement === null`);
+    await altEnter('keyUp');
+    assert.equal(await page.evaluate(state), `undefined ${before}`);
+    await page.evaluate(`document.getElementById('fullscreen').click()`);
+    await page.until(`document.fullscreenElement?.id === 'stage'`);
   });
 });
