@@ -142,13 +142,14 @@ MODE13_AVX2 void dither_panel_avx2(const demo::FrameParams& p, const std::uint32
   const Vector lane_lag = _mm256_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14);
   const Vector zero = _mm256_setzero_si256();
   const Vector top = _mm256_set1_epi32(0x3FFFFF);
-  const Vector six_bits = _mm256_set1_epi32(0x3F);
+  const Vector level_bits = _mm256_set1_epi32(0x3F << 16);
   const Vector width = _mm256_set1_epi32(panel_width);
 
   for (int r0 = 0; r0 < panel_height; r0 += rows) {
     Vector base[vectors][3];
     Vector step[vectors][3];
     Vector carry[vectors][3];
+    Vector last[vectors][3];  // the shifted errors of the step before, kept at hand
     for (int v = 0; v < vectors; ++v) {
       transpose_noise(states, r0 + lanes * v, noise[v]);
       start_lanes(c, r0 + lanes * v, base[v], step[v]);
@@ -160,6 +161,7 @@ MODE13_AVX2 void dither_panel_avx2(const demo::FrameParams& p, const std::uint32
           const Vector before = v == 0 ? _mm256_set1_epi32(edge_in[k][j + 3]) : zero;
           above[v][k][j + 4] = shifted_up(zero, before);
         }
+        last[v][k] = above[v][k][3];
       }
     }
     for (int n = 0; n < steps; ++n) {
@@ -171,14 +173,16 @@ MODE13_AVX2 void dither_panel_avx2(const demo::FrameParams& p, const std::uint32
             _mm256_andnot_si256(_mm256_cmpgt_epi32(zero, x), _mm256_cmpgt_epi32(width, x));
         Vector level_sum[3];
         for (int k = 0; k < 3; ++k) {
-          const Vector a1 = above[v][k][(n + 3) % 4];  // step n - 1: pixel x + 1 above
+          const Vector a1 = last[v][k];                // step n - 1: pixel x + 1 above
           const Vector a2 = above[v][k][(n + 2) % 4];  // step n - 2: pixel x above
           const Vector a3 = above[v][k][(n + 1) % 4];  // step n - 3: pixel x - 1 above
-          const Vector down =
-              _mm256_add_epi32(_mm256_add_epi32(_mm256_add_epi32(a2, _mm256_slli_epi32(a2, 2)), a3),
-                               _mm256_add_epi32(a1, _mm256_slli_epi32(a1, 1)));
-          const Vector sum = _mm256_add_epi32(_mm256_add_epi32(base[v][k], noise[v][3 * n + k]),
-                                              _mm256_add_epi32(down, carry[v][k]));
+          // What the step before gives is added last: the rest is ready
+          // while its errors are still being worked out.
+          const Vector rest = _mm256_add_epi32(
+              _mm256_add_epi32(base[v][k], noise[v][3 * n + k]),
+              _mm256_add_epi32(_mm256_add_epi32(a2, _mm256_slli_epi32(a2, 2)), a3));
+          const Vector sum = _mm256_add_epi32(
+              rest, _mm256_add_epi32(_mm256_add_epi32(a1, _mm256_slli_epi32(a1, 1)), carry[v][k]));
           level_sum[k] = _mm256_min_epi32(_mm256_max_epi32(sum, zero), top);
           base[v][k] = _mm256_add_epi32(base[v][k], step[v][k]);
         }
@@ -188,8 +192,9 @@ MODE13_AVX2 void dither_panel_avx2(const demo::FrameParams& p, const std::uint32
             _mm256_srai_epi32(level_sum[2], 19));
         const Vector match = _mm256_i32gather_epi32(first, bucket, 4);
         for (int k = 0; k < 3; ++k) {
-          const Vector level =
-              _mm256_slli_epi32(_mm256_and_si256(_mm256_srli_epi32(match, 8 * k), six_bits), 16);
+          // The level's six bits moved straight to bit 16.
+          const Vector placed = k == 2 ? match : _mm256_slli_epi32(match, 16 - 8 * k);
+          const Vector level = _mm256_and_si256(placed, level_bits);
           const Vector e =
               _mm256_and_si256(_mm256_srai_epi32(_mm256_sub_epi32(level_sum[k], level), 4), active);
           carry[v][k] = _mm256_sub_epi32(_mm256_slli_epi32(e, 3), e);
@@ -204,9 +209,12 @@ MODE13_AVX2 void dither_panel_avx2(const demo::FrameParams& p, const std::uint32
         __builtin_memcpy(&colours[n][lanes * v], &eight, sizeof eight);
       }
       for (int k = 0; k < 3; ++k) {
-        above[0][k][n % 4] = shifted_up(errors[0][k], _mm256_set1_epi32(edge_in[k][n + 3]));
+        last[0][k] = shifted_up(errors[0][k], _mm256_set1_epi32(edge_in[k][n + 3]));
         for (int v = 1; v < vectors; ++v) {
-          above[v][k][n % 4] = shifted_up(errors[v][k], errors[v - 1][k]);
+          last[v][k] = shifted_up(errors[v][k], errors[v - 1][k]);
+        }
+        for (int v = 0; v < vectors; ++v) {
+          above[v][k][n % 4] = last[v][k];
         }
         if (n >= lag * (rows - 1)) {
           edge_out[k][n - lag * (rows - 1) + 1] = lane_7(errors[vectors - 1][k]);
