@@ -3,6 +3,7 @@
 // what its keyboard BIOS buffers, and where the mouse driver sees the mouse.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "tests/window/child_process.h"
 #include "tests/window/window_fixture.h"
 #include "tests/window/x_display.h"
+#include "tests/window/xvfb_server.h"
 
 namespace window_test {
 
@@ -116,6 +118,80 @@ TEST_F(WindowInput, F12TakesAScreenshotAndDoesNotReachThePc) {
   EXPECT_EQ(machine_->bios_keyboard().pop(), std::optional<std::uint16_t>{0x3062});
   EXPECT_EQ(machine_->bios_keyboard().count(), 0U);
   EXPECT_TRUE(std::filesystem::exists(scratch_ / "mode13-0000.png"));
+}
+
+// The window's own keys belong to it: each does its work, and the PC never
+// hears of it, so the next key the PC sees is the one after it.
+TEST_F(WindowInput, TheWindowsOwnKeysDoTheirWorkAndDoNotReachThePc) {
+  const auto geometry_is = [this](int width, int height) {
+    return [this, width, height] {
+      const auto at = x_->geometry(window_);
+      return at && at->width == width && at->height == height;
+    };
+  };
+  const auto file_is_there = [this](const char* name) {
+    return [this, name] { return std::filesystem::exists(scratch_ / name); };
+  };
+  const int full_width = XvfbServer::screen_width;
+  const int full_height = XvfbServer::screen_height;
+  const struct {
+    const char* key;  // xdotool's name
+    std::function<bool()> done;
+  } cases[] = {
+      {"F12", file_is_there("mode13-0000.png")},
+      {"F9", [] { return true; }},  // a recording starts, under a temporary name
+      {"F9", file_is_there("mode13-0000.gif")},
+      {"F11", geometry_is(full_width, full_height)},
+      {"F11", geometry_is(320 * scale, 200 * scale)},
+      {"alt+Return", geometry_is(full_width, full_height)},
+      {"alt+Return", geometry_is(320 * scale, 200 * scale)},
+      {"alt+KP_Enter", geometry_is(full_width, full_height)},
+      {"alt+KP_Enter", geometry_is(320 * scale, 200 * scale)},
+      {"F8", geometry_is(320 * scale, 240 * scale)},
+      {"F8", geometry_is(320 * scale, 200 * scale)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    ASSERT_TRUE(xdotool({"key", c.key}));
+    EXPECT_TRUE(poll_until(c.done));
+    ASSERT_TRUE(xdotool({"keydown", "b"}));
+    EXPECT_TRUE(port_reads(0x30));
+    ASSERT_TRUE(xdotool({"keyup", "b"}));
+    EXPECT_TRUE(port_reads(0xB0));
+    EXPECT_EQ(machine_->bios_keyboard().pop(), std::optional<std::uint16_t>{0x3062});
+    EXPECT_EQ(machine_->bios_keyboard().count(), 0U);
+  }
+}
+
+// The window shows black while the PC shows no picture of mode 0x13: in
+// text mode (recorded, not drawn), and while the attribute controller
+// blanks the display (its palette-address-source bit clear).
+TEST_F(WindowInput, BlackInTextModeAndWhileTheDisplayIsBlanked) {
+  const std::uint32_t blue = 0x0000AA;  // default entry 1: levels 0, 0, 42
+  const auto shows_only = [this](std::uint32_t rgb) {
+    return poll_until([this, rgb] {
+      const auto shown = x_->capture(window_);
+      return shown && !shown->rgb.empty() &&
+             std::all_of(shown->rgb.begin(), shown->rgb.end(),
+                         [rgb](std::uint32_t pixel) { return pixel == rgb; });
+    });
+  };
+  const auto set_mode = [](std::uint16_t ax) { pc::interrupt(pc::Vector::video_bios, {.ax = ax}); };
+  set_mode(0x0013);
+  std::fill(machine_->video_memory().begin(), machine_->video_memory().end(), std::uint8_t{1});
+  EXPECT_TRUE(shows_only(blue)) << "mode 0x13, all colour 1";
+
+  pc::in8(pc::input_status);                  // the attribute flip-flop to its index state
+  pc::out8(pc::attribute_index_value, 0x00);  // palette-address-source clear
+  EXPECT_TRUE(shows_only(0x000000)) << "blanked";
+  pc::in8(pc::input_status);
+  pc::out8(pc::attribute_index_value, pc::palette_address_source);
+  EXPECT_TRUE(shows_only(blue)) << "shown again";
+
+  set_mode(0x0083);  // text mode, video memory kept
+  EXPECT_TRUE(shows_only(0x000000)) << "text mode";
+  set_mode(0x0093);  // mode 0x13 again, video memory kept
+  EXPECT_TRUE(shows_only(blue)) << "mode 0x13 again";
 }
 
 // A program that waits in int 0x16 gets the key typed while it waits.
