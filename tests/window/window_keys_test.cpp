@@ -176,6 +176,24 @@ TEST_F(WindowKeys, TheTitleShowsARecordingOfTheWholeRun) {
   EXPECT_TRUE(std::filesystem::exists(scratch_ / "run.gif"));
 }
 
+// Closing the window while F9 records finishes the recording first: the
+// file is complete (it ends with the GIF trailer), stderr says how many
+// frames it holds, and the run ends with status 0.
+TEST_F(WindowKeys, ClosingTheWindowMidRecordingFinishesTheFile) {
+  ASSERT_NO_FATAL_FAILURE(start({"--scale", "2"}));
+  ASSERT_TRUE(key("F9"));
+  ASSERT_TRUE(child_->wait_for_line("recording mode13-0000.gif", window_timeout))
+      << child_->error_output();
+  close_and_expect_status_zero();
+  EXPECT_NE(child_->error_output().find("recorded "), std::string::npos) << child_->error_output();
+  EXPECT_NE(child_->error_output().find(" frames in mode13-0000.gif"), std::string::npos)
+      << child_->error_output();
+  const std::vector<std::uint8_t> bytes = read_file(scratch_ / "mode13-0000.gif");
+  ASSERT_GT(bytes.size(), 6U);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 6), "GIF89a");
+  EXPECT_EQ(bytes.back(), 0x3B);  // the trailer: a finished file
+}
+
 // Without a window manager nobody answers SDL's request for fullscreen: the
 // window covers the display itself, at its corner, and F11 puts it back.
 TEST_F(WindowKeys, FullscreenCoversTheScreenWithoutAWindowManager) {

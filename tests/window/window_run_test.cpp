@@ -25,13 +25,16 @@ std::vector<std::uint8_t> read_file(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The dump's screen through its DAC, each pixel `scale` x `scale`.
-Image scaled_picture(const std::vector<std::uint8_t>& dump, int scale) {
-  Image image{static_cast<int>(width) * scale, static_cast<int>(height) * scale, {}};
+// The dump's screen through its DAC, each pixel `scale` wide; `scale` high,
+// or with `aspect` the 200 rows spread evenly over 240 x `scale`, each row of
+// the image showing the row of the picture its top edge falls in.
+Image scaled_picture(const std::vector<std::uint8_t>& dump, int scale, bool aspect = false) {
+  const int rows = (aspect ? 240 : static_cast<int>(height)) * scale;
+  Image image{static_cast<int>(width) * scale, rows, {}};
   for (int y = 0; y < image.height; ++y) {
     for (int x = 0; x < image.width; ++x) {
-      const auto offset =
-          static_cast<std::size_t>(y / scale) * width + static_cast<std::size_t>(x / scale);
+      const auto offset = static_cast<std::size_t>(y * static_cast<int>(height) / rows) * width +
+                          static_cast<std::size_t>(x / scale);
       const std::size_t colour = dump[offset];
       const std::size_t entry = screen_bytes + 3 * colour;
       image.rgb.push_back(std::uint32_t{host::widen_level(dump[entry])} << 16 |
@@ -74,12 +77,20 @@ std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
-using WindowRun = WindowTest;
+class WindowRun : public WindowTest {
+ protected:
+  // Runs `run` in a window of `scale` (4:3 with `aspect`) and compares its
+  // last frame with `expected`.
+  void show_and_compare(const std::vector<std::string>& run, int scale, bool aspect,
+                        const Image& expected);
+};
 
 // The window after 100 frames of a fixed run shows what the headless run's
-// dump holds, pixel for pixel at scale 2. The run holds its last frame on
-// screen when asked to (MODE13_HOLD_LAST_FRAME) and says so on stderr, so
-// the capture waits for that line rather than for a time.
+// dump holds, pixel for pixel: at scale 2, and with --aspect in the 4:3
+// shape at scales 2 and 1 (where 200 rows spread over 240 repeat every fifth).
+// The run holds its last frame on screen when asked to
+// (MODE13_HOLD_LAST_FRAME) and says so on stderr, so the capture waits for
+// that line rather than for a time.
 TEST_F(WindowRun, PictureAfterNFramesEqualsTheHeadlessRun) {
   const std::vector<std::string> run{"--ticks", "12345", "--frames", "100"};
   std::vector<std::string> headless = run;
@@ -87,10 +98,23 @@ TEST_F(WindowRun, PictureAfterNFramesEqualsTheHeadlessRun) {
   ASSERT_EQ(run_to_end(mode13(headless), window_timeout), 0);
   const std::vector<std::uint8_t> dump = read_file(scratch_ / "headless.dump");
   ASSERT_EQ(dump.size(), dump_bytes);
-  const Image expected = scaled_picture(dump, 2);
+  const struct {
+    int scale;
+    bool aspect;
+  } cases[] = {{2, false}, {2, true}, {1, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("scale " + std::to_string(c.scale) + (c.aspect ? " --aspect" : ""));
+    show_and_compare(run, c.scale, c.aspect, scaled_picture(dump, c.scale, c.aspect));
+  }
+}
 
+void WindowRun::show_and_compare(const std::vector<std::string>& run, int scale, bool aspect,
+                                 const Image& expected) {
   std::vector<std::string> window = run;
-  window.insert(window.end(), {"--scale", "2"});
+  window.insert(window.end(), {"--scale", std::to_string(scale)});
+  if (aspect) {
+    window.emplace_back("--aspect");
+  }
   Launch launch = mode13(window);
   launch.set_env.emplace_back("MODE13_HOLD_LAST_FRAME", "1");
   ChildProcess child(launch);
@@ -176,46 +200,55 @@ TEST_F(WindowRun, FullscreenAtStartShowsTheWholePictureCentred) {
   EXPECT_EQ(child.wait(window_timeout), 0) << child.error_output();
 }
 
-// Run as a newcomer runs it: no options. The window's keys and the run's
-// tick count are told at once, and nothing else; Escape held down on the
-// keyboard ends the demonstration, and the program with it.
-TEST_F(WindowRun, EscapeEndsItWithStatusZero) {
-  ChildProcess child(mode13({}));
-  XDisplay x(xvfb_.display());
-  ASSERT_TRUE(x.ok());
-  const auto id = x.wait_for_window(child.pid(), window_timeout);
-  ASSERT_TRUE(id) << child.error_output();
-  x.focus(*id);
-  ASSERT_TRUE(xdotool({"keydown", "Escape"}));
-  const std::optional<int> status = child.wait(window_timeout);
-  xdotool({"keyup", "Escape"});
-  EXPECT_EQ(status, 0) << child.error_output();
-  const std::vector<std::string> lines = lines_of(child.error_output());
-  ASSERT_EQ(lines.size(), 2U) << child.error_output();
-  for (const char* key : {"F12", "F9", "Alt+Pause", "F11", "Esc"}) {
-    EXPECT_NE(lines[0].find(key), std::string::npos) << key << " in " << lines[0];
+// However the run is ended (Escape held down on the keyboard, the window
+// closed, Ctrl+C), it ends as the demonstration ends itself: status 0, its
+// files finished, and on stderr only the two lines every window run starts
+// with (the window's keys, and the run's tick count with how to repeat it).
+// The first row runs it as a newcomer does: no options at all.
+TEST_F(WindowRun, EachWayOfEndingItGivesStatusZeroAndItsFiles) {
+  enum class End : std::uint8_t { escape, close, interrupt };
+  const struct {
+    End end;
+    const char* name;
+    bool dump;  // --dump given
+  } cases[] = {{End::escape, "Escape, no options", false},
+               {End::escape, "Escape", true},
+               {End::close, "close", true},
+               {End::interrupt, "SIGINT", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path dump = scratch_ / "end.dump";
+    std::filesystem::remove(dump);
+    ChildProcess child(mode13(c.dump ? std::vector<std::string>{"--dump", dump.string()}
+                                     : std::vector<std::string>{}));
+    XDisplay x(xvfb_.display());
+    ASSERT_TRUE(x.ok());
+    const auto id = x.wait_for_window(child.pid(), window_timeout);
+    ASSERT_TRUE(id) << child.error_output();
+    switch (c.end) {
+      case End::escape:
+        x.focus(*id);
+        ASSERT_TRUE(xdotool({"keydown", "Escape"}));
+        break;
+      case End::close: ASSERT_TRUE(x.close(*id)); break;
+      case End::interrupt: ASSERT_EQ(kill(child.pid(), SIGINT), 0); break;
+    }
+    const std::optional<int> status = child.wait(window_timeout);
+    if (c.end == End::escape) {
+      xdotool({"keyup", "Escape"});
+    }
+    EXPECT_EQ(status, 0) << child.error_output();
+    const std::vector<std::string> lines = lines_of(child.error_output());
+    ASSERT_EQ(lines.size(), 2U) << child.error_output();
+    for (const char* key : {"F12", "F9", "Alt+Pause", "F11", "Esc"}) {
+      EXPECT_NE(lines[0].find(key), std::string::npos) << key << " in " << lines[0];
+    }
+    EXPECT_EQ(lines[1].rfind("mode13: ticks ", 0), 0U) << lines[1];
+    EXPECT_NE(lines[1].find("--ticks "), std::string::npos) << lines[1];
+    if (c.dump) {
+      EXPECT_EQ(read_file(dump).size(), dump_bytes);
+    }
   }
-  EXPECT_EQ(lines[1].rfind("mode13: ticks ", 0), 0U) << lines[1];
-  EXPECT_NE(lines[1].find("--ticks "), std::string::npos) << lines[1];
-}
-
-TEST_F(WindowRun, ClosingTheWindowEndsItWithStatusZero) {
-  ChildProcess child(mode13({"--scale", "2"}));
-  XDisplay x(xvfb_.display());
-  ASSERT_TRUE(x.ok());
-  const auto id = x.wait_for_window(child.pid(), window_timeout);
-  ASSERT_TRUE(id) << child.error_output();
-  ASSERT_TRUE(x.close(*id));
-  EXPECT_EQ(child.wait(window_timeout), 0) << child.error_output();
-}
-
-TEST_F(WindowRun, SigintEndsItWithStatusZero) {
-  ChildProcess child(mode13({"--scale", "2"}));
-  XDisplay x(xvfb_.display());
-  ASSERT_TRUE(x.ok());
-  ASSERT_TRUE(x.wait_for_window(child.pid(), window_timeout)) << child.error_output();
-  ASSERT_EQ(kill(child.pid(), SIGINT), 0);
-  EXPECT_EQ(child.wait(window_timeout), 0) << child.error_output();
 }
 
 // SIGTERM and SIGHUP too are a close: Escape, the files finished, status 0.
