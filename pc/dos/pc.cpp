@@ -127,7 +127,7 @@ std::uint8_t peek8(std::uint16_t segment, std::uint16_t offset) {
   // A byte of a fixed tick count is a byte of what peek32 reads.
   const std::uint32_t address = physical(segment, offset);
   if (tick_count_fixed && address - tick_count_address < 4) {
-    const std::uint32_t ticks = peek32(0x40, 0x6C);
+    const std::uint32_t ticks = peek32(bda::segment, bda::tick_count);
     return static_cast<std::uint8_t>(ticks >> (8 * (address - tick_count_address)));
   }
   std::uint8_t value = 0;
