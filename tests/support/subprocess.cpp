@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 extern char** environ;
 
@@ -49,6 +51,60 @@ void place(int fd, int target) {
     ::close(fd);
   }
 }
+
+// The program a child drops its privileges for, copied into a folder of its
+// own that everyone may enter: the build tree can lie in a folder that only
+// root may enter (a clone under /root), where the unprivileged user could
+// not reach it. One copy a program for the test process, removed at its end.
+class ReachableCopies {
+ public:
+  ReachableCopies(const ReachableCopies&) = delete;
+  ReachableCopies& operator=(const ReachableCopies&) = delete;
+  static ReachableCopies& instance() {
+    static ReachableCopies copies;
+    return copies;
+  }
+  ~ReachableCopies() {
+    std::error_code ignored;
+    for (const std::filesystem::path& folder : folders_) {
+      std::filesystem::remove_all(folder, ignored);
+    }
+  }
+
+  std::string copy_of(const std::string& program) {
+    for (const auto& [original, copy] : copies_) {
+      if (original == program) {
+        return copy;
+      }
+    }
+    std::string pattern = (std::filesystem::temp_directory_path() / "mode13-bin-XXXXXX").string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (::mkdtemp(name.data()) == nullptr) {
+      return program;
+    }
+    const std::filesystem::path folder = name.data();
+    folders_.push_back(folder);
+    const std::filesystem::path copy = folder / std::filesystem::path(program).filename();
+    std::error_code error;
+    std::filesystem::copy_file(program, copy, error);
+    if (error) {
+      return program;
+    }
+    using std::filesystem::perms;
+    const perms readable = perms::owner_all | perms::group_read | perms::group_exec |
+                           perms::others_read | perms::others_exec;
+    std::filesystem::permissions(folder, readable, error);
+    std::filesystem::permissions(copy, readable, error);
+    copies_.emplace_back(program, copy.string());
+    return copy.string();
+  }
+
+ private:
+  ReachableCopies() = default;
+  std::vector<std::pair<std::string, std::string>> copies_;
+  std::vector<std::filesystem::path> folders_;
+};
 
 bool closed(const Launch& launch, int fd) {
   return std::find(launch.closed.begin(), launch.closed.end(), fd) != launch.closed.end();
@@ -102,6 +158,9 @@ Started::Started(const Launch& launch) {
     }
   }
   std::vector<std::string> args = launch.argv;
+  if (drop_privileges && !args.empty()) {
+    args[0] = ReachableCopies::instance().copy_of(args[0]);
+  }
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
     env.emplace_back(*e);
