@@ -59,8 +59,10 @@ bool write(std::uint16_t handle, std::span<const std::uint8_t> bytes) {
 
 void say(std::uint16_t handle, const char* line) {
   static constexpr std::uint8_t end_of_line[] = {'\r', '\n'};
-  write(handle, {reinterpret_cast<const std::uint8_t*>(line), std::strlen(line)});
-  write(handle, end_of_line);
+  // A message that cannot be written leaves nothing more to say.
+  static_cast<void>(
+      write(handle, {reinterpret_cast<const std::uint8_t*>(line), std::strlen(line)}));
+  static_cast<void>(write(handle, end_of_line));
 }
 
 std::optional<std::uint16_t> create_file(const char* path) {

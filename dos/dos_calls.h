@@ -15,13 +15,13 @@ inline constexpr std::uint16_t standard_output = 1;
 inline constexpr std::uint16_t standard_error = 2;
 
 // Writes the bytes to an open handle; false unless all were written.
-bool write(std::uint16_t handle, std::span<const std::uint8_t> bytes);
+[[nodiscard]] bool write(std::uint16_t handle, std::span<const std::uint8_t> bytes);
 // Writes a NUL-terminated line and a CR LF.
 void say(std::uint16_t handle, const char* line);
 
 // Creates or truncates `path` (NUL-terminated); its handle, or nothing.
-std::optional<std::uint16_t> create_file(const char* path);
-bool close_file(std::uint16_t handle);
+[[nodiscard]] std::optional<std::uint16_t> create_file(const char* path);
+[[nodiscard]] bool close_file(std::uint16_t handle);
 void delete_file(const char* path);
 
 }  // namespace dos

@@ -29,8 +29,9 @@ std::span<const std::uint8_t> text(const char* s) {
 
 // One line on standard error: "MODE13: " and the two parts.
 void complain(const char* first, const char* second = "") {
-  write(standard_error, text("MODE13: "));
-  write(standard_error, text(first));
+  // A message that cannot be written leaves nothing more to say.
+  static_cast<void>(write(standard_error, text("MODE13: ")));
+  static_cast<void>(write(standard_error, text(first)));
   say(standard_error, second);
 }
 

@@ -21,7 +21,7 @@ using Program = int (*)();
 // program's memory in [heap_begin, heap_end), as offsets. The exit status:
 // the program's own, 2 for a bad command line, 1 when the dump cannot be
 // written or the program ran out of memory (one line on standard error).
-int run(const std::uint8_t* command_tail, std::uint32_t heap_begin, std::uint32_t heap_end,
-        Program program);
+[[nodiscard]] int run(const std::uint8_t* command_tail, std::uint32_t heap_begin,
+                      std::uint32_t heap_end, Program program);
 
 }  // namespace dos

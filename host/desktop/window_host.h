@@ -16,7 +16,8 @@ namespace host {
 
 // Opens the window; nullptr, with one line in `error`, when there is no
 // display or the build has no window.
-std::unique_ptr<pc::Host> open_window(const Options& options, std::span<FrameSink* const> sinks,
-                                      RunStats* stats, std::string& error);
+[[nodiscard]] std::unique_ptr<pc::Host> open_window(const Options& options,
+                                                    std::span<FrameSink* const> sinks,
+                                                    RunStats* stats, std::string& error);
 
 }  // namespace host
