@@ -16,7 +16,6 @@ namespace dos {
 
 namespace {
 
-constexpr std::size_t dac_bytes = 768;
 constexpr std::size_t command_tail_capacity = 127;
 
 // Video memory lies above 64 KiB, out of reach of DOS's 16-bit offsets: it
@@ -45,8 +44,8 @@ bool write_dump(std::uint16_t handle) {
     }
   }
   pc::out8(pc::dac_read_index, 0);
-  pc::in_block(pc::dac_data, {TransferBuffer, dac_bytes});
-  return write(handle, {TransferBuffer, dac_bytes});
+  pc::in_block(pc::dac_data, {TransferBuffer, pc::dac_bytes});
+  return write(handle, {TransferBuffer, pc::dac_bytes});
 }
 
 }  // namespace

@@ -8,12 +8,13 @@
 #include <cstdint>
 #include <span>
 
+#include "pc/ports.h"
 #include "pc/video_modes.h"
 
 namespace host {
 
 inline constexpr std::size_t screen_bytes = pc::graphics_bytes;
-inline constexpr std::size_t dac_bytes = 768;
+inline constexpr std::size_t dac_bytes = pc::dac_bytes;
 inline constexpr std::size_t dump_bytes = screen_bytes + dac_bytes;
 
 struct ScreenImage {

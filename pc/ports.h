@@ -12,6 +12,7 @@
 //               attribute controller's flip-flop
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace pc {
@@ -23,6 +24,10 @@ inline constexpr std::uint16_t dac_read_index = 0x3C7;
 inline constexpr std::uint16_t dac_write_index = 0x3C8;
 inline constexpr std::uint16_t dac_data = 0x3C9;
 inline constexpr std::uint16_t input_status = 0x3DA;
+
+// The DAC behind 0x3C7..0x3C9: 256 entries of three 6-bit levels.
+inline constexpr std::size_t dac_entries = 256;
+inline constexpr std::size_t dac_bytes = dac_entries * 3;
 
 // Bits of input status 1.
 inline constexpr std::uint8_t status_display_disabled = 0x01;  // no pixels shown now

@@ -19,6 +19,7 @@
 
 #include "host/desktop/window_geometry.h"
 #include "host/desktop/window_picture.h"
+#include "pc/ports.h"
 #include "pc/video_modes.h"
 
 namespace host {
@@ -124,7 +125,7 @@ class SdlScreen {
   SDL_Rect windowed_{};  // where the window was before it went fullscreen
   bool blank_ = true;
   std::array<std::uint8_t, pc::graphics_bytes> pixels_{};
-  std::array<std::uint8_t, 768> dac_{};
+  std::array<std::uint8_t, pc::dac_bytes> dac_{};
   bool dac_mapped_ = false;
   std::uint32_t mapped_format_ = 0;
   ColourTable colours_{};

@@ -13,12 +13,14 @@
 #include <cstdint>
 #include <span>
 
+#include "pc/ports.h"
+
 namespace pc {
 
 class VgaDac {
  public:
-  static constexpr std::size_t entries = 256;
-  static constexpr std::size_t bytes = entries * 3;
+  static constexpr std::size_t entries = dac_entries;
+  static constexpr std::size_t bytes = dac_bytes;
 
   void reset();
 
