@@ -40,6 +40,8 @@ std::optional<std::uint32_t> whole_number(const std::string& text, std::uint64_t
 // After the summary and the usage line.
 constexpr const char* help_options = R"(Options:
   --headless             no window: run, then write the requested files
+  --terminal[=exact]     the picture in this terminal, two pixels a cell
+                         (=exact: 24-bit colour whatever COLORTERM says)
   --frames N             exactly N frames, then the demonstration ends
                          (1..4294967295; headless default 70; in the window:
                          until Escape)
@@ -79,7 +81,8 @@ Every other key goes to the virtual PC's keyboard.
 
 Exit status: 0 when the demonstration ended, 2 for a bad command line,
 1 for a failure while running.
-More: docs/window.md (the window), docs/recording.md (recordings).
+More: docs/window.md (the window), docs/terminal.md (the terminal),
+docs/recording.md (recordings).
 )";
 
 // True when `path` ends in `extension`, in any case.
@@ -99,7 +102,7 @@ bool has_extension(const std::string& path, std::string_view extension) {
 std::vector<std::string> warnings_for(const Options& o, const CLI::App& app) {
   std::vector<std::string> warnings;
   const auto warn = [&warnings](std::string line) { warnings.push_back(std::move(line)); };
-  if (o.headless) {
+  if (o.headless || o.terminal) {
     std::string window_only;
     int named = 0;
     for (const char* name : {"--scale", "--aspect", "--scanlines", "--fullscreen"}) {
@@ -108,9 +111,12 @@ std::vector<std::string> warnings_for(const Options& o, const CLI::App& app) {
       }
     }
     if (named > 0) {
-      warn(window_only + (named == 1 ? " is" : " are") +
-           " for the window only; --headless files are always 320 x 200");
+      warn(window_only + (named == 1 ? " is" : " are") + " for the window only; " +
+           (o.terminal ? "the terminal shows 320 x 100 or 160 x 50 cells"
+                       : "--headless files are always 320 x 200"));
     }
+  }
+  if (o.headless) {
     if (o.screenshot.empty() && o.record.empty() && o.dump.empty() && !o.stats) {
       warn("--headless with no --screenshot, --record, --dump or --stats writes nothing");
     }
@@ -249,6 +255,8 @@ Parsed parse_command_line(int argc, const char* const* argv, const Identity& ide
   std::string scale_text;
   std::string threads_text;
   app.add_flag("--headless", o.headless);
+  std::string terminal_text;
+  app.add_option("--terminal", terminal_text)->expected(0, 1);
   app.add_option("--frames", frames_text);
   app.add_option("--ticks", ticks_text);
   app.add_option("--fps", fps_text);
@@ -285,6 +293,18 @@ Parsed parse_command_line(int argc, const char* const* argv, const Identity& ide
     parsed.exit_status = exit_usage;
     return parsed;
   };
+  if (app.count("--terminal") > 0) {
+    if (!terminal_text.empty() && terminal_text != "exact") {
+      usage_error(o.name, "--terminal takes nothing or =exact, not '" + terminal_text + "'");
+      return bad();
+    }
+    if (o.headless) {
+      usage_error(o.name, "--terminal and --headless: choose one");
+      return bad();
+    }
+    o.terminal = true;
+    o.terminal_exact = terminal_text == "exact";
+  }
   if (app.count("--frames") > 0 &&
       !check_number(o.name, "--frames", frames_text, 1, max_u32, o.frames)) {
     return bad();

@@ -11,6 +11,8 @@ namespace host {
 struct Options {
   std::string name = "mode13";  // the program's, for its messages
   bool headless = false;
+  bool terminal = false;                // --terminal: the picture in this terminal
+  bool terminal_exact = false;          // --terminal=exact: 24-bit colour whatever it claims
   std::optional<std::uint32_t> frames;  // Escape from this poll on
   std::optional<std::uint32_t> ticks;   // BIOS tick count at boot
   std::optional<std::uint32_t> fps;     // emulated frames a second; empty = max

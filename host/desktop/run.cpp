@@ -13,6 +13,7 @@
 #include "host/desktop/progress_bar.h"
 #include "host/desktop/screen_files.h"
 #include "host/desktop/stop_signals.h"
+#include "host/desktop/terminal_host.h"
 #include "host/desktop/threads.h"
 #include "host/desktop/window_host.h"
 #include "host/headless_host.h"
@@ -171,6 +172,7 @@ int run(const Options& given, int (*program)(), const std::optional<ProgramFailu
   }
   std::unique_ptr<ProgressBar> progress;
   std::unique_ptr<pc::Host> front_end;
+  TerminalHost* terminal = nullptr;
   if (options.headless) {
     const std::uint32_t frames = options.frames.value_or(default_headless_frames);
     if (outputs.recording) {
@@ -182,6 +184,15 @@ int run(const Options& given, int (*program)(), const std::optional<ProgramFailu
         std::make_unique<HeadlessHost>(frames, options.fps.value_or(default_fps), sinks, &stats);
     headless->set_stop_requested(stop_requested);
     front_end = std::move(headless);
+  } else if (options.terminal) {
+    std::string error;
+    auto terminal_host = open_terminal(options, sinks, &stats, error);
+    if (!terminal_host) {
+      say(error);
+      return exit_failure;
+    }
+    terminal = terminal_host.get();
+    front_end = std::move(terminal_host);
   } else {
     std::string error;
     front_end = open_window(options, sinks, &stats, error);
@@ -205,13 +216,15 @@ int run(const Options& given, int (*program)(), const std::optional<ProgramFailu
   stats.start();
   const int status = program();
   machine.attach(nullptr);
+  // The terminal is itself again before anything is said on it.
+  const bool shown = terminal == nullptr || terminal->close(options.stats);
   if (progress) {
     progress->finish();
   }
   if (options.headless && stop_signal() != 0) {
     return stopped_by_signal(stats.frames(), 0);
   }
-  // In the window a stop signal was a close, and the files are finished;
+  // In the window (and the terminal) a stop signal was a close, and the files are finished;
   // only one that comes while they are drops them.
   forget_stop_signal();
   if (failure && status == failure->status) {
@@ -235,7 +248,7 @@ int run(const Options& given, int (*program)(), const std::optional<ProgramFailu
   if (options.stats) {
     say(stats.summary(ticks));
   }
-  return ok ? status : exit_failure;
+  return ok && shown ? status : exit_failure;
 }
 
 }  // namespace host

@@ -52,6 +52,22 @@ TEST(CommandLine, DefaultsAndAcceptedValues) {
   EXPECT_EQ(edges.options.fps, 10000U);
 }
 
+// --terminal alone, or =exact; the option after it is no value of its own.
+TEST(CommandLine, TerminalTakesNothingOrExact) {
+  const host::Parsed plain = parse({"--terminal", "--frames", "3"});
+  ASSERT_FALSE(plain.exit_status);
+  EXPECT_TRUE(plain.options.terminal);
+  EXPECT_FALSE(plain.options.terminal_exact);
+  EXPECT_EQ(plain.options.frames, 3U);
+
+  const host::Parsed exact = parse({"--terminal=exact"});
+  ASSERT_FALSE(exact.exit_status);
+  EXPECT_TRUE(exact.options.terminal);
+  EXPECT_TRUE(exact.options.terminal_exact);
+
+  EXPECT_FALSE(parse({}).options.terminal);
+}
+
 // Bad input: one clear line on stderr naming the option, exit status 2, and
 // no file written.
 bool only_its_end_is_a_control_character(const std::string& line) {
@@ -98,6 +114,8 @@ TEST(CommandLine, BadInputGetsOneLineStatusTwoAndNoFile) {
       {{"--frames", "1\n2"}, "'1\\n2'"},
       {{"--fps", "\x1b[2J"}, "'\\e[2J'"},
       {{"stray\nline"}, "stray\\nline"},
+      {{"--terminal"}, "--terminal"},
+      {{"--terminal=fancy"}, "--terminal"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
