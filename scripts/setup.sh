@@ -25,6 +25,7 @@ packages_tests=(
   clang-format clang-tidy
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-apps libx11-dev openbox
+  tmux
   # the install and package tests: cpack's dependency search, the man page
   # as man shows it, the desktop entry's check (cpack's DEB generator needs
   # file, which a minimal system lacks)

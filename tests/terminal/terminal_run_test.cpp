@@ -1,0 +1,279 @@
+// mode13 --terminal in a tmux pane, run as a user runs it: the cells it
+// leaves, the keys it takes, and how it ends.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+#include "host/desktop/xterm_colours.h"
+#include "host/palette_widening.h"
+#include "tests/support/subprocess.h"
+#include "tests/support/terminal_grid.h"
+#include "tests/terminal/tmux_pane.h"
+
+namespace terminal_test {
+
+namespace {
+
+using test_support::CellColour;
+using test_support::ScratchFolder;
+using test_support::TerminalGrid;
+
+constexpr std::string_view glyph = "\xe2\x96\x80";
+constexpr std::size_t screen_bytes = 64000;
+
+// Runs the program's arguments in the pane: the terminal's modes before
+// and after into stty.before and stty.after, its process id into pid, its
+// standard error into err, its exit status into status; then the pane
+// stays, so that what the program left can be looked at.
+constexpr const char* run_script = R"(stty -g > stty.before
+sh -c 'echo $$ > pid; exec "$@"' sh "$@" 2> err
+echo $? > status.part && mv status.part status
+stty -g > stty.after
+exec sleep 600
+)";
+
+std::string slurp(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class TerminalRun : public testing::Test {
+ protected:
+  void SetUp() override { std::ofstream(folder_.path() / "run.sh") << run_script; }
+
+  // The pane, columns x rows, running `program` with `args`; `environment`
+  // entries NAME=value go before it.
+  void start(int columns, int rows, const std::vector<std::string>& args,
+             const std::vector<std::string>& environment = {"COLORTERM=truecolor"},
+             const std::string& program = MODE13_BINARY) {
+    std::string command = "env";
+    for (const std::string& entry : environment) {
+      command.append(" ").append(shell_quoted(entry));
+    }
+    command.append(" sh run.sh ").append(shell_quoted(program));
+    for (const std::string& arg : args) {
+      command.append(" ").append(shell_quoted(arg));
+    }
+    pane_ = std::make_unique<TmuxPane>(folder_.path(), columns, rows, command);
+    ASSERT_TRUE(pane_->started());
+  }
+
+  [[nodiscard]] std::string file(const char* name) const { return slurp(folder_.path() / name); }
+
+  bool wait_for_error_line(std::string_view text) {
+    return wait_until([&] { return file("err").find(text) != std::string::npos; });
+  }
+
+  // The program's exit status, once it has ended.
+  std::optional<int> status() {
+    if (!wait_until([&] { return !file("status").empty(); })) {
+      return std::nullopt;
+    }
+    return std::stoi(file("status"));
+  }
+
+  // After the end: no alternate screen, the cursor shown, every mode of the
+  // terminal as it was.
+  void expect_restored() {
+    ASSERT_TRUE(wait_until([&] { return !file("stty.after").empty(); }));
+    EXPECT_EQ(pane_->display("#{alternate_on}"), "0");
+    EXPECT_EQ(pane_->display("#{cursor_flag}"), "1");
+    EXPECT_EQ(file("stty.after"), file("stty.before"));
+  }
+
+  bool wait_for_picture() {
+    return wait_until([&] { return pane_->capture().find(glyph) != std::string::npos; });
+  }
+
+  std::vector<std::uint8_t> headless_dump(const std::vector<std::string>& run) {
+    std::vector<std::string> argv{MODE13_BINARY, "--headless", "--dump", "headless.dump"};
+    argv.insert(argv.end(), run.begin(), run.end());
+    EXPECT_EQ(test_support::run_program(argv, folder_.path()).status, 0);
+    return test_support::read_file(folder_.path() / "headless.dump");
+  }
+
+  ScratchFolder folder_;
+  std::unique_ptr<TmuxPane> pane_;
+};
+
+std::uint32_t widened(const std::vector<std::uint8_t>& dump, std::size_t x, std::size_t y) {
+  const std::size_t entry = screen_bytes + 3 * std::size_t{dump[y * 320 + x]};
+  return std::uint32_t{host::widen_level(dump[entry])} << 16 |
+         std::uint32_t{host::widen_level(dump[entry + 1])} << 8 |
+         host::widen_level(dump[entry + 2]);
+}
+
+// The dump's picture as the terminal should show it: at full size a pixel
+// a half cell; at half size the mean of 2 x 2, halves rounded up.
+std::uint32_t expected_pixel(const std::vector<std::uint8_t>& dump, bool half, std::size_t x,
+                             std::size_t y) {
+  if (!half) {
+    return widened(dump, x, y);
+  }
+  std::uint32_t rgb = 0;
+  for (const int shift : {16, 8, 0}) {
+    std::uint32_t sum = 0;
+    for (const auto& [dx, dy] :
+         {std::pair<std::size_t, std::size_t>{0, 0}, {1, 0}, {0, 1}, {1, 1}}) {
+      sum += widened(dump, 2 * x + dx, 2 * y + dy) >> shift & 0xFF;
+    }
+    rgb |= (sum + 2) / 4 << shift;
+  }
+  return rgb;
+}
+
+// The byte of the probe's last "port XX" line; 0 when there is none.
+unsigned last_port_byte(const std::string& log) {
+  const std::size_t at = log.rfind("port ");
+  return at == std::string::npos
+             ? 0U
+             : static_cast<unsigned>(std::stoul(log.substr(at + 5, 2), nullptr, 16));
+}
+
+struct Placement {
+  int columns;
+  int rows;
+  int left;
+  int top;
+  bool half;
+};
+
+// Cells of the capture that differ from the dump, in exact colours or as
+// xterm's nearest entries.
+std::size_t differing_cells(const std::string& capture, const std::vector<std::uint8_t>& dump,
+                            const Placement& at, int pane_columns, int pane_rows,
+                            bool xterm = false) {
+  TerminalGrid grid(pane_columns, pane_rows);
+  grid.apply(capture);
+  const auto colour = [&](std::uint32_t rgb) {
+    return xterm ? CellColour::indexed(host::nearest_xterm_colour(rgb)) : CellColour::rgb(rgb);
+  };
+  std::size_t differing = 0;
+  for (int row = 0; row < at.rows; ++row) {
+    for (int column = 0; column < at.columns; ++column) {
+      const auto& cell = grid.at(at.left + column, at.top + row);
+      const auto x = static_cast<std::size_t>(column);
+      const auto y = static_cast<std::size_t>(2 * row);
+      const bool same = cell.text == glyph &&
+                        cell.foreground == colour(expected_pixel(dump, at.half, x, y)) &&
+                        cell.background == colour(expected_pixel(dump, at.half, x, y + 1));
+      differing += same ? 0U : 1U;
+    }
+  }
+  return differing;
+}
+
+// In a 330 x 110 pane the picture is whole, centred, every cell the two
+// pixels of the headless run's dump in exact colours; made smaller (160 x
+// 50 to 319 x 99) the terminal gets it again at half size.
+TEST_F(TerminalRun, FullSizeEqualsTheHeadlessDumpAndResizingHalvesIt) {
+  const std::vector<std::string> run{"--ticks", "12345", "--frames", "100"};
+  const std::vector<std::uint8_t> dump = headless_dump(run);
+  ASSERT_EQ(dump.size(), 64768U);
+  std::vector<std::string> args{"--terminal"};
+  args.insert(args.end(), run.begin(), run.end());
+  start(330, 110, args, {"COLORTERM=truecolor", "MODE13_HOLD_LAST_FRAME=1"});
+  ASSERT_TRUE(wait_for_error_line("holding the last frame")) << file("err");
+  EXPECT_EQ(differing_cells(pane_->capture(), dump, {320, 100, 5, 5, false}, 330, 110), 0U);
+
+  ASSERT_TRUE(pane_->resize(200, 60));
+  std::size_t differing = 0;
+  EXPECT_TRUE(wait_until([&] {
+    differing = differing_cells(pane_->capture(), dump, {160, 50, 20, 5, true}, 200, 60);
+    return differing == 0;
+  })) << differing
+      << " cells differ";
+
+  ASSERT_TRUE(pane_->send_keys({"q"}));
+  EXPECT_EQ(status(), 0) << file("err");
+  expect_restored();
+}
+
+// A pane of 200 x 60 from the start, without 24-bit colour: one line says
+// so, and every cell is the nearest of xterm's 256 colours to the mean.
+TEST_F(TerminalRun, HalfSizeWithoutTrueColourShowsXtermsNearestColours) {
+  const std::vector<std::string> run{"--ticks", "777", "--frames", "30"};
+  const std::vector<std::uint8_t> dump = headless_dump(run);
+  ASSERT_EQ(dump.size(), 64768U);
+  std::vector<std::string> args{"--terminal"};
+  args.insert(args.end(), run.begin(), run.end());
+  start(200, 60, args, {"-u", "COLORTERM", "MODE13_HOLD_LAST_FRAME=1"});
+  ASSERT_TRUE(wait_for_error_line("holding the last frame")) << file("err");
+  EXPECT_EQ(differing_cells(pane_->capture(), dump, {160, 50, 20, 5, true}, 200, 60, true), 0U);
+  EXPECT_NE(file("err").find("does not claim 24-bit colour"), std::string::npos) << file("err");
+  ASSERT_TRUE(pane_->send_keys({"Enter"}));
+  EXPECT_EQ(status(), 0) << file("err");
+  expect_restored();
+}
+
+// Keys typed into the pane reach the program: the bytes at port 0x60 and
+// the key words in the BIOS buffer, Shift and the grey keys included.
+TEST_F(TerminalRun, KeysTypedReachPort0x60AndTheBios) {
+  start(80, 24, {"--terminal"}, {"COLORTERM=truecolor", "KEY_PROBE_LOG=probe.log"},
+        KEY_PROBE_BINARY);
+  ASSERT_TRUE(wait_until([&] { return pane_->display("#{alternate_on}") == "1"; }));
+  const struct {
+    const char* key;  // send-keys' name
+    const char* port;
+    const char* word;
+  } cases[] = {
+      {"a", "port 1E", "key 1E61"},     {"A", "port 1E", "key 1E41"},
+      {"Up", "port 48", "key 48E0"},    {"F5", "port 3F", "key 3F00"},
+      {"Enter", "port 1C", "key 1C0D"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    // What the probe writes from now on.
+    const std::size_t from = file("probe.log").size();
+    const auto since = [&] { return file("probe.log").substr(from); };
+    ASSERT_TRUE(pane_->send_keys({c.key}));
+    EXPECT_TRUE(wait_until([&] {
+      const std::string log = since();
+      return log.find(c.port) != std::string::npos && log.find(c.word) != std::string::npos;
+    })) << since();
+    // Released a moment later: the last byte is a break code.
+    EXPECT_TRUE(wait_until([&] { return last_port_byte(since()) >= 0x80; })) << since();
+  }
+  ASSERT_TRUE(pane_->send_keys({"Escape"}));
+  EXPECT_EQ(status(), 0) << file("err");
+  expect_restored();
+}
+
+// However it is asked to end (Escape, Ctrl+C, or a signal from outside),
+// the demonstration ends itself, with status 0 and the terminal as it was.
+TEST_F(TerminalRun, EscapeCtrlCAndSignalsEndItWithTheTerminalRestored) {
+  const struct {
+    const char* name;
+    const char* key;
+    int signal_number;
+  } cases[] = {
+      {"Escape", "Escape", 0},       {"Ctrl+C", "C-c", 0},        {"SIGINT", nullptr, SIGINT},
+      {"SIGTERM", nullptr, SIGTERM}, {"SIGHUP", nullptr, SIGHUP},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(folder_.path() / "status");
+    std::filesystem::remove(folder_.path() / "stty.after");
+    std::filesystem::remove(folder_.path() / "pid");
+    start(170, 52, {"--terminal"});
+    ASSERT_TRUE(wait_for_picture());
+    if (c.key != nullptr) {
+      ASSERT_TRUE(pane_->send_keys({c.key}));
+    } else {
+      const std::string pid = file("pid");
+      ASSERT_FALSE(pid.empty());
+      ASSERT_EQ(::kill(static_cast<pid_t>(std::stol(pid)), c.signal_number), 0);
+    }
+    EXPECT_EQ(status(), 0) << file("err");
+    expect_restored();
+    EXPECT_EQ(file("err"), "");
+    pane_.reset();
+  }
+}
+
+}  // namespace
+
+}  // namespace terminal_test
