@@ -186,6 +186,7 @@ bool TerminalHost::close(bool stats) {
   if (!presenter_) {
     return true;
   }
+  presenter_->finish();
   const TerminalPresenter::Shown shown = presenter_->shown();
   presenter_.reset();
   session_->restore();

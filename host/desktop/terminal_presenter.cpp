@@ -22,6 +22,13 @@ TerminalPresenter::TerminalPresenter(const TerminalSession& session, TerminalCol
     : session_(session), screen_(colours), thread_([this] { run(); }) {}
 
 TerminalPresenter::~TerminalPresenter() {
+  finish();
+}
+
+void TerminalPresenter::finish() {
+  if (!thread_.joinable()) {
+    return;
+  }
   {
     const std::lock_guard lock(mutex_);
     stopping_ = true;
@@ -34,6 +41,9 @@ TerminalPresenter::~TerminalPresenter() {
 void TerminalPresenter::show(ScreenPixels pixels, std::span<const std::uint8_t> dac) {
   {
     const std::lock_guard lock(mutex_);
+    if (stopping_) {
+      return;
+    }
     std::copy_n(pixels.begin(), screen_pixels, newest_->pixels.begin());
     std::copy_n(dac.begin(), dac_bytes, newest_->dac.begin());
     waiting_ = true;

@@ -35,7 +35,11 @@ class TerminalPresenter {
   TerminalPresenter(const TerminalSession& session, TerminalColours colours);
   TerminalPresenter(const TerminalPresenter&) = delete;
   TerminalPresenter& operator=(const TerminalPresenter&) = delete;
-  ~TerminalPresenter();  // lets the frame going out finish
+  ~TerminalPresenter();  // finish()
+
+  // Lets the frame going out finish and sends no more; shown() is then
+  // final.
+  void finish();
 
   // The screen as it is now (64000 colour numbers, the DAC's 768 levels):
   // it replaces any frame handed over that has not gone out yet.

@@ -175,7 +175,8 @@ TEST_F(TerminalRun, FullSizeEqualsTheHeadlessDumpAndResizingHalvesIt) {
   ASSERT_EQ(dump.size(), 64768U);
   std::vector<std::string> args{"--terminal"};
   args.insert(args.end(), run.begin(), run.end());
-  start(330, 110, args, {"COLORTERM=truecolor", "MODE13_HOLD_LAST_FRAME=1"});
+  ASSERT_NO_FATAL_FAILURE(
+      start(330, 110, args, {"COLORTERM=truecolor", "MODE13_HOLD_LAST_FRAME=1"}));
   ASSERT_TRUE(wait_for_error_line("holding the last frame")) << file("err");
   EXPECT_EQ(differing_cells(pane_->capture(), dump, {320, 100, 5, 5, false}, 330, 110), 0U);
 
@@ -200,7 +201,7 @@ TEST_F(TerminalRun, HalfSizeWithoutTrueColourShowsXtermsNearestColours) {
   ASSERT_EQ(dump.size(), 64768U);
   std::vector<std::string> args{"--terminal"};
   args.insert(args.end(), run.begin(), run.end());
-  start(200, 60, args, {"-u", "COLORTERM", "MODE13_HOLD_LAST_FRAME=1"});
+  ASSERT_NO_FATAL_FAILURE(start(200, 60, args, {"-u", "COLORTERM", "MODE13_HOLD_LAST_FRAME=1"}));
   ASSERT_TRUE(wait_for_error_line("holding the last frame")) << file("err");
   EXPECT_EQ(differing_cells(pane_->capture(), dump, {160, 50, 20, 5, true}, 200, 60, true), 0U);
   EXPECT_NE(file("err").find("does not claim 24-bit colour"), std::string::npos) << file("err");
@@ -212,8 +213,9 @@ TEST_F(TerminalRun, HalfSizeWithoutTrueColourShowsXtermsNearestColours) {
 // Keys typed into the pane reach the program: the bytes at port 0x60 and
 // the key words in the BIOS buffer, Shift and the grey keys included.
 TEST_F(TerminalRun, KeysTypedReachPort0x60AndTheBios) {
-  start(80, 24, {"--terminal"}, {"COLORTERM=truecolor", "KEY_PROBE_LOG=probe.log"},
-        KEY_PROBE_BINARY);
+  ASSERT_NO_FATAL_FAILURE(start(80, 24, {"--terminal"},
+                                {"COLORTERM=truecolor", "KEY_PROBE_LOG=probe.log"},
+                                KEY_PROBE_BINARY));
   ASSERT_TRUE(wait_until([&] { return pane_->display("#{alternate_on}") == "1"; }));
   const struct {
     const char* key;  // send-keys' name
@@ -258,7 +260,7 @@ TEST_F(TerminalRun, EscapeCtrlCAndSignalsEndItWithTheTerminalRestored) {
     std::filesystem::remove(folder_.path() / "status");
     std::filesystem::remove(folder_.path() / "stty.after");
     std::filesystem::remove(folder_.path() / "pid");
-    start(170, 52, {"--terminal"});
+    ASSERT_NO_FATAL_FAILURE(start(170, 52, {"--terminal"}));
     ASSERT_TRUE(wait_for_picture());
     if (c.key != nullptr) {
       ASSERT_TRUE(pane_->send_keys({c.key}));

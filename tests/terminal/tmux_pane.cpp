@@ -2,15 +2,42 @@
 
 #include <signal.h>
 
+#include <atomic>
+#include <fstream>
 #include <thread>
 
 #include "tests/support/subprocess.h"
 
 namespace terminal_test {
 
+namespace {
+
+// A server of its own for each pane, even in one folder: a new server on
+// the socket of one still ending would find that one.
+std::string socket_name() {
+  static std::atomic<int> panes{0};
+  return "tmux-" + std::to_string(panes++) + ".socket";
+}
+
+// Ended: no such process, or one that is only waiting to be reaped (a
+// server's parent, once the client that started it is gone, need not reap
+// it at once).
+bool process_gone(pid_t pid) {
+  if (::kill(pid, 0) != 0) {
+    return true;
+  }
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const std::size_t after_name = line.rfind(')');
+  return after_name != std::string::npos && line.compare(after_name, 3, ") Z") == 0;
+}
+
+}  // namespace
+
 TmuxPane::TmuxPane(const std::filesystem::path& folder, int columns, int rows,
                    const std::string& command)
-    : folder_(folder), socket_((folder / "tmux.socket").string()) {
+    : folder_(folder), socket_((folder / socket_name()).string()) {
   // No configuration of the user's; the pane's size as asked, whatever
   // clients there are (none).
   const Result started =
@@ -27,8 +54,9 @@ TmuxPane::TmuxPane(const std::filesystem::path& folder, int columns, int rows,
 
 TmuxPane::~TmuxPane() {
   tmux({"kill-server"});
-  if (server_pid_ > 0) {
-    ::kill(server_pid_, SIGKILL);  // gone already, unless kill-server failed
+  if (server_pid_ > 0 &&
+      !wait_until([this] { return process_gone(server_pid_); }, milliseconds(2000))) {
+    ::kill(server_pid_, SIGKILL);
   }
 }
 
