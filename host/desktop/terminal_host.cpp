@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "host/desktop/messages.h"
 #include "host/screen_image.h"
 #include "pc/virtual/machine.h"
 
@@ -165,7 +166,7 @@ void TerminalHost::present(pc::Machine& machine) {
 
 void TerminalHost::hold_last_frame(pc::Machine& machine) {
   if (::isatty(STDERR_FILENO) != 1) {  // on the terminal, it would spoil the picture
-    std::fprintf(stderr, "%s: holding the last frame; press a key to end\n", name_.c_str());
+    say(name_, "holding the last frame; press a key to end");
   }
   std::array<std::uint8_t, TerminalKeyDecoder::most_bytes> bytes{};
   for (;;) {
@@ -191,8 +192,7 @@ bool TerminalHost::close(bool stats) {
   presenter_.reset();
   session_->restore();
   if (shown.error != 0) {
-    std::fprintf(stderr, "%s: cannot write to the terminal: %s\n", name_.c_str(),
-                 std::strerror(shown.error));
+    say(name_, std::string("cannot write to the terminal: ") + std::strerror(shown.error));
   }
   if (stats) {
     const double seconds = static_cast<double>(shown.last_ns - shown.first_ns) / 1e9;
@@ -200,11 +200,12 @@ bool TerminalHost::close(bool stats) {
     const double bytes = shown.frames > 0
                              ? static_cast<double>(shown.bytes) / static_cast<double>(shown.frames)
                              : 0.0;
-    std::fprintf(stderr,
-                 "%s: terminal: %llu frames shown at %d x %d cells, %.1f frames/s, %.0f bytes "
-                 "a frame\n",
-                 name_.c_str(), static_cast<unsigned long long>(shown.frames), shown.layout.columns,
-                 shown.layout.rows, rate, bytes);
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "terminal: %llu frames shown at %d x %d cells, %.1f frames/s, %.0f bytes a frame",
+                  static_cast<unsigned long long>(shown.frames), shown.layout.columns,
+                  shown.layout.rows, rate, bytes);
+    say(name_, line);
   }
   return shown.error == 0;
 }
@@ -218,10 +219,9 @@ std::unique_ptr<TerminalHost> open_terminal(const Options& options,
   }
   TerminalColours colours = TerminalColours::exact;
   if (!options.terminal_exact && !claims_24_bit_colour()) {
-    std::fprintf(stderr,
-                 "%s: the terminal does not claim 24-bit colour (COLORTERM is not truecolor "
-                 "or 24bit): showing xterm's 256 colours (--terminal=exact sends them all)\n",
-                 options.name.c_str());
+    say(options.name,
+        "the terminal does not claim 24-bit colour (COLORTERM is not truecolor or 24bit): "
+        "showing xterm's 256 colours (--terminal=exact sends them all)");
     colours = TerminalColours::xterm_256;
   }
   auto session = TerminalSession::open(error);

@@ -66,6 +66,14 @@ TEST(CommandLine, TerminalTakesNothingOrExact) {
   EXPECT_TRUE(exact.options.terminal_exact);
 
   EXPECT_FALSE(parse({}).options.terminal);
+
+  // The window's own options do nothing there, and say so.
+  const host::Parsed scaled = parse({"--terminal", "--scale", "3"});
+  ASSERT_FALSE(scaled.exit_status);
+  ASSERT_EQ(scaled.warnings.size(), 1U);
+  EXPECT_NE(scaled.warnings[0].find("--scale is for the window only; the terminal shows"),
+            std::string::npos)
+      << scaled.warnings[0];
 }
 
 // Bad input: one clear line on stderr naming the option, exit status 2, and
