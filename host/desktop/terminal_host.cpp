@@ -63,7 +63,7 @@ TerminalHost::TerminalHost(const Options& options, std::span<FrameSink* const> s
       stats_(stats),
       session_(std::move(session)),
       pacer_(options.fps ? ns_per_second / *options.fps : 0),
-      presenter_(std::make_unique<TerminalPresenter>(*session_, colours)) {}
+      presenter_(std::make_unique<TerminalPresenter>(colours)) {}
 
 TerminalHost::~TerminalHost() {
   close(false);

@@ -18,8 +18,8 @@ std::uint64_t now_ns() {
 
 }  // namespace
 
-TerminalPresenter::TerminalPresenter(const TerminalSession& session, TerminalColours colours)
-    : session_(session), screen_(colours), thread_([this] { run(); }) {}
+TerminalPresenter::TerminalPresenter(TerminalColours colours)
+    : screen_(colours), thread_([this] { run(); }) {}
 
 TerminalPresenter::~TerminalPresenter() {
   finish();
@@ -75,7 +75,7 @@ void TerminalPresenter::run() {
     lock.unlock();
 
     if (TerminalSession::take_resize() || shown.frames == 0) {
-      screen_.resize(session_.size());
+      screen_.resize(TerminalSession::size());
     }
     write_out(screen_.frame(ScreenPixels(working_->pixels), working_->dac), shown);
     shown.layout = screen_.layout();
@@ -87,10 +87,11 @@ void TerminalPresenter::run() {
   }
 }
 
-void TerminalPresenter::write_out(std::string_view bytes, Shown& shown) const {
+void TerminalPresenter::write_out(std::string_view bytes, Shown& shown) {
   std::size_t sent = 0;
   while (sent < bytes.size()) {
-    const ssize_t written = ::write(session_.output(), bytes.data() + sent, bytes.size() - sent);
+    const ssize_t written =
+        ::write(TerminalSession::output(), bytes.data() + sent, bytes.size() - sent);
     if (written < 0 && errno == EINTR) {
       continue;
     }

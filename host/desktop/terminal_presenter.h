@@ -31,8 +31,9 @@ class TerminalPresenter {
     int error = 0;  // the errno of a write that failed; nothing is sent after it
   };
 
-  // `session` must outlive the presenter.
-  TerminalPresenter(const TerminalSession& session, TerminalColours colours);
+  // Writes to the terminal of the TerminalSession, which must be open
+  // while the presenter lives.
+  explicit TerminalPresenter(TerminalColours colours);
   TerminalPresenter(const TerminalPresenter&) = delete;
   TerminalPresenter& operator=(const TerminalPresenter&) = delete;
   ~TerminalPresenter();  // finish()
@@ -55,9 +56,8 @@ class TerminalPresenter {
   };
 
   void run();
-  void write_out(std::string_view bytes, Shown& shown) const;
+  static void write_out(std::string_view bytes, Shown& shown);
 
-  const TerminalSession& session_;
   TerminalScreen screen_;  // the thread's alone
   std::unique_ptr<Frame> newest_ = std::make_unique<Frame>();
   std::unique_ptr<Frame> working_ = std::make_unique<Frame>();

@@ -88,7 +88,8 @@ std::string_view TerminalScreen::frame(ScreenPixels pixels, std::span<const std:
   for (int row = 0; row < layout_.rows; ++row) {
     for (int column = 0; column < layout_.columns; ++column) {
       const Cell cell = cell_at(pixels, column, row);
-      Cell& was = cells_[static_cast<std::size_t>(row * layout_.columns + column)];
+      Cell& was = cells_[static_cast<std::size_t>(row) * static_cast<std::size_t>(layout_.columns) +
+                         static_cast<std::size_t>(column)];
       if (cell != was) {
         send_cell(column, row, cell);
         was = cell;

@@ -1,12 +1,12 @@
 #include "host/desktop/terminal_session.h"
 
 #include <poll.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <string_view>
 
 namespace host {
@@ -127,7 +127,7 @@ void TerminalSession::restore() {
   remove_handlers();
 }
 
-TerminalSize TerminalSession::size() const {
+TerminalSize TerminalSession::size() {
   winsize window{};
   if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &window) != 0) {
     return {};
@@ -135,7 +135,7 @@ TerminalSize TerminalSession::size() const {
   return {window.ws_col, window.ws_row};
 }
 
-int TerminalSession::output() const {
+int TerminalSession::output() {
   return STDOUT_FILENO;
 }
 

@@ -32,12 +32,12 @@ class TerminalSession {
   // if nobody has).
   void restore();
 
-  [[nodiscard]] TerminalSize size() const;
-  [[nodiscard]] int output() const;
+  [[nodiscard]] static TerminalSize size();
+  [[nodiscard]] static int output();
   // Whether keys can be read: standard input is a terminal.
   [[nodiscard]] bool has_input() const { return input_; }
   // Bytes typed so far (at most out.size()); 0 when none.
-  std::size_t read_input(std::span<std::uint8_t> out) const;
+  [[nodiscard]] std::size_t read_input(std::span<std::uint8_t> out) const;
   // Waits until input is there or `timeout_ns` has passed (a signal may end
   // the wait early).
   void wait_for_input(std::uint64_t timeout_ns) const;

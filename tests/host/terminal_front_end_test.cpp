@@ -15,8 +15,7 @@ TEST(TerminalFrontEnd, WithoutATerminalOnStandardOutputOneLineAndStatusOne) {
       {MODE13_BINARY, "--terminal", "--frames", "1", "--dump", "out.bin"}, folder.path());
   EXPECT_EQ(finished.status, 1);
   EXPECT_EQ(std::count(finished.err.begin(), finished.err.end(), '\n'), 1) << finished.err;
-  EXPECT_NE(finished.err.find("--terminal needs a terminal on standard output"),
-            std::string::npos)
+  EXPECT_NE(finished.err.find("--terminal needs a terminal on standard output"), std::string::npos)
       << finished.err;
   EXPECT_EQ(finished.out, "");
   EXPECT_TRUE(folder.entries().empty());
