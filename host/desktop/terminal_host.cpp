@@ -10,14 +10,14 @@
 
 #include "host/desktop/messages.h"
 #include "host/screen_image.h"
+#include "pc/scan_codes.h"
+#include "pc/virtual/host.h"
 #include "pc/virtual/machine.h"
 
 namespace host {
 
 namespace {
 
-constexpr std::uint8_t escape_make = 0x01;
-constexpr std::uint8_t escape_break = 0x81;
 constexpr std::uint64_t ns_per_second = 1'000'000'000;
 // How long a wait for a key or a held last frame sleeps before it looks
 // again at signals and the terminal's size.
@@ -93,7 +93,7 @@ void TerminalHost::keyboard_poll(pc::Machine& machine) {
     present(machine);
   }
   if (quit_ || frames_done()) {
-    machine.keyboard().receive(escape_make);  // held: sent again at every poll
+    machine.keyboard().receive(pc::scan::escape);  // held: sent again at every poll
   }
 }
 
@@ -103,7 +103,7 @@ void TerminalHost::retrace_poll(pc::Machine& machine) {
   if (now_ns() - last_events_ns_ >= retrace_events_ns) {
     take_events(machine, polls_ + 1);
     if (quit_) {
-      machine.keyboard().receive(escape_make);
+      machine.keyboard().receive(pc::scan::escape);
     }
   }
 }
@@ -112,8 +112,7 @@ void TerminalHost::wait_for_key(pc::Machine& machine) {
   present(machine);  // what the program shows while it waits
   while (machine.bios_keyboard().count() == 0) {
     if (quit_ || frames_done()) {
-      machine.keyboard().receive(escape_make);
-      machine.keyboard().receive(escape_break);
+      pc::answer_with_escape(machine);
       return;
     }
     session_->wait_for_input(decoder_.pending() ? TerminalKeyDecoder::escape_wait_ns
