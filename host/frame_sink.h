@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 namespace pc {
 class Machine;
@@ -23,5 +24,17 @@ class FrameSink {
   // written): the run then ends at the next frame.
   [[nodiscard]] virtual bool failed() const { return false; }
 };
+
+// Hands a frame drawn at `now_ns` to every sink; true when one of them can
+// take no more, so the front end ends the run.
+inline bool hand_frame(std::span<FrameSink* const> sinks, pc::Machine& machine,
+                       std::uint64_t now_ns) {
+  bool failed = false;
+  for (FrameSink* sink : sinks) {
+    sink->frame_drawn(machine, now_ns);
+    failed = failed || sink->failed();
+  }
+  return failed;
+}
 
 }  // namespace host

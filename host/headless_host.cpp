@@ -28,11 +28,7 @@ void HeadlessHost::frame_done(pc::Machine& machine) {
   if (stats_ != nullptr) {
     stats_->frame_done();
   }
-  bool sink_failed = false;
-  for (FrameSink* sink : sinks_) {
-    sink->frame_drawn(machine, machine.clock().now_ns());
-    sink_failed = sink_failed || sink->failed();
-  }
+  const bool sink_failed = hand_frame(sinks_, machine, machine.clock().now_ns());
   // Ended here as Escape ends it: the program ends itself, and the run
   // drops its files.
   cut_short_ = cut_short_ || sink_failed || (stop_requested_ != nullptr && stop_requested_());

@@ -76,9 +76,9 @@ void TerminalHost::keyboard_poll(pc::Machine& machine) {
     stats_->frame_done();
   }
   const std::uint64_t machine_ns = machine.clock().now_ns();
-  for (FrameSink* sink : sinks_) {
-    sink->frame_drawn(machine, machine_ns);
-  }
+  // A recording that cannot be written ends the run, as in the other front
+  // ends.
+  quit_ = hand_frame(sinks_, machine, machine_ns) || quit_;
   take_events(machine, polls_);
   wait_until_ns(pacer_.frame_done(now_ns()), machine);
   if (frames_done() && !quit_ && !last_frame_shown_) {

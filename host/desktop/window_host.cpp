@@ -138,10 +138,7 @@ void WindowHost::keyboard_poll(pc::Machine& machine) {
     stats_->frame_done();
   }
   const std::uint64_t machine_ns = machine.clock().now_ns();
-  for (FrameSink* sink : sinks_) {
-    sink->frame_drawn(machine, machine_ns);
-    quit_ = quit_ || sink->failed();
-  }
+  quit_ = hand_frame(sinks_, machine, machine_ns) || quit_;
   if (const std::string failed = recording_.frame_drawn(machine, machine_ns); !failed.empty()) {
     notice(failed);
     update_title(true);
