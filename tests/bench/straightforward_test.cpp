@@ -97,6 +97,28 @@ INSTANTIATE_TEST_SUITE_P(TicksAndFrames, AsMode13,
                                   std::get<1>(run.param);
                          });
 
+class TimedRuns : public testing::TestWithParam<const char*> {};
+
+// The runs that bench/side_by_side.sh times draw the same pictures in both
+// programs, or the times compare different work; 10,000 frames also take the
+// cosines of the frame parameters over a long stretch of the clock.
+TEST_P(TimedRuns, TenThousandFramesAsMode13sFastPath) {
+  const char* ticks = GetParam();
+  const ScratchFolder folder;
+  const std::vector<unsigned char> ours = straightforward_dump(ticks, "10000", folder);
+  const std::vector<unsigned char> mode13 =
+      dump_of({MODE13_BINARY, "--headless", "--fps", "max", "--ticks", ticks, "--frames", "10000"},
+              folder, "mode13.bin");
+  ASSERT_EQ(ours.size(), dump_bytes);
+  ASSERT_EQ(mode13.size(), dump_bytes);
+  EXPECT_TRUE(ours == mode13);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ticks, TimedRuns, testing::Values("12345", "0"),
+                         [](const testing::TestParamInfo<const char*>& run) {
+                           return std::string("ticks") + run.param;
+                         });
+
 // Without --frames both draw the headless default.
 TEST(Straightforward, DefaultFrameCountIsMode13sHeadlessDefault) {
   const ScratchFolder folder;
