@@ -1,20 +1,25 @@
-// The gradient panel sixteen rows at a time, in the eight lanes of two
-// vectors: lane i of vector v works on row r0 + 8 v + i, two pixels behind
-// the row above, so that every step draws one pixel of each of sixteen rows
-// at once. The two vectors' chains of a step are independent, and each
-// hides the other's latency.
+// The gradient panel in strips of 8 x `vectors` rows, in the eight lanes of
+// `vectors` vectors: lane i of vector v holds strip row j = vectors * i + v,
+// each row two pixels behind the row above, so that every step draws one
+// pixel of every row of the strip at once. The vectors' chains of a step are
+// independent, and each hides the others' latency.
 //
 // A pixel's accumulator is 5 e(above, x) + 3 e(above, x + 1) + e(above, x - 1)
-// + 7 e(left) plus its noise, as in the plain wavefront. The row above a
-// lane is the lane before it, one to three steps earlier: each step's
-// errors are kept shifted up by one lane, lane 0 taking lane 7 of the vector
-// before, or for the first vector the last row of the strip before (kept
-// pixel by pixel). A lane outside its row (before pixel 0 or past pixel 127)
-// has errors of 0, which are exactly the shares that the panel's edges drop.
+// + 7 e(left) plus its noise, as in the plain wavefront. The row above a row
+// of vector v > 0 is in the same lane of vector v - 1; the row above one of
+// vector 0 is in the last vector one lane down, so only those errors are
+// shifted up by a lane, lane 0 taking the strip above's last row. A lane
+// outside its row (before pixel 0 or past pixel 127) keeps errors of 0,
+// which are exactly the shares that the panel's edges drop; only the steps
+// where some lane is outside pay for the masking.
 //
-// The noise is brought into the same order first: each lane's run of
-// states, eight at a time, through an 8 x 8 transposition.
+// The noise is brought into the same order first, with the base colour
+// added: each lane's run of states, four at a time, through a 4 x 8
+// transposition. The colours come out by step and go into their rows
+// through 16 x 16 byte transpositions.
 #include <immintrin.h>
+
+#include <algorithm>
 
 #include "fast/panel.h"
 #include "fast/x86/avx2.h"
@@ -26,71 +31,34 @@ namespace {
 constexpr int lanes = 8;
 constexpr int vectors = 2;
 constexpr int rows = lanes * vectors;  // a strip
+static_assert(panel_height % rows == 0);
 constexpr int lag = 2;
-constexpr int steps = panel_width + lag * (rows - 1);  // 158
+constexpr int last_lag = lag * (rows - 1);
+// Steps of a strip, rounded up to the unrolling and to the colours' 32
+// steps at a time.
+constexpr int unroll = 4;
+constexpr int steps = (panel_width + last_lag + 31) / 32 * 32;
+// Every lane is inside its row from step last_lag to step 127; the masked
+// steps are the unrolled blocks around them.
+constexpr int first_full_step = (last_lag + unroll - 1) / unroll * unroll;
+constexpr int last_full_step = panel_width;  // exclusive
+static_assert(last_full_step % unroll == 0 && first_full_step < last_full_step);
 constexpr int strip_states = 3 * steps;
-constexpr int transposed_blocks = (strip_states + lanes - 1) / lanes;
+static_assert(strip_states % 12 == 0, "the transposition runs three blocks of four at once");
 constexpr int row_states = 3 * panel_width;
-// The last row of a strip, pixel by pixel, one zero before and enough after.
-constexpr int edge_pixels = panel_width + 2 * lag * rows;
+// Steps between the strip's last row drawing pixel x (step x + last_lag)
+// and the strip below's first row taking it (step x - 2, to hand it on as
+// the upper right of its pixel x - 1).
+constexpr int edge_delay = last_lag + lag;
+// The last vector's errors of a strip, upper halves, kept for the strip
+// below (lane 7 is the strip's last row), with room for the steps the strip
+// below reads past the last one (all zero).
+constexpr int edge_steps = steps + edge_delay;
+// A step's colours: 16 bytes for each two vectors.
+constexpr int halves = vectors / 2;
 
 using Vector = __m256i;
-
-MODE13_AVX2 inline void transpose(Vector r[8]) {
-  const Vector t0 = _mm256_unpacklo_epi32(r[0], r[1]);
-  const Vector t1 = _mm256_unpackhi_epi32(r[0], r[1]);
-  const Vector t2 = _mm256_unpacklo_epi32(r[2], r[3]);
-  const Vector t3 = _mm256_unpackhi_epi32(r[2], r[3]);
-  const Vector t4 = _mm256_unpacklo_epi32(r[4], r[5]);
-  const Vector t5 = _mm256_unpackhi_epi32(r[4], r[5]);
-  const Vector t6 = _mm256_unpacklo_epi32(r[6], r[7]);
-  const Vector t7 = _mm256_unpackhi_epi32(r[6], r[7]);
-  const Vector u0 = _mm256_unpacklo_epi64(t0, t2);
-  const Vector u1 = _mm256_unpackhi_epi64(t0, t2);
-  const Vector u2 = _mm256_unpacklo_epi64(t1, t3);
-  const Vector u3 = _mm256_unpackhi_epi64(t1, t3);
-  const Vector u4 = _mm256_unpacklo_epi64(t4, t6);
-  const Vector u5 = _mm256_unpackhi_epi64(t4, t6);
-  const Vector u6 = _mm256_unpacklo_epi64(t5, t7);
-  const Vector u7 = _mm256_unpackhi_epi64(t5, t7);
-  r[0] = _mm256_permute2x128_si256(u0, u4, 0x20);
-  r[1] = _mm256_permute2x128_si256(u1, u5, 0x20);
-  r[2] = _mm256_permute2x128_si256(u2, u6, 0x20);
-  r[3] = _mm256_permute2x128_si256(u3, u7, 0x20);
-  r[4] = _mm256_permute2x128_si256(u0, u4, 0x31);
-  r[5] = _mm256_permute2x128_si256(u1, u5, 0x31);
-  r[6] = _mm256_permute2x128_si256(u2, u6, 0x31);
-  r[7] = _mm256_permute2x128_si256(u3, u7, 0x31);
-}
-
-// noise[e] holds state e (shifted to its noise) of every lane's run of one
-// vector; lane i's run starts 2i pixels before its row, in the states of
-// the row above, which it does not use.
-MODE13_AVX2 void transpose_noise(const std::uint32_t* states, int first_row, Vector* noise) {
-  const std::uint32_t* run[lanes];
-  for (int i = 0; i < lanes; ++i) {
-    run[i] = states + row_states * (first_row + i) - 3 * lag * (first_row % rows + i);
-  }
-  for (int b = 0; b < transposed_blocks; ++b) {
-    Vector r[lanes];
-    for (int i = 0; i < lanes; ++i) {
-      r[i] = _mm256_loadu_si256(reinterpret_cast<const Vector*>(run[i] + lanes * b));
-    }
-    transpose(r);
-    for (int m = 0; m < lanes; ++m) {
-      noise[lanes * b + m] = _mm256_srli_epi32(r[m], 13);
-    }
-  }
-}
-
-// `errors` one lane up, lane 0 taking lane 7 of `before`.
-MODE13_AVX2 inline Vector shifted_up(Vector errors, Vector before) {
-  return _mm256_alignr_epi8(errors, _mm256_permute2x128_si256(before, errors, 0x21), 12);
-}
-
-MODE13_AVX2 inline int lane_7(Vector v) {
-  return _mm256_extract_epi32(v, 7);
-}
+using Half = __m128i;
 
 struct Corners {
   std::int32_t left[3];
@@ -99,21 +67,244 @@ struct Corners {
   std::int32_t right_step[3];
 };
 
-// Per lane: the base colour at the lane's pixel on step 0, less the noise's
-// offset, and the step along its row.
-MODE13_AVX2 void start_lanes(const Corners& c, int first_row, Vector base[3], Vector step[3]) {
+// Elements 4 (b + D) .. 4 (b + D) + 3 of every lane's run, transposed, with
+// the base colours added (component k = e % 3 of element e, the bases moving
+// on a step after k 2). Each load takes four elements of lane i into the
+// lower half and four of lane i + 4 into the upper, so that two rounds of
+// unpacking transpose them.
+template <int D>
+MODE13_AVX2 [[gnu::always_inline]] inline void transposed_block(const std::uint32_t* const* run,
+                                                                int b, Vector (&base)[3],
+                                                                const Vector (&step)[3],
+                                                                Vector* sum) {
+  const int e0 = 4 * (b + D);
+  Vector r[4];
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i) {
+    r[i] = _mm256_loadu2_m128i(reinterpret_cast<const Half*>(run[i + 4] + e0),
+                               reinterpret_cast<const Half*>(run[i] + e0));
+  }
+  const Vector t0 = _mm256_unpacklo_epi32(r[0], r[1]);
+  const Vector t1 = _mm256_unpackhi_epi32(r[0], r[1]);
+  const Vector t2 = _mm256_unpacklo_epi32(r[2], r[3]);
+  const Vector t3 = _mm256_unpackhi_epi32(r[2], r[3]);
+  const Vector o[4] = {_mm256_unpacklo_epi64(t0, t2), _mm256_unpackhi_epi64(t0, t2),
+                       _mm256_unpacklo_epi64(t1, t3), _mm256_unpackhi_epi64(t1, t3)};
+#pragma GCC unroll 4
+  for (int m = 0; m < 4; ++m) {
+    const int k = (4 * D + m) % 3;
+    sum[e0 + m] = _mm256_add_epi32(_mm256_srli_epi32(o[m], 13), base[k]);
+    if (k == 2) {
+      for (int q = 0; q < 3; ++q) {
+        base[q] = _mm256_add_epi32(base[q], step[q]);
+      }
+    }
+  }
+}
+
+// sum[3 n + k] is component k of every lane's pixel on step n before the
+// errors: its base colour plus its noise. Lane i of vector v works on strip
+// row j = vectors * i + v, which starts on step 2 j; its run of states
+// starts 2 j pixels before the row, in states the row does not use.
+MODE13_AVX2 void noise_and_base(const std::uint32_t* states, const Corners& c, int r0, int v,
+                                Vector* sum) {
+  const std::uint32_t* run[lanes];
+  Vector base[3];
+  Vector step[3];
   for (int k = 0; k < 3; ++k) {
     alignas(32) std::int32_t b[lanes];
     alignas(32) std::int32_t s[lanes];
     for (int i = 0; i < lanes; ++i) {
-      const int row = first_row + i;
+      const int j = vectors * i + v;
+      const int row = r0 + j;
       const std::int32_t l = c.left[k] + row * c.left_step[k];
       const std::int32_t r = c.right[k] + row * c.right_step[k];
       s[i] = (r - l) / panel_width;
-      b[i] = l - lag * (row % rows) * s[i] - 0x30000;
+      b[i] = l - lag * j * s[i] - 0x30000;
+      if (k == 0) {
+        run[i] = states + row_states * row - 3 * lag * j;
+      }
     }
     base[k] = _mm256_load_si256(reinterpret_cast<const Vector*>(b));
     step[k] = _mm256_load_si256(reinterpret_cast<const Vector*>(s));
+  }
+  for (int b = 0; b < strip_states / 4; b += 3) {
+    transposed_block<0>(run, b, base, step, sum);
+    transposed_block<1>(run, b, base, step, sum);
+    transposed_block<2>(run, b, base, step, sum);
+  }
+}
+
+// `errors` one lane up, lane 0 taking lane 7 of `before`.
+MODE13_AVX2 inline Vector shifted_up(Vector errors, Vector before) {
+  return _mm256_alignr_epi8(errors, _mm256_permute2x128_si256(before, errors, 0x21), 12);
+}
+
+// What a strip's steps read and write, besides what the step before hands
+// on in registers.
+struct Strip {
+  const Vector* sum[vectors];           // noise and base, by step
+  Vector above[vectors][3][unroll];     // errors of the rows above, by step % 4
+  const Half* edge_in;                  // the strip above's last vector (upper halves)
+  Half* edge_out;                       // this strip's, by step and component
+  std::uint8_t (*colours)[halves][16];  // by step, see `row_byte`
+  const int* first;
+};
+
+// Strip row j's colour on a step: lane i = j / vectors of vector
+// v = j % vectors. Vectors 2h and 2h + 1 pack into half h as lanes 0..3 of
+// the one, 0..3 of the other, 4..7 of the one, 4..7 of the other.
+struct Place {
+  int half;
+  int byte;
+};
+constexpr Place row_byte(int j) {
+  const int i = j / vectors;
+  const int v = j % vectors;
+  return {v / 2, (i / 4) * 8 + (v % 2) * 4 + i % 4};
+}
+
+// Which row's colours are byte b of half h.
+struct ByteRows {
+  int row[halves][16];
+};
+constexpr ByteRows byte_rows = [] {
+  ByteRows r{};
+  for (int j = 0; j < rows; ++j) {
+    r.row[row_byte(j).half][row_byte(j).byte] = j;
+  }
+  return r;
+}();
+
+// 32 steps of 16 byte columns (step t of column c at x[t] byte c, the
+// columns 16 bytes apart from step to step) transposed: vector c holds
+// column c on steps 0..31.
+MODE13_AVX2 [[gnu::always_inline]] inline void transpose_bytes(const std::uint8_t* first,
+                                                               std::size_t pitch, Vector x[16]) {
+  for (std::size_t t = 0; t < 16; ++t) {
+    x[t] = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const Half*>(first + t * pitch))),
+        _mm_load_si128(reinterpret_cast<const Half*>(first + (t + 16) * pitch)), 1);
+  }
+  for (int round = 0; round < 4; ++round) {
+    Vector y[16];
+    for (int i = 0; i < 8; ++i) {
+      y[2 * i] = _mm256_unpacklo_epi8(x[i], x[i + 8]);
+      y[2 * i + 1] = _mm256_unpackhi_epi8(x[i], x[i + 8]);
+    }
+    for (int i = 0; i < 16; ++i) {
+      x[i] = y[i];
+    }
+  }
+}
+
+// The strip's colours from step order into its rows. They go into rows
+// with room for the pixels before 0 and past 127 that the first and last
+// steps give, then the rows out.
+constexpr int margin = 2 * lanes * vectors;
+MODE13_AVX2 void write_rows(const std::uint8_t (*colours)[halves][16], std::uint8_t* out,
+                            std::size_t stride) {
+  alignas(32) std::uint8_t wide[rows][margin + panel_width + margin];
+  constexpr std::size_t pitch = sizeof colours[0];
+  for (int n0 = 0; n0 < steps; n0 += 32) {
+    for (int h = 0; h < halves; ++h) {
+      Vector x[16];
+      transpose_bytes(colours[n0][h], pitch, x);
+      for (int b = 0; b < 16; ++b) {
+        const int j = byte_rows.row[h][b];
+        _mm256_storeu_si256(reinterpret_cast<Vector*>(&wide[j][margin + n0 - lag * j]), x[b]);
+      }
+    }
+  }
+  for (int j = 0; j < rows; ++j) {
+    std::uint8_t* row = out + static_cast<std::size_t>(j) * stride;
+    for (int px = 0; px < panel_width; px += 32) {
+      _mm256_storeu_si256(
+          reinterpret_cast<Vector*>(row + px),
+          _mm256_load_si256(reinterpret_cast<const Vector*>(&wide[j][margin + px])));
+    }
+  }
+}
+
+// `near` holds, per vector and component, what the step before gives this
+// one: 7 e of the pixel to the left plus 3 e of the pixel above and to the
+// right. Only it is on the chain from step to step.
+template <int R, bool Masked>
+MODE13_AVX2 [[gnu::always_inline]] inline void step(Strip& s, Vector (&near)[vectors][3], int n) {
+  const Vector zero = _mm256_setzero_si256();
+  const Vector top = _mm256_set1_epi32(0x3FFFFF);
+  const Vector level_bits = _mm256_set1_epi32(0x3F << 16);
+  constexpr int a2 = (R + unroll - 2) % unroll;  // step n - 2: pixel x above
+  constexpr int a3 = (R + unroll - 3) % unroll;  // step n - 3: pixel x - 1 above
+  Vector match[vectors];
+  Vector clamped[vectors][3];
+  for (int v = 0; v < vectors; ++v) {
+    for (int k = 0; k < 3; ++k) {
+      const Vector up2 = s.above[v][k][a2];
+      // What the step before gives is added last: the rest is ready while
+      // its errors are still being worked out.
+      const Vector rest = _mm256_add_epi32(_mm256_add_epi32(s.sum[v][3 * n + k], s.above[v][k][a3]),
+                                           _mm256_add_epi32(up2, _mm256_slli_epi32(up2, 2)));
+      const Vector sum = _mm256_add_epi32(rest, near[v][k]);
+      clamped[v][k] = _mm256_min_epi32(_mm256_max_epi32(sum, zero), top);
+    }
+    const Vector bucket =
+        _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(_mm256_srai_epi32(clamped[v][0], 19), 6),
+                                        _mm256_slli_epi32(_mm256_srai_epi32(clamped[v][1], 19), 3)),
+                        _mm256_srai_epi32(clamped[v][2], 19));
+    match[v] = _mm256_i32gather_epi32(s.first, bucket, 4);
+  }
+  Vector errors[vectors][3];
+  for (int v = 0; v < vectors; ++v) {
+    Vector active = zero;
+    if constexpr (Masked) {
+      // Lanes whose pixel n - 2 j lies in the row.
+      constexpr int l = lag * vectors;
+      const Vector x =
+          _mm256_sub_epi32(_mm256_set1_epi32(n - lag * v),
+                           _mm256_setr_epi32(0, l, 2 * l, 3 * l, 4 * l, 5 * l, 6 * l, 7 * l));
+      active = _mm256_cmpeq_epi32(_mm256_and_si256(x, _mm256_set1_epi32(~(panel_width - 1))), zero);
+    }
+    for (int k = 0; k < 3; ++k) {
+      // The level's six bits moved straight to bit 16.
+      const Vector placed = k == 2 ? match[v] : _mm256_slli_epi32(match[v], 16 - 8 * k);
+      Vector e = _mm256_srai_epi32(
+          _mm256_sub_epi32(clamped[v][k], _mm256_and_si256(placed, level_bits)), 4);
+      if constexpr (Masked) {
+        e = _mm256_and_si256(e, active);
+      }
+      errors[v][k] = e;
+    }
+  }
+  for (int k = 0; k < 3; ++k) {
+    // Vector 0 takes the last vector's errors one lane down, lane 0 the
+    // strip above's last row, edge_delay steps after that row drew them.
+    const Vector before = _mm256_broadcastsi128_si256(s.edge_in[3 * (n + edge_delay) + k]);
+    for (int v = 0; v < vectors; ++v) {
+      const Vector above = v == 0 ? shifted_up(errors[vectors - 1][k], before) : errors[v - 1][k];
+      const Vector e = errors[v][k];
+      near[v][k] = _mm256_add_epi32(_mm256_sub_epi32(_mm256_slli_epi32(e, 3), e),
+                                    _mm256_add_epi32(above, _mm256_slli_epi32(above, 1)));
+      s.above[v][k][R] = above;
+    }
+    s.edge_out[3 * n + k] = _mm256_extracti128_si256(errors[vectors - 1][k], 1);
+  }
+  for (int h = 0; h < halves; ++h) {
+    const Vector words = _mm256_packus_epi32(_mm256_srli_epi32(match[2 * h], 24),
+                                             _mm256_srli_epi32(match[2 * h + 1], 24));
+    const Vector bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), 0x08);
+    _mm_store_si128(reinterpret_cast<Half*>(s.colours[n][h]), _mm256_castsi256_si128(bytes));
+  }
+}
+
+template <bool Masked>
+MODE13_AVX2 [[gnu::always_inline]] inline void steps_from(Strip& s, Vector (&near)[vectors][3],
+                                                          int from, int to) {
+  for (int n = from; n < to; n += unroll) {
+    step<0, Masked>(s, near, n);
+    step<1, Masked>(s, near, n + 1);
+    step<2, Masked>(s, near, n + 2);
+    step<3, Masked>(s, near, n + 3);
   }
 }
 
@@ -121,13 +312,16 @@ MODE13_AVX2 void start_lanes(const Corners& c, int first_row, Vector base[3], Ve
 
 MODE13_AVX2 void dither_panel_avx2(const demo::FrameParams& p, const std::uint32_t* states,
                                    const Tables& t, std::uint8_t* panel, std::size_t stride) {
-  alignas(32) Vector noise[vectors][transposed_blocks * lanes];
-  alignas(32) Vector above[vectors][3][4];  // shifted errors, by step % 4
-  alignas(32) std::uint8_t colours[steps][rows];
-  // The last row of the strip above (read) and of this strip (written),
-  // from pixel -1 on.
-  std::int32_t edge_in[3][edge_pixels] = {};
-  std::int32_t edge_out[3][edge_pixels] = {};
+  alignas(32) Vector sums[vectors][strip_states];
+  alignas(32) std::uint8_t colours[steps][halves][16];
+  // Two strips' last vectors, the one above and this one, upper halves.
+  // The first strip's row above: none, all zero.
+  alignas(32) static const Half no_edge[3 * edge_steps] = {};
+  alignas(32) Half edges[2][3 * edge_steps];
+  for (auto& e : edges) {
+    // Past the last step: read by the strip below, written by no step.
+    std::fill(e + 3 * steps, e + 3 * edge_steps, _mm_setzero_si128());
+  }
 
   Corners c{};
   const Rgb6* corner[4] = {&p.top_left, &p.top_right, &p.bottom_left, &p.bottom_right};
@@ -138,96 +332,41 @@ MODE13_AVX2 void dither_panel_avx2(const demo::FrameParams& p, const std::uint32
     c.left_step[k] = (level(corner[2]) - c.left[k]) / panel_height;
     c.right_step[k] = (level(corner[3]) - c.right[k]) / panel_height;
   }
-  const auto* first = reinterpret_cast<const int*>(t.first_packed.data());
-  const Vector lane_lag = _mm256_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14);
-  const Vector zero = _mm256_setzero_si256();
-  const Vector top = _mm256_set1_epi32(0x3FFFFF);
-  const Vector level_bits = _mm256_set1_epi32(0x3F << 16);
-  const Vector width = _mm256_set1_epi32(panel_width);
 
+  Strip s{};
+  for (int v = 0; v < vectors; ++v) {
+    s.sum[v] = sums[v];
+  }
+  s.colours = colours;
+  s.first = reinterpret_cast<const int*>(t.first_packed.data());
   for (int r0 = 0; r0 < panel_height; r0 += rows) {
-    Vector base[vectors][3];
-    Vector step[vectors][3];
-    Vector carry[vectors][3];
-    Vector last[vectors][3];  // the shifted errors of the step before, kept at hand
+    const int strip = r0 / rows;
     for (int v = 0; v < vectors; ++v) {
-      transpose_noise(states, r0 + lanes * v, noise[v]);
-      start_lanes(c, r0 + lanes * v, base[v], step[v]);
-      for (int k = 0; k < 3; ++k) {
-        carry[v][k] = zero;
-        // Steps -3..-1: nothing drawn yet; the first vector's lane 0 takes
-        // the row above's pixels -1, 0, 1.
-        for (int j = -3; j < 0; ++j) {
-          const Vector before = v == 0 ? _mm256_set1_epi32(edge_in[k][j + 3]) : zero;
-          above[v][k][j + 4] = shifted_up(zero, before);
-        }
-        last[v][k] = above[v][k][3];
-      }
+      noise_and_base(states, c, r0, v, sums[v]);
     }
-    for (int n = 0; n < steps; ++n) {
-      Vector errors[vectors][3];
-      for (int v = 0; v < vectors; ++v) {
-        // Lanes whose pixel n - 2 (8 v + i) lies in the row.
-        const Vector x = _mm256_sub_epi32(_mm256_set1_epi32(n - lag * lanes * v), lane_lag);
-        const Vector active =
-            _mm256_andnot_si256(_mm256_cmpgt_epi32(zero, x), _mm256_cmpgt_epi32(width, x));
-        Vector level_sum[3];
-        for (int k = 0; k < 3; ++k) {
-          const Vector a1 = last[v][k];                // step n - 1: pixel x + 1 above
-          const Vector a2 = above[v][k][(n + 2) % 4];  // step n - 2: pixel x above
-          const Vector a3 = above[v][k][(n + 1) % 4];  // step n - 3: pixel x - 1 above
-          // What the step before gives is added last: the rest is ready
-          // while its errors are still being worked out.
-          const Vector rest = _mm256_add_epi32(
-              _mm256_add_epi32(base[v][k], noise[v][3 * n + k]),
-              _mm256_add_epi32(_mm256_add_epi32(a2, _mm256_slli_epi32(a2, 2)), a3));
-          const Vector sum = _mm256_add_epi32(
-              rest, _mm256_add_epi32(_mm256_add_epi32(a1, _mm256_slli_epi32(a1, 1)), carry[v][k]));
-          level_sum[k] = _mm256_min_epi32(_mm256_max_epi32(sum, zero), top);
-          base[v][k] = _mm256_add_epi32(base[v][k], step[v][k]);
-        }
-        const Vector bucket = _mm256_or_si256(
-            _mm256_or_si256(_mm256_slli_epi32(_mm256_srai_epi32(level_sum[0], 19), 6),
-                            _mm256_slli_epi32(_mm256_srai_epi32(level_sum[1], 19), 3)),
-            _mm256_srai_epi32(level_sum[2], 19));
-        const Vector match = _mm256_i32gather_epi32(first, bucket, 4);
-        for (int k = 0; k < 3; ++k) {
-          // The level's six bits moved straight to bit 16.
-          const Vector placed = k == 2 ? match : _mm256_slli_epi32(match, 16 - 8 * k);
-          const Vector level = _mm256_and_si256(placed, level_bits);
-          const Vector e =
-              _mm256_and_si256(_mm256_srai_epi32(_mm256_sub_epi32(level_sum[k], level), 4), active);
-          carry[v][k] = _mm256_sub_epi32(_mm256_slli_epi32(e, 3), e);
-          errors[v][k] = e;
-        }
-        const Vector colour = _mm256_srli_epi32(match, 24);
-        const Vector words = _mm256_packus_epi32(colour, colour);
-        const Vector bytes = _mm256_packus_epi16(words, words);
-        const auto lo = static_cast<std::uint32_t>(_mm256_extract_epi32(bytes, 0));
-        const auto hi = static_cast<std::uint32_t>(_mm256_extract_epi32(bytes, 4));
-        const std::uint64_t eight = std::uint64_t{lo} | std::uint64_t{hi} << 32;
-        __builtin_memcpy(&colours[n][lanes * v], &eight, sizeof eight);
-      }
-      for (int k = 0; k < 3; ++k) {
-        last[0][k] = shifted_up(errors[0][k], _mm256_set1_epi32(edge_in[k][n + 3]));
+    s.edge_in = strip == 0 ? no_edge : edges[(strip + 1) % 2];
+    s.edge_out = edges[strip % 2];
+    // Steps -3..-1: nothing drawn yet, but vector 0's lane 0 takes the row
+    // above's pixels -1, 0 and 1.
+    Vector near[vectors][3];
+    for (int k = 0; k < 3; ++k) {
+      for (int n = -3; n < 0; ++n) {
+        const Vector before = _mm256_broadcastsi128_si256(s.edge_in[3 * (n + edge_delay) + k]);
+        s.above[0][k][n + unroll] = shifted_up(_mm256_setzero_si256(), before);
         for (int v = 1; v < vectors; ++v) {
-          last[v][k] = shifted_up(errors[v][k], errors[v - 1][k]);
-        }
-        for (int v = 0; v < vectors; ++v) {
-          above[v][k][n % 4] = last[v][k];
-        }
-        if (n >= lag * (rows - 1)) {
-          edge_out[k][n - lag * (rows - 1) + 1] = lane_7(errors[vectors - 1][k]);
+          s.above[v][k][n + unroll] = _mm256_setzero_si256();
         }
       }
-    }
-    for (int i = 0; i < rows; ++i) {
-      std::uint8_t* out = panel + static_cast<std::size_t>(r0 + i) * stride;
-      for (int px = 0; px < panel_width; ++px) {
-        out[px] = colours[px + lag * i][i];
+      const Vector up = s.above[0][k][unroll - 1];
+      near[0][k] = _mm256_add_epi32(up, _mm256_slli_epi32(up, 1));
+      for (int v = 1; v < vectors; ++v) {
+        near[v][k] = _mm256_setzero_si256();
       }
     }
-    __builtin_memcpy(edge_in, edge_out, sizeof edge_in);
+    steps_from<true>(s, near, 0, first_full_step);
+    steps_from<false>(s, near, first_full_step, last_full_step);
+    steps_from<true>(s, near, last_full_step, steps);
+    write_rows(colours, panel + static_cast<std::size_t>(r0) * stride, stride);
   }
 }
 
