@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <system_error>
 
 namespace host {
@@ -16,24 +17,55 @@ constexpr std::size_t worst_image_bytes = screen_pixels * 12 / 8 + screen_pixels
 // has, and that the image declares transparent, they leave the picture as it
 // is and shrink to long runs that LZW codes in a few bits. If the changed
 // pixels use every colour, there is none to spare.
+//
+// Stretches of 32 unchanged pixels are passed over whole; within the others
+// every pixel marks its colour, in the upper half when unchanged, so that no
+// branch depends on the picture.
+constexpr std::size_t stretch = 32;
+
+bool stretch_unchanged(const std::uint8_t* was, const std::uint8_t* now) {
+  std::uint64_t differ = 0;
+  for (std::size_t i = 0; i < stretch; i += sizeof differ) {
+    std::uint64_t a = 0;
+    std::uint64_t b = 0;
+    std::memcpy(&a, was + i, sizeof a);
+    std::memcpy(&b, now + i, sizeof b);
+    differ |= a ^ b;
+  }
+  return differ == 0;
+}
+
+void mark_changed(const std::uint8_t* was, const std::uint8_t* now, std::size_t count,
+                  std::array<bool, 512>& used) {
+  for (std::size_t x = 0; x < count; ++x) {
+    used[now[x] | static_cast<std::size_t>(was[x] == now[x]) << 8U] = true;
+  }
+}
+
 int unused_colour(const GifImages::Image& image) {
   const ScreenRect& rect = image.rect;
-  std::array<bool, 256> used{};
+  const auto width = static_cast<std::size_t>(rect.width);
+  std::array<bool, 512> used{};
   for (int y = rect.top; y < rect.top + rect.height; ++y) {
-    const std::size_t at = static_cast<std::size_t>(y) * screen_width;
-    const auto right = static_cast<std::size_t>(rect.left) + static_cast<std::size_t>(rect.width);
-    for (auto x = static_cast<std::size_t>(rect.left); x < right; ++x) {
-      if (image.was[at + x] != image.now[at + x]) {
-        used[image.now[at + x]] = true;
+    const std::size_t at =
+        static_cast<std::size_t>(y) * screen_width + static_cast<std::size_t>(rect.left);
+    const std::uint8_t* was = image.was.data() + at;
+    const std::uint8_t* now = image.now.data() + at;
+    std::size_t x = 0;
+    for (; x + stretch <= width; x += stretch) {
+      if (!stretch_unchanged(was + x, now + x)) {
+        mark_changed(was + x, now + x, stretch, used);
       }
     }
+    mark_changed(was + x, now + x, width - x, used);
   }
-  const auto* unused = std::find(used.begin(), used.end(), false);
-  return unused == used.end() ? NO_TRANSPARENT_COLOR : static_cast<int>(unused - used.begin());
+  const auto* unused = std::find(used.begin(), used.begin() + 256, false);
+  return unused == used.begin() + 256 ? NO_TRANSPARENT_COLOR
+                                      : static_cast<int>(unused - used.begin());
 }
 
 // The rectangle's rows one after another, unchanged pixels as the
-// transparent colour where there is one.
+// transparent colour where there is one: a select the compiler vectorizes.
 void fill_pixels(GifImages::Image& image) {
   const ScreenRect& rect = image.rect;
   const auto width = static_cast<std::size_t>(rect.width);
@@ -46,9 +78,10 @@ void fill_pixels(GifImages::Image& image) {
       std::copy_n(now, width, out);
     } else {
       const std::uint8_t* was = image.was.data() + at;
-      const auto unchanged = static_cast<GifPixelType>(image.transparent);
+      const auto unchanged = static_cast<std::uint8_t>(image.transparent);
       for (std::size_t x = 0; x < width; ++x) {
-        out[x] = was[x] == now[x] ? unchanged : now[x];
+        const auto same = static_cast<std::uint8_t>(-static_cast<int>(was[x] == now[x]));
+        out[x] = static_cast<GifPixelType>((unchanged & same) | (now[x] & ~same));
       }
     }
   }

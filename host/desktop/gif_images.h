@@ -34,7 +34,7 @@ class GifImages {
     bool see_through = false;  // unchanged pixels as a spare transparent colour
     bool local_colours = false;
     std::vector<GifColorType> colours = std::vector<GifColorType>(256);  // when local
-    // The screen before and with this image, the rectangle's rows.
+    // The screen before and with this image: only the rectangle is read.
     std::vector<std::uint8_t> was = std::vector<std::uint8_t>(screen_pixels);
     std::vector<std::uint8_t> now = std::vector<std::uint8_t>(screen_pixels);
     // Worked out by the encoder:

@@ -157,12 +157,13 @@ bool GifRecorder::State::put_held(std::uint16_t delay) {
   if (image->local_colours) {
     widen_into(image->colours.data(), held_dac);
   }
-  // The rectangle's rows as they were and as they are now; the encoder
-  // works out the rest.
-  const auto from = static_cast<std::ptrdiff_t>(rect.top) * screen_width;
-  const auto count = static_cast<std::ptrdiff_t>(rect.height) * screen_width;
-  std::copy_n(shown.begin() + from, count, image->was.begin() + from);
-  std::copy_n(held.begin() + from, count, image->now.begin() + from);
+  // The rectangle as it was and as it is now, in the places it has on the
+  // screen (the encoder reads nothing else); the encoder works out the rest.
+  for (int y = rect.top; y < rect.top + rect.height; ++y) {
+    const auto from = static_cast<std::ptrdiff_t>(y) * screen_width + rect.left;
+    std::copy_n(shown.begin() + from, rect.width, image->was.begin() + from);
+    std::copy_n(held.begin() + from, rect.width, image->now.begin() + from);
+  }
   images->submit();
   ++this->images_put;
   std::swap(shown, held);
