@@ -1,12 +1,10 @@
 // The blur window eight outputs at a time: the palette entries as packed
-// words, the 1-2-1 sums down and across in vector adds, the match table's
-// places from the summed colours. The entries and the matches are read one
-// by one: on these processors that is quicker than gathering them. Frames
-// whose square reads its own output keep the literal order
-// (blur_square_in_order).
+// words, the 1-2-1 sums down and across in vector adds (across by shifting
+// lanes in registers: read back at an offset, the stored sums would wait
+// for their stores), the match table's places from the summed colours. The entries and the matches
+// are read one by one: on these processors that is quicker than gathering them. Frames whose square
+// reads its own output keep the literal order (blur_square_in_order).
 #include <immintrin.h>
-
-#include <array>
 
 #include "fast/panel.h"
 #include "fast/x86/avx2.h"
@@ -20,16 +18,31 @@ constexpr int dest_x = 256;
 constexpr int span = square + 2;              // the ring's columns
 constexpr int span_vectors = (span + 7) / 8;  // 9: the last one partly past the ring
 
-// Packed entries of the ring's 66 pixels from `src`, in nine vectors' room;
-// the columns past the ring are 0, and nothing past it is read.
-inline void pack_row(const Tables& t, const std::uint8_t* src, std::uint32_t* out) {
-  for (int i = 0; i < span; ++i) {
-    out[i] = t.packed[src[i]];
+// Packed entries of the ring's 66 pixels from `src`, built in registers
+// (stored, the vectors are read back whole: a vector read of words just
+// stored one by one would wait for the stores); the columns past the ring
+// are 0, and nothing past it is read.
+MODE13_AVX2 inline void pack_row(const Tables& t, const std::uint8_t* src, __m256i* out) {
+  const std::uint32_t* packed = t.packed.data();
+  for (int i = 0; i < span_vectors - 1; ++i) {
+    const std::uint8_t* s = src + 8 * i;
+    out[i] = _mm256_setr_epi32(static_cast<int>(packed[s[0]]), static_cast<int>(packed[s[1]]),
+                               static_cast<int>(packed[s[2]]), static_cast<int>(packed[s[3]]),
+                               static_cast<int>(packed[s[4]]), static_cast<int>(packed[s[5]]),
+                               static_cast<int>(packed[s[6]]), static_cast<int>(packed[s[7]]));
   }
+  static_assert(span == 8 * (span_vectors - 1) + 2);
+  const std::uint8_t* s = src + 8 * (span_vectors - 1);
+  out[span_vectors - 1] = _mm256_setr_epi32(static_cast<int>(packed[s[0]]),
+                                            static_cast<int>(packed[s[1]]), 0, 0, 0, 0, 0, 0);
 }
 
-MODE13_AVX2 inline __m256i load(const std::uint32_t* p) {
-  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+// Lanes 1..8 and 2..9 of `v` followed by `next`.
+MODE13_AVX2 inline __m256i next_1(__m256i v, __m256i next) {
+  return _mm256_alignr_epi8(_mm256_permute2x128_si256(v, next, 0x21), v, 4);
+}
+MODE13_AVX2 inline __m256i next_2(__m256i v, __m256i next) {
+  return _mm256_alignr_epi8(_mm256_permute2x128_si256(v, next, 0x21), v, 8);
 }
 
 }  // namespace
@@ -40,37 +53,35 @@ MODE13_AVX2 void blur_square_avx2(const Tables& t, std::uint16_t blur_x, std::ui
     blur_square_in_order(t, blur_x, blur_y, page);
     return;
   }
-  alignas(32) std::uint32_t rows[3][span_vectors * 8] = {};
+  __m256i rows[3][span_vectors];
   alignas(32) std::uint32_t places[square];
-  alignas(32) std::array<std::uint32_t, span_vectors * 8> column{};
   const std::uint8_t* src = page + (blur_y - 1) * page_width + (blur_x - 1);
   pack_row(t, src, rows[0]);
   pack_row(t, src + page_width, rows[1]);
   const std::uint8_t* match = t.set_up->match.data();
   const __m256i six_bits = _mm256_set1_epi32(63);
   for (int y = 0; y < square; ++y) {
-    const std::uint32_t* above = rows[y % 3];
-    const std::uint32_t* centre = rows[(y + 1) % 3];
-    std::uint32_t* below = rows[(y + 2) % 3];
+    const __m256i* above = rows[y % 3];
+    const __m256i* centre = rows[(y + 1) % 3];
+    __m256i* below = rows[(y + 2) % 3];
     pack_row(t, src + (y + 2) * page_width, below);
+    __m256i column[span_vectors];
     for (int i = 0; i < span_vectors; ++i) {
-      const __m256i sum =
-          _mm256_add_epi32(_mm256_add_epi32(load(above + 8 * i), load(below + 8 * i)),
-                           _mm256_slli_epi32(load(centre + 8 * i), 1));
-      _mm256_store_si256(reinterpret_cast<__m256i*>(column.data() + 8 * i), sum);
+      column[i] =
+          _mm256_add_epi32(_mm256_add_epi32(above[i], below[i]), _mm256_slli_epi32(centre[i], 1));
     }
     std::uint8_t* out = page + y * page_width + dest_x;
-    for (int x = 0; x < square; x += 8) {
+    for (int i = 0; i < square / 8; ++i) {
       const __m256i sum =
-          _mm256_add_epi32(_mm256_add_epi32(load(column.data() + x), load(column.data() + x + 2)),
-                           _mm256_slli_epi32(load(column.data() + x + 1), 1));
+          _mm256_add_epi32(_mm256_add_epi32(column[i], next_2(column[i], column[i + 1])),
+                           _mm256_slli_epi32(next_1(column[i], column[i + 1]), 1));
       // r << 12 | g << 6 | b, each level the field's sum >> 4.
       const __m256i r = _mm256_and_si256(_mm256_srli_epi32(sum, 4), six_bits);
       const __m256i g = _mm256_and_si256(_mm256_srli_epi32(sum, 14), six_bits);
       const __m256i b = _mm256_and_si256(_mm256_srli_epi32(sum, 24), six_bits);
       const __m256i index =
           _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(r, 12), _mm256_slli_epi32(g, 6)), b);
-      _mm256_store_si256(reinterpret_cast<__m256i*>(places + x), index);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(places + 8 * i), index);
     }
     for (int x = 0; x < square; ++x) {
       out[x] = match[places[x]];
