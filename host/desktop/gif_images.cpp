@@ -5,6 +5,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "host/desktop/gif_lzw.h"
+
 namespace host {
 
 namespace {
@@ -140,12 +142,11 @@ class GifImages::Encoder {
     if (EGifPutImageDesc(gif_, r.left, r.top, r.width, r.height, false, local.get()) != GIF_OK) {
       return false;
     }
-    for (int y = 0; y < r.height; ++y) {
-      if (EGifPutLine(gif_, image.pixels.data() + static_cast<std::size_t>(y * r.width), r.width) !=
-          GIF_OK) {
-        return false;
-      }
-    }
+    // giflib has written the code size; the codes are ours.
+    const ColorMapObject* colours = local ? local.get() : screen_colours_;
+    lzw_.encode({image.pixels.data(),
+                 static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height)},
+                std::max(colours->BitsPerPixel, 2), image.bytes);
     return true;
   }
 
@@ -161,6 +162,7 @@ class GifImages::Encoder {
   GifFileType* gif_ = nullptr;
   bool ready_ = false;
   std::vector<std::uint8_t>* collecting_ = nullptr;
+  GifLzw lzw_;
 };
 
 GifImages::GifImages(unsigned threads) {

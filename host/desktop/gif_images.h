@@ -7,8 +7,9 @@
 //   ... fill image->rect, image->pixels, ... ; images.submit();
 //   images.drain(write);                          // the rest, in order
 //
-// Each image is encoded by a giflib writer of its own: the LZW coder starts
-// afresh at every image, so an image's bytes do not depend on who coded it.
+// Each image is described by a giflib writer of its own and coded by an LZW
+// coder of its own (gif_lzw.h), which starts afresh at every image, so an
+// image's bytes do not depend on who coded it.
 #pragma once
 
 #include <gif_lib.h>
