@@ -166,8 +166,9 @@ class GifImages::Encoder {
 };
 
 GifImages::GifImages(unsigned threads) {
-  // Two images a thread keep every thread busy while the oldest is written.
-  const std::size_t slots = threads == 0 ? 1 : 2 * std::size_t{threads};
+  // Two images a coder (the threads and this one) keep every coder busy
+  // while the oldest is written.
+  const std::size_t slots = threads == 0 ? 1 : 2 * (std::size_t{threads} + 1);
   ring_.resize(slots);
   for (Image& image : ring_) {
     image.bytes.reserve(worst_image_bytes);
@@ -180,9 +181,7 @@ GifImages::GifImages(unsigned threads) {
   } catch (const std::system_error&) {
     // Fewer threads; with none, the images are coded here.
   }
-  if (threads_.empty()) {
-    own_encoder_ = std::make_unique<Encoder>();
-  }
+  own_encoder_ = std::make_unique<Encoder>();
 }
 
 GifImages::~GifImages() {
@@ -207,7 +206,7 @@ GifImages::Image* GifImages::acquire(const Writer& write) {
 
 void GifImages::submit() {
   const std::size_t slot = submitted_ % ring_.size();
-  if (own_encoder_) {
+  if (threads_.empty()) {
     own_encoder_->encode(ring_[slot]);
     stages_[slot] = Stage::done;
     ++submitted_;
@@ -233,15 +232,34 @@ bool GifImages::drain(const Writer& write) {
 bool GifImages::write_oldest(const Writer& write) {
   const std::size_t slot = written_ % ring_.size();
   {
+    // Rather than wait for the oldest image, this thread codes the oldest
+    // one still queued itself: with few cores it is one of the coders.
     std::unique_lock lock(mutex_);
-    done_.wait(lock, [&] { return stages_[slot] == Stage::done; });
+    while (stages_[slot] != Stage::done) {
+      std::size_t queued = ring_.size();
+      for (std::uint64_t n = written_; n < submitted_; ++n) {
+        if (stages_[n % ring_.size()] == Stage::queued) {
+          queued = n % ring_.size();
+          break;
+        }
+      }
+      if (queued == ring_.size()) {
+        done_.wait(lock);
+        continue;
+      }
+      stages_[queued] = Stage::coding;
+      lock.unlock();
+      own_encoder_->encode(ring_[queued]);
+      lock.lock();
+      stages_[queued] = Stage::done;
+    }
   }
   const bool ok = write(ring_[slot]);
   {
     const std::lock_guard lock(mutex_);
     stages_[slot] = Stage::free;
+    ++written_;
   }
-  ++written_;
   return ok;
 }
 
@@ -251,9 +269,9 @@ void GifImages::work() {
   for (;;) {
     std::size_t slot = ring_.size();
     queued_.wait(lock, [&] {
-      for (std::size_t i = 0; i < ring_.size(); ++i) {
-        if (stages_[i] == Stage::queued) {
-          slot = i;
+      for (std::uint64_t n = written_; n < submitted_; ++n) {
+        if (stages_[n % ring_.size()] == Stage::queued) {
+          slot = n % ring_.size();
           return true;
         }
       }

@@ -1,6 +1,7 @@
-// The images of a recording, LZW-compressed on worker threads and handed
-// back in the order they came, so the file is the same byte for byte
-// whatever the number of threads.
+// The images of a recording, LZW-compressed on worker threads (and on the
+// caller's, whenever it would wait for them) and handed back in the order
+// they came, so the file is the same byte for byte whatever the number of
+// threads.
 //
 //   GifImages images(3);                         // 0: on the caller's thread
 //   GifImages::Image* image = images.acquire(write);
@@ -54,7 +55,7 @@ class GifImages {
   GifImages& operator=(const GifImages&) = delete;
 
   // The next image to fill, once the oldest ones are written where the ring
-  // is full; nullptr if a write failed.
+  // is full (coding queued ones meanwhile); nullptr if a write failed.
   Image* acquire(const Writer& write);
   // Hands the image acquire() gave over for encoding.
   void submit();
@@ -69,8 +70,8 @@ class GifImages {
 
   std::vector<Image> ring_;
   std::vector<Stage> stages_;
-  std::unique_ptr<Encoder> own_encoder_;  // with no threads
-  std::uint64_t submitted_ = 0;
+  std::unique_ptr<Encoder> own_encoder_;  // this thread's
+  std::uint64_t submitted_ = 0;           // changed under the mutex, when there are threads
   std::uint64_t written_ = 0;
   std::mutex mutex_;
   std::condition_variable queued_;

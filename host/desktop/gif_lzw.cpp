@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <numeric>
 
 namespace host {
 
@@ -80,7 +81,8 @@ GifLzw::GifLzw()
     : children_(std::size_t{codes} << 8U),
       keys_(codes),
       run_codes_(std::size_t{256} * codes),
-      longest_run_(256, 1) {
+      longest_run_(256, 1),
+      longest_code_(256) {
   for (unsigned colour = 0; colour < 256; ++colour) {
     run_codes_[colour * codes + 1] = static_cast<std::uint16_t>(colour);
   }
@@ -88,6 +90,7 @@ GifLzw::GifLzw()
 
 void GifLzw::clear() {
   std::fill(longest_run_.begin(), longest_run_.end(), 1);
+  std::iota(longest_code_.begin(), longest_code_.end(), 0);
 }
 
 void GifLzw::encode(std::span<const std::uint8_t> pixels, int min_code_bits,
@@ -127,6 +130,7 @@ void GifLzw::encode(std::span<const std::uint8_t> pixels, int min_code_bits,
   };
   std::uint16_t* const run_codes = run_codes_.data();
   std::uint16_t* const longest = longest_run_.data();
+  std::uint16_t* const longest_code = longest_code_.data();
   // A new string (prefix, pixel), or a clear code when the codes are spent.
   const auto add = [&](unsigned prefix, std::uint8_t pixel) {
     writer.put(prefix, next);
@@ -140,10 +144,10 @@ void GifLzw::encode(std::span<const std::uint8_t> pixels, int min_code_bits,
     const std::uint32_t key = std::uint32_t{pixel} << max_code_bits | prefix;
     children[key] = static_cast<std::uint16_t>(next);
     keys[next] = key;
-    std::uint16_t& run = longest[pixel];
-    if (prefix == run_codes[pixel * codes + run] && run + 1U < codes) {
-      ++run;
-      run_codes[pixel * codes + run] = static_cast<std::uint16_t>(next);
+    if (prefix == longest_code[pixel]) {
+      const unsigned run = ++longest[pixel];
+      run_codes[std::size_t{pixel} * codes + run] = static_cast<std::uint16_t>(next);
+      longest_code[pixel] = static_cast<std::uint16_t>(next);
     }
     ++next;
   };
@@ -166,18 +170,16 @@ void GifLzw::encode(std::span<const std::uint8_t> pixels, int min_code_bits,
     // the colour's runs the dictionary holds, the longest each time, and
     // each string one longer than those is new.
     std::size_t left = run_length(px, i, count, pixel);
-    std::size_t have = 1;
     for (;;) {
       const std::size_t known = longest[pixel];
-      if (have + left <= known) {
-        current = run_codes[pixel * codes + have + left];
+      if (1 + left <= known) {
+        current = run_codes[std::size_t{pixel} * codes + 1 + left];
         i += left;
         break;
       }
-      i += known - have + 1;
-      left -= known - have + 1;
-      add(run_codes[pixel * codes + known], pixel);
-      have = 1;
+      i += known;
+      left -= known;
+      add(longest_code[pixel], pixel);
       current = pixel;
       if (left == 0) {
         break;

@@ -39,16 +39,18 @@ class GifLzw {
  private:
   void clear();
 
-  // The dictionary: the code of (prefix code, pixel) at prefix * 256 +
-  // pixel, never cleared (a clear only starts the codes again), and each
-  // code's (prefix, pixel), which tells whether an entry is of the codes
-  // given out since.
+  // The dictionary: the code of (prefix code, pixel) at pixel * 4096 +
+  // prefix, never cleared (a clear only starts the codes again), and each
+  // code's place there, which tells whether an entry is of the codes given
+  // out since.
   std::vector<std::uint16_t> children_;
   std::vector<std::uint32_t> keys_;
   // The code of each colour's run of each length, while the dictionary
-  // holds it: run_codes_[colour * codes + length]; the longest held.
+  // holds it: run_codes_[colour * codes + length]; the longest held, and
+  // its code.
   std::vector<std::uint16_t> run_codes_;
   std::vector<std::uint16_t> longest_run_;
+  std::vector<std::uint16_t> longest_code_;
   std::vector<std::uint8_t> data_;  // the codes' bytes before the sub-blocks
 };
 

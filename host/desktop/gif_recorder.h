@@ -38,7 +38,8 @@ struct RecordingSettings {
   std::uint32_t ticks = 0;
   std::uint64_t first_frame = 1;
   // With threads, the images are compressed on that many threads of the
-  // recorder's own (the file is the same whatever the number).
+  // recorder's own, and on the recording thread whenever it would wait for
+  // them (the file is the same whatever the number).
   unsigned threads = 0;
 };
 

@@ -57,12 +57,14 @@ struct Outputs {
       return false;
     }
     if (!options.record.empty()) {
-      // With several threads, the images are compressed on their own.
+      // With several threads, the images are compressed on all but one of
+      // them, and on the program's thread whenever it would wait for them:
+      // with two cores, one coder beside it, not two competing with it.
       const unsigned threads = run_threads(options);
       recording = std::make_unique<GifRecorder>(
           options.record, RecordingSettings{.every_frame = options.every_frame,
                                             .ticks = ticks,
-                                            .threads = threads > 1 ? threads : 0});
+                                            .threads = threads > 1 ? threads - 1 : 0});
       if (!recording->ok()) {
         say_unless_stopped(recording->error());
         return false;
