@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <numeric>
 
 namespace host {
@@ -77,16 +79,23 @@ class CodeWriter {
 
 }  // namespace
 
-GifLzw::GifLzw()
-    : children_(std::size_t{codes} << 8U),
-      keys_(codes),
-      run_codes_(std::size_t{256} * codes),
-      longest_run_(256, 1),
-      longest_code_(256) {
-  for (unsigned colour = 0; colour < 256; ++colour) {
-    run_codes_[colour * codes + 1] = static_cast<std::uint16_t>(colour);
+// Zeroed by the system, page by page as they are first touched: a coder
+// touches few of the rows of its tables.
+template <typename T>
+GifLzw::Zeroed<T> GifLzw::zeroed(std::size_t count) {
+  Zeroed<T> table(static_cast<T*>(std::calloc(count, sizeof(T))));
+  if (!table) {
+    throw std::bad_alloc();
   }
+  return table;
 }
+
+GifLzw::GifLzw()
+    : children_(zeroed<std::uint16_t>(std::size_t{codes} << 8U)),
+      keys_(codes),
+      run_codes_(zeroed<std::uint16_t>(std::size_t{256} * codes)),
+      longest_run_(256, 1),
+      longest_code_(256) {}
 
 void GifLzw::clear() {
   std::fill(longest_run_.begin(), longest_run_.end(), 1);
@@ -120,7 +129,7 @@ void GifLzw::encode(std::span<const std::uint8_t> pixels, int min_code_bits,
   CodeWriter writer(data_.data(), min_code_bits);
   writer.put(clear_code, next);
 
-  std::uint16_t* const children = children_.data();
+  std::uint16_t* const children = children_.get();
   std::uint32_t* const keys = keys_.data();
   // What children_ says holds only for the codes given out since the last
   // clear, and only if that code was given to this very string.
@@ -128,7 +137,7 @@ void GifLzw::encode(std::span<const std::uint8_t> pixels, int min_code_bits,
     const unsigned code = children[key];
     return code >= first_code && code < next && keys[code] == key ? code : 0;
   };
-  std::uint16_t* const run_codes = run_codes_.data();
+  std::uint16_t* const run_codes = run_codes_.get();
   std::uint16_t* const longest = longest_run_.data();
   std::uint16_t* const longest_code = longest_code_.data();
   // A new string (prefix, pixel), or a clear code when the codes are spent.

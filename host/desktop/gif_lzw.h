@@ -15,6 +15,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -43,12 +45,20 @@ class GifLzw {
   // prefix, never cleared (a clear only starts the codes again), and each
   // code's place there, which tells whether an entry is of the codes given
   // out since.
-  std::vector<std::uint16_t> children_;
+  struct Free {
+    void operator()(void* table) const { std::free(table); }
+  };
+  template <typename T>
+  using Zeroed = std::unique_ptr<T[], Free>;
+  template <typename T>
+  static Zeroed<T> zeroed(std::size_t count);
+
+  Zeroed<std::uint16_t> children_;
   std::vector<std::uint32_t> keys_;
   // The code of each colour's run of each length, while the dictionary
   // holds it: run_codes_[colour * codes + length]; the longest held, and
   // its code.
-  std::vector<std::uint16_t> run_codes_;
+  Zeroed<std::uint16_t> run_codes_;  // lengths from 2
   std::vector<std::uint16_t> longest_run_;
   std::vector<std::uint16_t> longest_code_;
   std::vector<std::uint8_t> data_;  // the codes' bytes before the sub-blocks
