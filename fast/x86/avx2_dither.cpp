@@ -1,25 +1,27 @@
-// The gradient panel in strips of 8 x `vectors` rows, in the eight lanes of
-// `vectors` vectors: lane i of vector v holds strip row j = vectors * i + v,
-// each row two pixels behind the row above, so that every step draws one
-// pixel of every row of the strip at once. The vectors' chains of a step are
-// independent, and each hides the others' latency.
+// The gradient panel in the sixteen lanes of two vectors: lane j (lane i of
+// vector v, j = 2 i + v) draws rows j, j + 16, j + 32 and j + 48 one after
+// another, 512 pixels in all, starting on step 2 j, so that each row runs two
+// pixels behind the row above and every step draws one pixel in each of
+// sixteen rows. A lane goes on to its next row as soon as it leaves one, so
+// the panel takes 542 steps, only the first and last 30 with lanes idle.
 //
 // A pixel's accumulator is 5 e(above, x) + 3 e(above, x + 1) + e(above, x - 1)
-// + 7 e(left) plus its noise, as in the plain wavefront. The row above a row
-// of vector v > 0 is in the same lane of vector v - 1; the row above one of
-// vector 0 is in the last vector one lane down, so only those errors are
-// shifted up by a lane, lane 0 taking the strip above's last row. A lane
-// outside its row (before pixel 0 or past pixel 127) keeps errors of 0,
-// which are exactly the shares that the panel's edges drop; only the steps
-// where some lane is outside pay for the masking.
+// + 7 e(left) plus its noise, as in the plain wavefront. The row above a lane
+// of vector 1 is in the same lane of vector 0; the row above one of vector 0
+// is in vector 1 one lane down, so only those errors are shifted up by a
+// lane. Lane 0's row above (row 16 q - 1) is lane 15's, drawn 96 steps
+// earlier: lane 15's errors are kept by step. The shares that the panel's
+// edges drop are dropped by masks: a lane keeps errors of 0 outside its 512
+// pixels, and on the steps where some lane is within a pixel of a row's end
+// the share from the pixel to the left of pixel 0, and from above beyond
+// either end, is cleared. Only those steps pay for the masking.
 //
 // The noise is brought into the same order first, with the base colour
 // added: each lane's run of states, four at a time, through a 4 x 8
-// transposition. The colours come out by step and go into their rows
-// through 16 x 16 byte transpositions.
+// transposition, the run moving on to the lane's next row where its row
+// ends. The colours come out by step and go into their rows through 16 x 16
+// byte transpositions.
 #include <immintrin.h>
-
-#include <algorithm>
 
 #include "fast/panel.h"
 #include "fast/x86/avx2.h"
@@ -30,32 +32,29 @@ namespace {
 
 constexpr int lanes = 8;
 constexpr int vectors = 2;
-constexpr int rows = lanes * vectors;  // a strip
-static_assert(panel_height % rows == 0);
+constexpr int lane_rows = lanes * vectors;             // 16
+constexpr int rows_a_lane = panel_height / lane_rows;  // 4
+constexpr int run_pixels = rows_a_lane * panel_width;  // 512
+static_assert(panel_height % lane_rows == 0);
 constexpr int lag = 2;
-constexpr int last_lag = lag * (rows - 1);
-// Steps of a strip, rounded up to the unrolling and to the colours' 32
-// steps at a time.
+constexpr int last_lag = lag * (lane_rows - 1);  // 30
+// Steps, rounded up to the unrolling and to the colours' 32 steps at a time.
 constexpr int unroll = 4;
-constexpr int steps = (panel_width + last_lag + 31) / 32 * 32;
-// Every lane is inside its row from step last_lag to step 127; the masked
-// steps are the unrolled blocks around them.
-constexpr int first_full_step = (last_lag + unroll - 1) / unroll * unroll;
-constexpr int last_full_step = panel_width;  // exclusive
-static_assert(last_full_step % unroll == 0 && first_full_step < last_full_step);
-constexpr int strip_states = 3 * steps;
-static_assert(strip_states % 12 == 0, "the transposition runs three blocks of four at once");
-constexpr int row_states = 3 * panel_width;
-// Steps between the strip's last row drawing pixel x (step x + last_lag)
-// and the strip below's first row taking it (step x - 2, to hand it on as
-// the upper right of its pixel x - 1).
-constexpr int edge_delay = last_lag + lag;
-// The last vector's errors of a strip, upper halves, kept for the strip
-// below (lane 7 is the strip's last row), with room for the steps the strip
-// below reads past the last one (all zero).
-constexpr int edge_steps = steps + edge_delay;
-// A step's colours: 16 bytes for each two vectors.
-constexpr int halves = vectors / 2;
+constexpr int steps = (run_pixels + last_lag + 31) / 32 * 32;  // 544
+static_assert(steps % unroll == 0);
+constexpr int row_states = 3 * panel_width;  // 384
+constexpr int run_states = 3 * steps;
+static_assert(run_states % 12 == 0, "the transposition runs three blocks of four at once");
+// Lane 0 takes the last lane's errors this many steps after they were drawn:
+// lane 15 draws pixel x of row 16 q - 1 on step 128 (q - 1) + 30 + x, and
+// lane 0 hands it on to its pixel x - 1 on step 128 q + x - 2.
+constexpr int edge_delay = panel_width - last_lag - lag;  // 96
+// The unrolled blocks of steps in which some lane is on pixel 126, 127 or 0
+// of a row, or outside its run: only they need the masks.
+constexpr bool needs_masks(int n0) {
+  const int at = n0 % panel_width;
+  return at >= panel_width - unroll || at < last_lag + lag || n0 >= run_pixels;
+}
 
 using Vector = __m256i;
 using Half = __m128i;
@@ -65,24 +64,103 @@ struct Corners {
   std::int32_t right[3];
   std::int32_t left_step[3];
   std::int32_t right_step[3];
+
+  std::int32_t left_of(int row, int k) const { return left[k] + row * left_step[k]; }
+  std::int32_t step_of(int row, int k) const {
+    return (right[k] + row * right_step[k] - left_of(row, k)) / panel_width;
+  }
 };
 
-// Elements 4 (b + D) .. 4 (b + D) + 3 of every lane's run, transposed, with
-// the base colours added (component k = e % 3 of element e, the bases moving
-// on a step after k 2). Each load takes four elements of lane i into the
-// lower half and four of lane i + 4 into the upper, so that two rounds of
-// unpacking transpose them.
-template <int D>
-MODE13_AVX2 [[gnu::always_inline]] inline void transposed_block(const std::uint32_t* const* run,
-                                                                int b, Vector (&base)[3],
-                                                                const Vector (&step)[3],
-                                                                Vector* sum) {
-  const int e0 = 4 * (b + D);
+// One vector's lanes' runs of states, brought into step order a few steps at
+// a time: sum[3 n + k] is component k of every lane's pixel on step n before
+// the errors, its base colour plus its noise; element e of lane i's run is
+// at run[i] + e. Past its last row a lane's run reads on into the rows
+// below it (or the states' slack), which it does not use.
+struct Transposer {
+  int v = 0;
+  const std::uint32_t* states = nullptr;
+  const std::uint32_t* run[lanes] = {};
+  Vector base[3];
+  Vector step[3];
+  Vector* sum = nullptr;
+  // Per row of the panel: its base colour at pixel 0, less the noise's
+  // offset, and its step.
+  const std::int32_t (*row_base)[3] = nullptr;
+  const std::int32_t (*row_step)[3] = nullptr;
+};
+
+// Lane i alone, as a blend mask.
+MODE13_AVX2 inline Vector lane_mask(int i) {
+  return _mm256_cmpeq_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(i));
+}
+
+// Lane i of vector t.v starts row q of its run (q 1..3) on element
+// 3 (2 j + 128 q): from then on its states are that row's, and so are its
+// base colour and step.
+MODE13_AVX2 inline void start_row_states(Transposer& t, int i, int q) {
+  const int j = vectors * i + t.v;
+  t.run[i] = t.states + row_states * (j + lane_rows * q) - 3 * (lag * j + panel_width * q);
+}
+MODE13_AVX2 inline void start_row_colours(Transposer& t, int i, int q) {
+  const int row = vectors * i + t.v + lane_rows * q;
+  const Vector lane = lane_mask(i);
+  for (int k = 0; k < 3; ++k) {
+    t.base[k] = _mm256_blendv_epi8(t.base[k], _mm256_set1_epi32(t.row_base[row][k]), lane);
+    t.step[k] = _mm256_blendv_epi8(t.step[k], _mm256_set1_epi32(t.row_step[row][k]), lane);
+  }
+}
+
+MODE13_AVX2 void start_transposer(const std::uint32_t* states, const std::int32_t (*row_base)[3],
+                                  const std::int32_t (*row_step)[3], int v, Vector* sum,
+                                  Transposer& t) {
+  t.v = v;
+  t.states = states;
+  t.sum = sum;
+  t.row_base = row_base;
+  t.row_step = row_step;
+  for (int k = 0; k < 3; ++k) {
+    alignas(32) std::int32_t b[lanes];
+    alignas(32) std::int32_t s[lanes];
+    for (int i = 0; i < lanes; ++i) {
+      const int j = vectors * i + v;
+      s[i] = row_step[j][k];
+      b[i] = row_base[j][k] - lag * j * s[i];
+      if (k == 0) {
+        // The run starts 2 j pixels before its first row, in states the
+        // row does not use.
+        t.run[i] = states + row_states * j - 3 * lag * j;
+      }
+    }
+    t.base[k] = _mm256_load_si256(reinterpret_cast<const Vector*>(b));
+    t.step[k] = _mm256_load_si256(reinterpret_cast<const Vector*>(s));
+  }
+}
+
+// Elements 4 b .. 4 b + 3 of every lane's run, transposed, with the base
+// colours added (component k = e % 3 of element e, the bases moving on a
+// step after k 2). Each load takes four elements of lane i into the lower
+// half and four of lane i + 4 into the upper, so that two rounds of
+// unpacking transpose them. With Changing, lane `i` starts row q of its run
+// at element 4 b + 2.
+template <int D, bool Changing>
+MODE13_AVX2 [[gnu::always_inline]] inline void transposed_block(Transposer& t, int b, int i = 0,
+                                                                int q = 0) {
+  const int e0 = 4 * b;
   Vector r[4];
 #pragma GCC unroll 4
-  for (int i = 0; i < 4; ++i) {
-    r[i] = _mm256_loadu2_m128i(reinterpret_cast<const Half*>(run[i + 4] + e0),
-                               reinterpret_cast<const Half*>(run[i] + e0));
+  for (int l = 0; l < 4; ++l) {
+    r[l] = _mm256_loadu2_m128i(reinterpret_cast<const Half*>(t.run[l + 4] + e0),
+                               reinterpret_cast<const Half*>(t.run[l] + e0));
+  }
+  if constexpr (Changing) {
+    // Two elements from the row it leaves, two from the row it starts.
+    const std::uint32_t* leaving = t.run[i] + e0;
+    start_row_states(t, i, q);
+    const Half both =
+        _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const Half*>(leaving)),
+                           _mm_loadl_epi64(reinterpret_cast<const Half*>(t.run[i] + e0 + 2)));
+    Vector& pair = r[i % 4];
+    pair = i < 4 ? _mm256_inserti128_si256(pair, both, 0) : _mm256_inserti128_si256(pair, both, 1);
   }
   const Vector t0 = _mm256_unpacklo_epi32(r[0], r[1]);
   const Vector t1 = _mm256_unpackhi_epi32(r[0], r[1]);
@@ -92,47 +170,39 @@ MODE13_AVX2 [[gnu::always_inline]] inline void transposed_block(const std::uint3
                        _mm256_unpacklo_epi64(t1, t3), _mm256_unpackhi_epi64(t1, t3)};
 #pragma GCC unroll 4
   for (int m = 0; m < 4; ++m) {
+    if (Changing && m == 2) {
+      start_row_colours(t, i, q);
+    }
     const int k = (4 * D + m) % 3;
-    sum[e0 + m] = _mm256_add_epi32(_mm256_srli_epi32(o[m], 13), base[k]);
+    t.sum[e0 + m] = _mm256_add_epi32(_mm256_srli_epi32(o[m], 13), t.base[k]);
     if (k == 2) {
-      for (int q = 0; q < 3; ++q) {
-        base[q] = _mm256_add_epi32(base[q], step[q]);
+      for (int c = 0; c < 3; ++c) {
+        t.base[c] = _mm256_add_epi32(t.base[c], t.step[c]);
       }
     }
   }
 }
 
-// sum[3 n + k] is component k of every lane's pixel on step n before the
-// errors: its base colour plus its noise. Lane i of vector v works on strip
-// row j = vectors * i + v, which starts on step 2 j; its run of states
-// starts 2 j pixels before the row, in states the row does not use.
-MODE13_AVX2 void noise_and_base(const std::uint32_t* states, const Corners& c, int r0, int v,
-                                Vector* sum) {
-  const std::uint32_t* run[lanes];
-  Vector base[3];
-  Vector step[3];
-  for (int k = 0; k < 3; ++k) {
-    alignas(32) std::int32_t b[lanes];
-    alignas(32) std::int32_t s[lanes];
-    for (int i = 0; i < lanes; ++i) {
-      const int j = vectors * i + v;
-      const int row = r0 + j;
-      const std::int32_t l = c.left[k] + row * c.left_step[k];
-      const std::int32_t r = c.right[k] + row * c.right_step[k];
-      s[i] = (r - l) / panel_width;
-      b[i] = l - lag * j * s[i] - 0x30000;
-      if (k == 0) {
-        run[i] = states + row_states * row - 3 * lag * j;
-      }
-    }
-    base[k] = _mm256_load_si256(reinterpret_cast<const Vector*>(b));
-    step[k] = _mm256_load_si256(reinterpret_cast<const Vector*>(s));
+// Steps 4 g .. 4 g + 3 (elements 12 g .. 12 g + 11). Lane j = 2 i + v
+// starts row q of its run on step 2 j + 128 q, element 12 i + 6 v + 384 q:
+// in group 32 q + i, at its start (v 0) or halfway through its second block
+// (v 1).
+MODE13_AVX2 [[gnu::always_inline]] inline void transpose_steps(Transposer& t, int g) {
+  const int q = g / 32;
+  const int i = g % 32;
+  if (q == 0 || q >= rows_a_lane || i >= lanes) {
+    transposed_block<0, false>(t, 3 * g);
+    transposed_block<1, false>(t, 3 * g + 1);
+  } else if (t.v == 0) {
+    start_row_states(t, i, q);
+    start_row_colours(t, i, q);
+    transposed_block<0, false>(t, 3 * g);
+    transposed_block<1, false>(t, 3 * g + 1);
+  } else {
+    transposed_block<0, false>(t, 3 * g);
+    transposed_block<1, true>(t, 3 * g + 1, i, q);
   }
-  for (int b = 0; b < strip_states / 4; b += 3) {
-    transposed_block<0>(run, b, base, step, sum);
-    transposed_block<1>(run, b, base, step, sum);
-    transposed_block<2>(run, b, base, step, sum);
-  }
+  transposed_block<2, false>(t, 3 * g + 2);
 }
 
 // `errors` one lane up, lane 0 taking lane 7 of `before`.
@@ -140,38 +210,31 @@ MODE13_AVX2 inline Vector shifted_up(Vector errors, Vector before) {
   return _mm256_alignr_epi8(errors, _mm256_permute2x128_si256(before, errors, 0x21), 12);
 }
 
-// What a strip's steps read and write, besides what the step before hands
-// on in registers.
-struct Strip {
-  const Vector* sum[vectors];           // noise and base, by step
-  Vector above[vectors][3][unroll];     // errors of the rows above, by step % 4
-  const Half* edge_in;                  // the strip above's last vector (upper halves)
-  Half* edge_out;                       // this strip's, by step and component
-  std::uint8_t (*colours)[halves][16];  // by step, see `row_byte`
+// What the steps read and write, besides what the step before hands on in
+// registers.
+struct Panel {
+  const Vector* sum[vectors];        // noise and base, by step
+  Vector above[vectors][3][unroll];  // errors of the rows above, by step % 4
+  Half (*last_lane)[3];              // vector 1's upper halves, by step
+  std::uint8_t (*colours)[16];       // by step, see `lane_byte`
   const int* first;
 };
 
-// Strip row j's colour on a step: lane i = j / vectors of vector
-// v = j % vectors. Vectors 2h and 2h + 1 pack into half h as lanes 0..3 of
-// the one, 0..3 of the other, 4..7 of the one, 4..7 of the other.
-struct Place {
-  int half;
-  int byte;
-};
-constexpr Place row_byte(int j) {
+// Lane j's colour among a step's sixteen bytes: lane i = j / 2 of vector
+// v = j % 2; the vectors pack as lanes 0..3 of the one, 0..3 of the other,
+// 4..7 of the one, 4..7 of the other.
+constexpr int lane_byte(int j) {
   const int i = j / vectors;
   const int v = j % vectors;
-  return {v / 2, (i / 4) * 8 + (v % 2) * 4 + i % 4};
+  return (i / 4) * 8 + v * 4 + i % 4;
 }
-
-// Which row's colours are byte b of half h.
-struct ByteRows {
-  int row[halves][16];
+struct ByteLanes {
+  int lane[16];
 };
-constexpr ByteRows byte_rows = [] {
-  ByteRows r{};
-  for (int j = 0; j < rows; ++j) {
-    r.row[row_byte(j).half][row_byte(j).byte] = j;
+constexpr ByteLanes byte_lanes = [] {
+  ByteLanes r{};
+  for (int j = 0; j < lane_rows; ++j) {
+    r.lane[lane_byte(j)] = j;
   }
   return r;
 }();
@@ -180,7 +243,8 @@ constexpr ByteRows byte_rows = [] {
 // columns 16 bytes apart from step to step) transposed: vector c holds
 // column c on steps 0..31.
 MODE13_AVX2 [[gnu::always_inline]] inline void transpose_bytes(const std::uint8_t* first,
-                                                               std::size_t pitch, Vector x[16]) {
+                                                               Vector x[16]) {
+  constexpr std::size_t pitch = 16;
   for (std::size_t t = 0; t < 16; ++t) {
     x[t] = _mm256_inserti128_si256(
         _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const Half*>(first + t * pitch))),
@@ -198,30 +262,31 @@ MODE13_AVX2 [[gnu::always_inline]] inline void transpose_bytes(const std::uint8_
   }
 }
 
-// The strip's colours from step order into its rows. They go into rows
-// with room for the pixels before 0 and past 127 that the first and last
-// steps give, then the rows out.
-constexpr int margin = 2 * lanes * vectors;
-MODE13_AVX2 void write_rows(const std::uint8_t (*colours)[halves][16], std::uint8_t* out,
+// The colours from step order into each lane's run of pixels, with room for
+// the pixels before its first and after its last that the first and last
+// steps give, then the runs out as rows.
+constexpr int margin = 32;
+constexpr int wide_pixels = margin + run_pixels + margin + 32;
+static_assert(steps - 1 - margin < run_pixels + margin + 32 && last_lag <= margin);
+MODE13_AVX2 void write_rows(const std::uint8_t (*colours)[16], std::uint8_t* out,
                             std::size_t stride) {
-  alignas(32) std::uint8_t wide[rows][margin + panel_width + margin];
-  constexpr std::size_t pitch = sizeof colours[0];
+  alignas(32) std::uint8_t wide[lane_rows][wide_pixels];
   for (int n0 = 0; n0 < steps; n0 += 32) {
-    for (int h = 0; h < halves; ++h) {
-      Vector x[16];
-      transpose_bytes(colours[n0][h], pitch, x);
-      for (int b = 0; b < 16; ++b) {
-        const int j = byte_rows.row[h][b];
-        _mm256_storeu_si256(reinterpret_cast<Vector*>(&wide[j][margin + n0 - lag * j]), x[b]);
-      }
+    Vector x[16];
+    transpose_bytes(colours[n0], x);
+    for (int b = 0; b < 16; ++b) {
+      const int j = byte_lanes.lane[b];
+      _mm256_storeu_si256(reinterpret_cast<Vector*>(&wide[j][margin + n0 - lag * j]), x[b]);
     }
   }
-  for (int j = 0; j < rows; ++j) {
-    std::uint8_t* row = out + static_cast<std::size_t>(j) * stride;
-    for (int px = 0; px < panel_width; px += 32) {
-      _mm256_storeu_si256(
-          reinterpret_cast<Vector*>(row + px),
-          _mm256_load_si256(reinterpret_cast<const Vector*>(&wide[j][margin + px])));
+  for (int j = 0; j < lane_rows; ++j) {
+    for (int q = 0; q < rows_a_lane; ++q) {
+      std::uint8_t* row = out + static_cast<std::size_t>(j + lane_rows * q) * stride;
+      for (int px = 0; px < panel_width; px += 32) {
+        _mm256_storeu_si256(reinterpret_cast<Vector*>(row + px),
+                            _mm256_load_si256(reinterpret_cast<const Vector*>(
+                                &wide[j][margin + panel_width * q + px])));
+      }
     }
   }
 }
@@ -230,20 +295,38 @@ MODE13_AVX2 void write_rows(const std::uint8_t (*colours)[halves][16], std::uint
 // one: 7 e of the pixel to the left plus 3 e of the pixel above and to the
 // right. Only it is on the chain from step to step.
 template <int R, bool Masked>
-MODE13_AVX2 [[gnu::always_inline]] inline void step(Strip& s, Vector (&near)[vectors][3], int n) {
+MODE13_AVX2 [[gnu::always_inline]] inline void step(Panel& s, Vector (&near)[vectors][3], int n) {
   const Vector zero = _mm256_setzero_si256();
   const Vector top = _mm256_set1_epi32(0x3FFFFF);
   const Vector level_bits = _mm256_set1_epi32(0x3F << 16);
   constexpr int a2 = (R + unroll - 2) % unroll;  // step n - 2: pixel x above
   constexpr int a3 = (R + unroll - 3) % unroll;  // step n - 3: pixel x - 1 above
+  // Per vector: each lane's pixel in its row, and whether it is in its run.
+  Vector pixel[vectors];
+  Vector active[vectors];
+  if constexpr (Masked) {
+    for (int v = 0; v < vectors; ++v) {
+      constexpr int l = lag * vectors;
+      const Vector place =
+          _mm256_sub_epi32(_mm256_set1_epi32(n - lag * v),
+                           _mm256_setr_epi32(0, l, 2 * l, 3 * l, 4 * l, 5 * l, 6 * l, 7 * l));
+      pixel[v] = _mm256_and_si256(place, _mm256_set1_epi32(panel_width - 1));
+      active[v] =
+          _mm256_cmpeq_epi32(_mm256_and_si256(place, _mm256_set1_epi32(~(run_pixels - 1))), zero);
+    }
+  }
   Vector match[vectors];
   Vector clamped[vectors][3];
   for (int v = 0; v < vectors; ++v) {
+    // Pixel 0 takes nothing from above and to the left.
+    const Vector left_above = Masked ? _mm256_cmpeq_epi32(pixel[v], zero) : zero;
     for (int k = 0; k < 3; ++k) {
       const Vector up2 = s.above[v][k][a2];
+      const Vector up3 =
+          Masked ? _mm256_andnot_si256(left_above, s.above[v][k][a3]) : s.above[v][k][a3];
       // What the step before gives is added last: the rest is ready while
       // its errors are still being worked out.
-      const Vector rest = _mm256_add_epi32(_mm256_add_epi32(s.sum[v][3 * n + k], s.above[v][k][a3]),
+      const Vector rest = _mm256_add_epi32(_mm256_add_epi32(s.sum[v][3 * n + k], up3),
                                            _mm256_add_epi32(up2, _mm256_slli_epi32(up2, 2)));
       const Vector sum = _mm256_add_epi32(rest, near[v][k]);
       clamped[v][k] = _mm256_min_epi32(_mm256_max_epi32(sum, zero), top);
@@ -256,72 +339,72 @@ MODE13_AVX2 [[gnu::always_inline]] inline void step(Strip& s, Vector (&near)[vec
   }
   Vector errors[vectors][3];
   for (int v = 0; v < vectors; ++v) {
-    Vector active = zero;
-    if constexpr (Masked) {
-      // Lanes whose pixel n - 2 j lies in the row.
-      constexpr int l = lag * vectors;
-      const Vector x =
-          _mm256_sub_epi32(_mm256_set1_epi32(n - lag * v),
-                           _mm256_setr_epi32(0, l, 2 * l, 3 * l, 4 * l, 5 * l, 6 * l, 7 * l));
-      active = _mm256_cmpeq_epi32(_mm256_and_si256(x, _mm256_set1_epi32(~(panel_width - 1))), zero);
-    }
     for (int k = 0; k < 3; ++k) {
       // The level's six bits moved straight to bit 16.
       const Vector placed = k == 2 ? match[v] : _mm256_slli_epi32(match[v], 16 - 8 * k);
       Vector e = _mm256_srai_epi32(
           _mm256_sub_epi32(clamped[v][k], _mm256_and_si256(placed, level_bits)), 4);
       if constexpr (Masked) {
-        e = _mm256_and_si256(e, active);
+        e = _mm256_and_si256(e, active[v]);
       }
       errors[v][k] = e;
     }
   }
+  // Lane 0's row above on this step: lane 15's, edge_delay steps ago (for
+  // the panel's first row, lane 15's idle steps before its first pixel).
+  const Half* edge = n >= edge_delay ? s.last_lane[n - edge_delay] : nullptr;
+  static_assert(edge_delay + last_lag + lag == panel_width);
+  // The last pixel of a row gives nothing to the right, and the pixel
+  // before it takes nothing from beyond the row above's end.
+  Vector keep_left[vectors];
+  Vector keep_above[vectors];
+  if constexpr (Masked) {
+    for (int v = 0; v < vectors; ++v) {
+      keep_left[v] = _mm256_xor_si256(
+          _mm256_cmpeq_epi32(pixel[v], _mm256_set1_epi32(panel_width - 1)), _mm256_set1_epi32(-1));
+      keep_above[v] = _mm256_xor_si256(
+          _mm256_cmpeq_epi32(pixel[v], _mm256_set1_epi32(panel_width - 2)), _mm256_set1_epi32(-1));
+    }
+  }
   for (int k = 0; k < 3; ++k) {
-    // Vector 0 takes the last vector's errors one lane down, lane 0 the
-    // strip above's last row, edge_delay steps after that row drew them.
-    const Vector before = _mm256_broadcastsi128_si256(s.edge_in[3 * (n + edge_delay) + k]);
+    const Vector before =
+        edge != nullptr ? _mm256_broadcastsi128_si256(edge[k]) : _mm256_setzero_si256();
     for (int v = 0; v < vectors; ++v) {
       const Vector above = v == 0 ? shifted_up(errors[vectors - 1][k], before) : errors[v - 1][k];
       const Vector e = errors[v][k];
-      near[v][k] = _mm256_add_epi32(_mm256_sub_epi32(_mm256_slli_epi32(e, 3), e),
-                                    _mm256_add_epi32(above, _mm256_slli_epi32(above, 1)));
+      Vector seven = _mm256_sub_epi32(_mm256_slli_epi32(e, 3), e);
+      Vector three = _mm256_add_epi32(above, _mm256_slli_epi32(above, 1));
+      if constexpr (Masked) {
+        seven = _mm256_and_si256(seven, keep_left[v]);
+        three = _mm256_and_si256(three, keep_above[v]);
+      }
+      near[v][k] = _mm256_add_epi32(seven, three);
       s.above[v][k][R] = above;
     }
-    s.edge_out[3 * n + k] = _mm256_extracti128_si256(errors[vectors - 1][k], 1);
+    s.last_lane[n][k] = _mm256_extracti128_si256(errors[vectors - 1][k], 1);
   }
-  for (int h = 0; h < halves; ++h) {
-    const Vector words = _mm256_packus_epi32(_mm256_srli_epi32(match[2 * h], 24),
-                                             _mm256_srli_epi32(match[2 * h + 1], 24));
-    const Vector bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), 0x08);
-    _mm_store_si128(reinterpret_cast<Half*>(s.colours[n][h]), _mm256_castsi256_si128(bytes));
-  }
+  const Vector words =
+      _mm256_packus_epi32(_mm256_srli_epi32(match[0], 24), _mm256_srli_epi32(match[1], 24));
+  const Vector bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), 0x08);
+  _mm_store_si128(reinterpret_cast<Half*>(s.colours[n]), _mm256_castsi256_si128(bytes));
 }
 
 template <bool Masked>
-MODE13_AVX2 [[gnu::always_inline]] inline void steps_from(Strip& s, Vector (&near)[vectors][3],
-                                                          int from, int to) {
-  for (int n = from; n < to; n += unroll) {
-    step<0, Masked>(s, near, n);
-    step<1, Masked>(s, near, n + 1);
-    step<2, Masked>(s, near, n + 2);
-    step<3, Masked>(s, near, n + 3);
-  }
+MODE13_AVX2 [[gnu::always_inline]] inline void four_steps(Panel& s, Vector (&near)[vectors][3],
+                                                          int n) {
+  step<0, Masked>(s, near, n);
+  step<1, Masked>(s, near, n + 1);
+  step<2, Masked>(s, near, n + 2);
+  step<3, Masked>(s, near, n + 3);
 }
 
 }  // namespace
 
 MODE13_AVX2 void dither_panel_avx2(const demo::FrameParams& p, const std::uint32_t* states,
                                    const Tables& t, std::uint8_t* panel, std::size_t stride) {
-  alignas(32) Vector sums[vectors][strip_states];
-  alignas(32) std::uint8_t colours[steps][halves][16];
-  // Two strips' last vectors, the one above and this one, upper halves.
-  // The first strip's row above: none, all zero.
-  alignas(32) static const Half no_edge[3 * edge_steps] = {};
-  alignas(32) Half edges[2][3 * edge_steps];
-  for (auto& e : edges) {
-    // Past the last step: read by the strip below, written by no step.
-    std::fill(e + 3 * steps, e + 3 * edge_steps, _mm_setzero_si128());
-  }
+  alignas(32) Vector sums[vectors][run_states];
+  alignas(32) std::uint8_t colours[steps][16];
+  alignas(32) Half last_lane[steps][3];
 
   Corners c{};
   const Rgb6* corner[4] = {&p.top_left, &p.top_right, &p.bottom_left, &p.bottom_right};
@@ -332,42 +415,48 @@ MODE13_AVX2 void dither_panel_avx2(const demo::FrameParams& p, const std::uint32
     c.left_step[k] = (level(corner[2]) - c.left[k]) / panel_height;
     c.right_step[k] = (level(corner[3]) - c.right[k]) / panel_height;
   }
+  alignas(32) std::int32_t row_base[panel_height][3];
+  alignas(32) std::int32_t row_step[panel_height][3];
+  for (int row = 0; row < panel_height; ++row) {
+    for (int k = 0; k < 3; ++k) {
+      row_step[row][k] = c.step_of(row, k);
+      row_base[row][k] = c.left_of(row, k) - 0x30000;
+    }
+  }
+  for (int v = 0; v < vectors; ++v) {
+    Transposer noise;
+    start_transposer(states, row_base, row_step, v, sums[v], noise);
+    for (int g = 0; g < steps / unroll; ++g) {
+      transpose_steps(noise, g);
+    }
+  }
 
-  Strip s{};
+  Panel s{};
   for (int v = 0; v < vectors; ++v) {
     s.sum[v] = sums[v];
+    for (auto& ring : s.above[v]) {
+      for (Vector& a : ring) {
+        a = _mm256_setzero_si256();
+      }
+    }
   }
+  s.last_lane = last_lane;
   s.colours = colours;
   s.first = reinterpret_cast<const int*>(t.first_packed.data());
-  for (int r0 = 0; r0 < panel_height; r0 += rows) {
-    const int strip = r0 / rows;
-    for (int v = 0; v < vectors; ++v) {
-      noise_and_base(states, c, r0, v, sums[v]);
+  Vector near[vectors][3];
+  for (auto& n : near) {
+    for (Vector& k : n) {
+      k = _mm256_setzero_si256();
     }
-    s.edge_in = strip == 0 ? no_edge : edges[(strip + 1) % 2];
-    s.edge_out = edges[strip % 2];
-    // Steps -3..-1: nothing drawn yet, but vector 0's lane 0 takes the row
-    // above's pixels -1, 0 and 1.
-    Vector near[vectors][3];
-    for (int k = 0; k < 3; ++k) {
-      for (int n = -3; n < 0; ++n) {
-        const Vector before = _mm256_broadcastsi128_si256(s.edge_in[3 * (n + edge_delay) + k]);
-        s.above[0][k][n + unroll] = shifted_up(_mm256_setzero_si256(), before);
-        for (int v = 1; v < vectors; ++v) {
-          s.above[v][k][n + unroll] = _mm256_setzero_si256();
-        }
-      }
-      const Vector up = s.above[0][k][unroll - 1];
-      near[0][k] = _mm256_add_epi32(up, _mm256_slli_epi32(up, 1));
-      for (int v = 1; v < vectors; ++v) {
-        near[v][k] = _mm256_setzero_si256();
-      }
-    }
-    steps_from<true>(s, near, 0, first_full_step);
-    steps_from<false>(s, near, first_full_step, last_full_step);
-    steps_from<true>(s, near, last_full_step, steps);
-    write_rows(colours, panel + static_cast<std::size_t>(r0) * stride, stride);
   }
+  for (int n = 0; n < steps; n += unroll) {
+    if (needs_masks(n)) {
+      four_steps<true>(s, near, n);
+    } else {
+      four_steps<false>(s, near, n);
+    }
+  }
+  write_rows(colours, panel, stride);
 }
 
 }  // namespace fast::x86
