@@ -38,7 +38,7 @@ std::size_t run_length(const std::uint8_t* pixels, std::size_t from, std::size_t
 
 // The codes packed low bit first, as giflib packs them, with its rule for
 // widening them: once the next code to be given out no longer fits, after
-// the code being written.
+// the code being written. It writes 8 bytes ahead of the bytes it keeps.
 class CodeWriter {
  public:
   CodeWriter(std::uint8_t* out, int min_code_bits)
@@ -47,11 +47,13 @@ class CodeWriter {
   void put(unsigned code, unsigned next_code) {
     pending_ |= std::uint64_t{code} << held_;
     held_ += bits_;
-    while (held_ >= 8) {
-      *out_++ = static_cast<std::uint8_t>(pending_);
-      pending_ >>= 8U;
-      held_ -= 8;
-    }
+    // The whole bytes out without a branch (a mispredicted one cost a fifth
+    // of the time): eight written, one or two of them kept.
+    std::memcpy(out_, &pending_, sizeof pending_);
+    const int bytes = held_ >> 3;
+    out_ += bytes;
+    pending_ >>= 8 * bytes;
+    held_ &= 7;
     if (next_code >= limit_) {
       limit_ = 1U << ++bits_;
     }
@@ -109,7 +111,8 @@ void GifLzw::encode(std::span<const std::uint8_t> pixels, int min_code_bits,
     return;
   }
   // Every code holds at most 12 bits of one pixel or more; with the clear
-  // codes and the last two, no more than two bytes a pixel.
+  // codes, the last two and the 8 bytes the writer stores at a time, no
+  // more than two bytes a pixel and 16.
   data_.resize(std::max(data_.size(), 2 * count + 16));
   const std::uint8_t* px = pixels.data();
   const auto mask = static_cast<std::uint8_t>((1U << min_code_bits) - 1);
