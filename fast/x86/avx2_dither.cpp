@@ -65,8 +65,8 @@ struct Corners {
   std::int32_t left_step[3];
   std::int32_t right_step[3];
 
-  std::int32_t left_of(int row, int k) const { return left[k] + row * left_step[k]; }
-  std::int32_t step_of(int row, int k) const {
+  [[nodiscard]] std::int32_t left_of(int row, int k) const { return left[k] + row * left_step[k]; }
+  [[nodiscard]] std::int32_t step_of(int row, int k) const {
     return (right[k] + row * right_step[k] - left_of(row, k)) / panel_width;
   }
 };
