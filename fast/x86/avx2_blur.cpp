@@ -1,9 +1,10 @@
 // The blur window eight outputs at a time: the palette entries as packed
 // words, the 1-2-1 sums down and across in vector adds (across by shifting
 // lanes in registers: read back at an offset, the stored sums would wait
-// for their stores), the match table's places from the summed colours. The entries and the matches
-// are read one by one: on these processors that is quicker than gathering them. Frames whose square
-// reads its own output keep the literal order (blur_square_in_order).
+// for their stores), the match table's places from the summed colours. The
+// entries and the matches are read one by one: on these processors that is
+// quicker than gathering them. Frames whose square reads its own output
+// keep the literal order (blur_square_in_order).
 #include <immintrin.h>
 
 #include "fast/panel.h"

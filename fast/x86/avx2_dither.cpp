@@ -59,18 +59,6 @@ constexpr bool needs_masks(int n0) {
 using Vector = __m256i;
 using Half = __m128i;
 
-struct Corners {
-  std::int32_t left[3];
-  std::int32_t right[3];
-  std::int32_t left_step[3];
-  std::int32_t right_step[3];
-
-  [[nodiscard]] std::int32_t left_of(int row, int k) const { return left[k] + row * left_step[k]; }
-  [[nodiscard]] std::int32_t step_of(int row, int k) const {
-    return (right[k] + row * right_step[k] - left_of(row, k)) / panel_width;
-  }
-};
-
 // One vector's lanes' runs of states, brought into step order a few steps at
 // a time: sum[3 n + k] is component k of every lane's pixel on step n before
 // the errors, its base colour plus its noise; element e of lane i's run is
@@ -190,17 +178,16 @@ MODE13_AVX2 [[gnu::always_inline]] inline void transposed_block(Transposer& t, i
 MODE13_AVX2 [[gnu::always_inline]] inline void transpose_steps(Transposer& t, int g) {
   const int q = g / 32;
   const int i = g % 32;
-  if (q == 0 || q >= rows_a_lane || i >= lanes) {
-    transposed_block<0, false>(t, 3 * g);
-    transposed_block<1, false>(t, 3 * g + 1);
-  } else if (t.v == 0) {
+  const bool changes = q > 0 && q < rows_a_lane && i < lanes;
+  if (changes && t.v == 0) {
     start_row_states(t, i, q);
     start_row_colours(t, i, q);
-    transposed_block<0, false>(t, 3 * g);
-    transposed_block<1, false>(t, 3 * g + 1);
-  } else {
-    transposed_block<0, false>(t, 3 * g);
+  }
+  transposed_block<0, false>(t, 3 * g);
+  if (changes && t.v == 1) {
     transposed_block<1, true>(t, 3 * g + 1, i, q);
+  } else {
+    transposed_block<1, false>(t, 3 * g + 1);
   }
   transposed_block<2, false>(t, 3 * g + 2);
 }
@@ -266,8 +253,8 @@ MODE13_AVX2 [[gnu::always_inline]] inline void transpose_bytes(const std::uint8_
 // the pixels before its first and after its last that the first and last
 // steps give, then the runs out as rows.
 constexpr int margin = 32;
-constexpr int wide_pixels = margin + run_pixels + margin + 32;
-static_assert(steps - 1 - margin < run_pixels + margin + 32 && last_lag <= margin);
+constexpr int wide_pixels = margin + steps;
+static_assert(last_lag <= margin && steps % 32 == 0);
 MODE13_AVX2 void write_rows(const std::uint8_t (*colours)[16], std::uint8_t* out,
                             std::size_t stride) {
   alignas(32) std::uint8_t wide[lane_rows][wide_pixels];
@@ -353,17 +340,14 @@ MODE13_AVX2 [[gnu::always_inline]] inline void step(Panel& s, Vector (&near)[vec
   // Lane 0's row above on this step: lane 15's, edge_delay steps ago (for
   // the panel's first row, lane 15's idle steps before its first pixel).
   const Half* edge = n >= edge_delay ? s.last_lane[n - edge_delay] : nullptr;
-  static_assert(edge_delay + last_lag + lag == panel_width);
   // The last pixel of a row gives nothing to the right, and the pixel
   // before it takes nothing from beyond the row above's end.
-  Vector keep_left[vectors];
-  Vector keep_above[vectors];
+  Vector last[vectors];
+  Vector before_last[vectors];
   if constexpr (Masked) {
     for (int v = 0; v < vectors; ++v) {
-      keep_left[v] = _mm256_xor_si256(
-          _mm256_cmpeq_epi32(pixel[v], _mm256_set1_epi32(panel_width - 1)), _mm256_set1_epi32(-1));
-      keep_above[v] = _mm256_xor_si256(
-          _mm256_cmpeq_epi32(pixel[v], _mm256_set1_epi32(panel_width - 2)), _mm256_set1_epi32(-1));
+      last[v] = _mm256_cmpeq_epi32(pixel[v], _mm256_set1_epi32(panel_width - 1));
+      before_last[v] = _mm256_cmpeq_epi32(pixel[v], _mm256_set1_epi32(panel_width - 2));
     }
   }
   for (int k = 0; k < 3; ++k) {
@@ -375,8 +359,8 @@ MODE13_AVX2 [[gnu::always_inline]] inline void step(Panel& s, Vector (&near)[vec
       Vector seven = _mm256_sub_epi32(_mm256_slli_epi32(e, 3), e);
       Vector three = _mm256_add_epi32(above, _mm256_slli_epi32(above, 1));
       if constexpr (Masked) {
-        seven = _mm256_and_si256(seven, keep_left[v]);
-        three = _mm256_and_si256(three, keep_above[v]);
+        seven = _mm256_andnot_si256(last[v], seven);
+        three = _mm256_andnot_si256(before_last[v], three);
       }
       near[v][k] = _mm256_add_epi32(seven, three);
       s.above[v][k][R] = above;
@@ -406,21 +390,20 @@ MODE13_AVX2 void dither_panel_avx2(const demo::FrameParams& p, const std::uint32
   alignas(32) std::uint8_t colours[steps][16];
   alignas(32) Half last_lane[steps][3];
 
-  Corners c{};
-  const Rgb6* corner[4] = {&p.top_left, &p.top_right, &p.bottom_left, &p.bottom_right};
-  for (int k = 0; k < 3; ++k) {
-    const auto level = [k](const Rgb6* e) { return std::int32_t{(&e->red)[k]} << 16; };
-    c.left[k] = level(corner[0]);
-    c.right[k] = level(corner[1]);
-    c.left_step[k] = (level(corner[2]) - c.left[k]) / panel_height;
-    c.right_step[k] = (level(corner[3]) - c.right[k]) / panel_height;
-  }
+  // Each row's edges as the literal walk adds them up, its pixel step, and
+  // its base colour at pixel 0 less the noise's offset.
   alignas(32) std::int32_t row_base[panel_height][3];
   alignas(32) std::int32_t row_step[panel_height][3];
-  for (int row = 0; row < panel_height; ++row) {
-    for (int k = 0; k < 3; ++k) {
-      row_step[row][k] = c.step_of(row, k);
-      row_base[row][k] = c.left_of(row, k) - 0x30000;
+  for (int k = 0; k < 3; ++k) {
+    const auto level = [k](const Rgb6& e) { return std::int32_t{(&e.red)[k]} << 16; };
+    const std::int32_t left = level(p.top_left);
+    const std::int32_t right = level(p.top_right);
+    const std::int32_t left_step = (level(p.bottom_left) - left) / panel_height;
+    const std::int32_t right_step = (level(p.bottom_right) - right) / panel_height;
+    for (int row = 0; row < panel_height; ++row) {
+      const std::int32_t l = left + row * left_step;
+      row_step[row][k] = (right + row * right_step - l) / panel_width;
+      row_base[row][k] = l - 0x30000;
     }
   }
   for (int v = 0; v < vectors; ++v) {
@@ -431,24 +414,14 @@ MODE13_AVX2 void dither_panel_avx2(const demo::FrameParams& p, const std::uint32
     }
   }
 
-  Panel s{};
+  Panel s{};  // the rows above the first: none, all zero
   for (int v = 0; v < vectors; ++v) {
     s.sum[v] = sums[v];
-    for (auto& ring : s.above[v]) {
-      for (Vector& a : ring) {
-        a = _mm256_setzero_si256();
-      }
-    }
   }
   s.last_lane = last_lane;
   s.colours = colours;
   s.first = reinterpret_cast<const int*>(t.first_packed.data());
-  Vector near[vectors][3];
-  for (auto& n : near) {
-    for (Vector& k : n) {
-      k = _mm256_setzero_si256();
-    }
-  }
+  Vector near[vectors][3] = {};
   for (int n = 0; n < steps; n += unroll) {
     if (needs_masks(n)) {
       four_steps<true>(s, near, n);

@@ -229,6 +229,15 @@ bool GifImages::drain(const Writer& write) {
   return true;
 }
 
+std::size_t GifImages::oldest_queued() const {
+  for (std::uint64_t n = written_; n < submitted_; ++n) {
+    if (stages_[n % ring_.size()] == Stage::queued) {
+      return n % ring_.size();
+    }
+  }
+  return ring_.size();
+}
+
 bool GifImages::write_oldest(const Writer& write) {
   const std::size_t slot = written_ % ring_.size();
   {
@@ -236,13 +245,7 @@ bool GifImages::write_oldest(const Writer& write) {
     // one still queued itself: with few cores it is one of the coders.
     std::unique_lock lock(mutex_);
     while (stages_[slot] != Stage::done) {
-      std::size_t queued = ring_.size();
-      for (std::uint64_t n = written_; n < submitted_; ++n) {
-        if (stages_[n % ring_.size()] == Stage::queued) {
-          queued = n % ring_.size();
-          break;
-        }
-      }
+      const std::size_t queued = oldest_queued();
       if (queued == ring_.size()) {
         done_.wait(lock);
         continue;
@@ -269,13 +272,8 @@ void GifImages::work() {
   for (;;) {
     std::size_t slot = ring_.size();
     queued_.wait(lock, [&] {
-      for (std::uint64_t n = written_; n < submitted_; ++n) {
-        if (stages_[n % ring_.size()] == Stage::queued) {
-          slot = n % ring_.size();
-          return true;
-        }
-      }
-      return stop_;
+      slot = oldest_queued();
+      return slot != ring_.size() || stop_;
     });
     if (slot == ring_.size()) {
       return;

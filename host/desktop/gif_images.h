@@ -66,6 +66,9 @@ class GifImages {
   class Encoder;
   enum class Stage : std::uint8_t { free, queued, coding, done };
   [[nodiscard]] bool write_oldest(const Writer& write);
+  // The slot of the oldest image waiting for a coder, or ring_.size() if
+  // none is; under the mutex.
+  [[nodiscard]] std::size_t oldest_queued() const;
   void work();
 
   std::vector<Image> ring_;

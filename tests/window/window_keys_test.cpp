@@ -93,6 +93,23 @@ class WindowKeys : public WindowTest {
     return at;
   }
 
+  // F11 makes the 640 x 400 window cover the screen from its corner, and
+  // F11 again gives it its size back.
+  void fullscreen_and_back() {
+    ASSERT_TRUE(key("F11"));
+    const auto full = wait_for_geometry(XvfbServer::screen_width, XvfbServer::screen_height);
+    ASSERT_TRUE(full);
+    EXPECT_EQ(full->x, 0);
+    EXPECT_EQ(full->y, 0);
+    EXPECT_EQ(full->width, XvfbServer::screen_width);
+    EXPECT_EQ(full->height, XvfbServer::screen_height);
+    ASSERT_TRUE(key("F11"));
+    const auto back = wait_for_geometry(640, 400);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->width, 640);
+    EXPECT_EQ(back->height, 400);
+  }
+
   void close_and_expect_status_zero() {
     EXPECT_TRUE(x_->close(window_));
     EXPECT_EQ(child_->wait(window_timeout), 0) << child_->error_output();
@@ -200,18 +217,7 @@ TEST_F(WindowKeys, FullscreenCoversTheScreenWithoutAWindowManager) {
   ASSERT_NO_FATAL_FAILURE(start({"--scale", "2"}));
   const auto windowed = wait_for_geometry(640, 400);
   ASSERT_TRUE(windowed);
-  ASSERT_TRUE(key("F11"));
-  const auto full = wait_for_geometry(XvfbServer::screen_width, XvfbServer::screen_height);
-  ASSERT_TRUE(full);
-  EXPECT_EQ(full->x, 0);
-  EXPECT_EQ(full->y, 0);
-  EXPECT_EQ(full->width, XvfbServer::screen_width);
-  EXPECT_EQ(full->height, XvfbServer::screen_height);
-  ASSERT_TRUE(key("F11"));
-  const auto back = wait_for_geometry(640, 400);
-  ASSERT_TRUE(back);
-  EXPECT_EQ(back->width, 640);
-  EXPECT_EQ(back->height, 400);
+  ASSERT_NO_FATAL_FAILURE(fullscreen_and_back());
   close_and_expect_status_zero();
 }
 
@@ -250,18 +256,7 @@ TEST_F(WindowKeys, FullscreenWithAWindowManager) {
     std::this_thread::sleep_for(milliseconds(20));
   }
   ASSERT_TRUE(x_->framed(window_));
-  ASSERT_TRUE(key("F11"));
-  const auto full = wait_for_geometry(XvfbServer::screen_width, XvfbServer::screen_height);
-  ASSERT_TRUE(full);
-  EXPECT_EQ(full->x, 0);
-  EXPECT_EQ(full->y, 0);
-  EXPECT_EQ(full->width, XvfbServer::screen_width);
-  EXPECT_EQ(full->height, XvfbServer::screen_height);
-  ASSERT_TRUE(key("F11"));
-  const auto back = wait_for_geometry(640, 400);
-  ASSERT_TRUE(back);
-  EXPECT_EQ(back->width, 640);
-  EXPECT_EQ(back->height, 400);
+  ASSERT_NO_FATAL_FAILURE(fullscreen_and_back());
   close_and_expect_status_zero();
 #endif
 }
