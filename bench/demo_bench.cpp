@@ -3,8 +3,8 @@
 
 #include "bench/program_tables.h"
 #include "demo/driver.h"
-#include "host/desktop/command_line.h"
-#include "host/desktop/run.h"
+#include "host/desktop/command_line/command_line.h"
+#include "host/desktop/run/run.h"
 #include "pc/scan_codes.h"
 #include "pc/virtual/machine.h"
 

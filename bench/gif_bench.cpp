@@ -14,8 +14,8 @@
 
 #include "demo/driver.h"
 #include "host/changed_rect.h"
-#include "host/desktop/gif_lzw.h"
-#include "host/desktop/gif_recorder.h"
+#include "host/desktop/files/gif_lzw.h"
+#include "host/desktop/files/gif_recorder.h"
 #include "host/frame_sink.h"
 #include "host/headless_host.h"
 #include "pc/virtual/machine.h"

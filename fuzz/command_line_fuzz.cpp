@@ -18,7 +18,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_input.h"
-#include "host/desktop/command_line.h"
+#include "host/desktop/command_line/command_line.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_input.h"
-#include "host/desktop/gif_recorder.h"
+#include "host/desktop/files/gif_recorder.h"
 #include "pc/pc.h"
 #include "pc/ports.h"
 #include "pc/virtual/crt_timing.h"

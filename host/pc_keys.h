@@ -1,7 +1,7 @@
 // The PC keyboard's keys by position, and what each one sends in scan code
 // set 1. Every front end maps its own key names onto these: SDL's scancodes
 // in the window, the DOM's KeyboardEvent.code names on the web page, the
-// bytes a terminal sends (host/desktop/terminal_keys.h).
+// bytes a terminal sends (host/desktop/terminal/terminal_keys.h).
 //
 //   key down  the make code (0xE0 first for the enhanced keyboard's extra
 //             keys); a front end's auto-repeat sends it again, as the

@@ -6,8 +6,8 @@
 #include <span>
 #include <string>
 
-#include "host/desktop/output_file.h"
-#include "host/desktop/screen_files.h"
+#include "host/desktop/files/output_file.h"
+#include "host/desktop/files/screen_files.h"
 #include "pc/virtual/crt_timing.h"
 #include "pc/virtual/machine.h"
 #include "tests/support/fresh_machine.h"

@@ -9,8 +9,8 @@
 
 #include "demo/driver.h"
 #include "fast/driver.h"
-#include "host/desktop/command_line.h"
-#include "host/desktop/run.h"
+#include "host/desktop/command_line/command_line.h"
+#include "host/desktop/run/run.h"
 #include "host/palette_widening.h"
 #include "tests/host/png_text.h"
 #include "tests/support/fresh_machine.h"

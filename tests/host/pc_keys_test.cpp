@@ -11,7 +11,7 @@
 #include "tests/support/fresh_machine.h"
 
 #ifdef MODE13_HAVE_WINDOW
-#include "host/desktop/scancode_table.h"
+#include "host/desktop/window/scancode_table.h"
 #endif
 
 namespace {

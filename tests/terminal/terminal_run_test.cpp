@@ -7,7 +7,7 @@
 #include <iterator>
 #include <optional>
 
-#include "host/desktop/xterm_colours.h"
+#include "host/desktop/terminal/xterm_colours.h"
 #include "host/palette_widening.h"
 #include "tests/support/subprocess.h"
 #include "tests/support/terminal_grid.h"

@@ -8,7 +8,7 @@
 #include <functional>
 #include <thread>
 
-#include "host/desktop/window_host.h"
+#include "host/desktop/window/window_host.h"
 #include "pc/ports.h"
 #include "pc/virtual/machine.h"
 #include "tests/support/fresh_machine.h"

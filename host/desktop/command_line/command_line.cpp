@@ -1,0 +1,346 @@
+#include "host/desktop/command_line/command_line.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "host/desktop/process/messages.h"
+#include "host/desktop/files/output_path.h"
+
+namespace host {
+
+namespace {
+
+constexpr std::uint64_t max_u32 = std::numeric_limits<std::uint32_t>::max();
+constexpr std::uint32_t max_fps = 10000;
+constexpr std::uint32_t max_scale = 64;
+constexpr std::uint32_t max_threads = 64;
+
+// A whole decimal number within [low, high], or nothing.
+std::optional<std::uint32_t> whole_number(const std::string& text, std::uint64_t low,
+                                          std::uint64_t high) {
+  std::uint64_t value = 0;
+  const char* first = text.data();
+  const char* last = first + text.size();
+  const auto [end, error] = std::from_chars(first, last, value);
+  if (text.empty() || error != std::errc{} || end != last || value < low || value > high) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(value);
+}
+
+// After the summary and the usage line.
+constexpr const char* help_options = R"(Options:
+  --headless             no window: run, then write the requested files
+  --terminal[=exact]     the picture in this terminal, two pixels a cell
+                         (=exact: 24-bit colour whatever COLORTERM says)
+  --frames N             exactly N frames, then the demonstration ends
+                         (1..4294967295; headless default 70; in the window:
+                         until Escape)
+  --ticks T              BIOS tick count at boot (0..4294967295; default: the
+                         ticks since midnight); the same T repeats a run
+  --fps N|max            emulated speed, 1..10000 frames a second or max
+                         (default 70; headless runs go at max)
+  --scale N              each pixel N x N in the window (1..64; default: the
+                         largest that fits)
+  --aspect               the 4:3 shape a CRT gave the picture (320 x 240)
+  --scanlines            the scan lines of a CRT, at a scale of 2 or more
+  --fullscreen           start fullscreen
+  --screenshot FILE.png  the final screen as an indexed PNG
+  --record FILE.gif      the run as an animated GIF that plays at speed in
+                         web browsers: at most 50 images a second
+  --every-frame          record every frame (delays under 2 hundredths, for
+                         tools that honour them)
+  --dump FILE            the final video memory and DAC as raw bytes
+  --stats                on stderr at exit: tick count, set-up time, frames
+                         drawn, frames a second
+  --plain                the literal procedures alone, without the fast path
+                         (the same pictures, slower)
+  --threads N            headless: threads the fast path draws with, 1..64
+                         (default: one a core, up to 4; the same pictures)
+  --help, --version      this text; the version
+
+Keys in the window (they never reach the virtual PC):
+  Esc                    end the demonstration (it looks once a frame)
+  Alt+Pause              pause and resume: the machine and its clock stop
+  F10                    one frame more, then pause
+  F12                    save the screen as mode13-NNNN.png
+  F9                     start or stop recording mode13-NNNN.gif
+  F11, Alt+Enter         fullscreen on and off
+  F8                     the 4:3 shape on and off
+  F7                     scanlines on and off
+Every other key goes to the virtual PC's keyboard.
+
+Exit status: 0 when the demonstration ended, 2 for a bad command line,
+1 for a failure while running.
+More: docs/window.md (the window), docs/terminal.md (the terminal),
+docs/recording.md (recordings).
+)";
+
+// True when `path` ends in `extension`, in any case.
+bool has_extension(const std::string& path, std::string_view extension) {
+  if (path.size() < extension.size()) {
+    return false;
+  }
+  const std::string_view tail = std::string_view(path).substr(path.size() - extension.size());
+  return std::equal(tail.begin(), tail.end(), extension.begin(), [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) == b;
+  });
+}
+
+// Options that would not do what they seem to are warned about, and the run
+// goes on: the files it writes are still exactly what was asked for, and a
+// script that passes one set of options to every run keeps working.
+std::vector<std::string> warnings_for(const Options& o, const CLI::App& app) {
+  std::vector<std::string> warnings;
+  const auto warn = [&warnings](std::string line) { warnings.push_back(std::move(line)); };
+  if (o.headless || o.terminal) {
+    std::string window_only;
+    int named = 0;
+    for (const char* name : {"--scale", "--aspect", "--scanlines", "--fullscreen"}) {
+      if (app.count(name) > 0) {
+        window_only += (named++ == 0) ? name : std::string(", ") + name;
+      }
+    }
+    if (named > 0) {
+      warn(window_only + (named == 1 ? " is" : " are") + " for the window only; " +
+           (o.terminal ? "the terminal shows 320 x 100 or 160 x 50 cells"
+                       : "--headless files are always 320 x 200"));
+    }
+  }
+  if (o.headless) {
+    if (o.screenshot.empty() && o.record.empty() && o.dump.empty() && !o.stats) {
+      warn("--headless with no --screenshot, --record, --dump or --stats writes nothing");
+    }
+    if (o.every_frame && o.record.empty()) {
+      warn("--every-frame applies to recordings, and there is no --record");
+    }
+  }
+  // A file of its own (not a device, a fifo, /dev/stdout, a folder, a path
+  // that cannot be written: those get their own answer) is told by its
+  // name.
+  const auto named_file = [](const std::string& path) {
+    const OutputTarget target = resolve_output(path);
+    return target.error == 0 && !target.in_place &&
+           (target.kind == OutputKind::absent || target.kind == OutputKind::regular);
+  };
+  if (!o.screenshot.empty() && !has_extension(o.screenshot, ".png") && named_file(o.screenshot)) {
+    warn("--screenshot writes a PNG, but " + o.screenshot + " does not end in .png");
+  }
+  if (!o.record.empty() && !has_extension(o.record, ".gif") && named_file(o.record)) {
+    warn("--record writes a GIF, but " + o.record + " does not end in .gif");
+  }
+  return warnings;
+}
+
+// CLI11's errors in the voice of the rest ("--frames given more than once"
+// rather than "--frames: At Most 1 required but received 2").
+std::string parse_error_text(const CLI::ParseError& error, const CLI::App& app) {
+  std::string what = error.what();
+  if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
+    std::string extras;
+    for (const std::string& extra : app.remaining()) {
+      extras += (extras.empty() ? "'" : ", '") + extra + "'";
+    }
+    return "no such option or argument: " + (extras.empty() ? what : extras);
+  }
+  if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr) {
+    const std::string option = what.substr(0, what.find(':'));
+    if (what.find("missing") != std::string::npos) {
+      return option + " takes a value";
+    }
+    return option + " given more than once";
+  }
+  return what;
+}
+
+void usage_error(const std::string& program, const std::string& message) {
+  say(program, message + " (see " + program + " --help)");
+}
+
+bool check_number(const std::string& program, const std::string& name, const std::string& text,
+                  std::uint64_t low, std::uint64_t high, std::optional<std::uint32_t>& out,
+                  const char* also = "") {
+  out = whole_number(text, low, high);
+  if (!out) {
+    usage_error(program, name + " takes a whole number from " + std::to_string(low) + " to " +
+                             std::to_string(high) + also + ", not '" + text + "'");
+    return false;
+  }
+  return true;
+}
+
+// Each output given names a file, and no two name the same one: the
+// second would silently take the first one's place. Paths are compared by
+// where they lead (symlinks followed, the same file or the same name in the
+// same folder), not as written.
+bool check_outputs(const CLI::App& app, const Options& o) {
+  const struct {
+    const char* option;
+    const std::string& path;
+  } outputs[] = {{"--screenshot", o.screenshot}, {"--record", o.record}, {"--dump", o.dump}};
+  std::vector<std::pair<const char*, OutputTarget>> given;
+  for (const auto& output : outputs) {
+    if (app.count(output.option) == 0) {
+      continue;
+    }
+    if (output.path.empty()) {
+      usage_error(o.name, std::string(output.option) + " takes a file name, not ''");
+      return false;
+    }
+    OutputTarget target = resolve_output(output.path);
+    for (const auto& [option, earlier] : given) {
+      if (same_output(earlier, target)) {
+        usage_error(o.name, std::string(option) + " and " + output.option +
+                                " name the same file, '" + output.path + "'");
+        return false;
+      }
+    }
+    given.emplace_back(output.option, std::move(target));
+  }
+  return true;
+}
+
+}  // namespace
+
+Identity mode13_identity() {
+  return program_identity(
+      "mode13", "", "a classic 320 x 200, 256-colour PC demonstration, on a virtual PC", nullptr);
+}
+
+Identity program_identity(const std::string& name, const std::string& version,
+                          const std::string& summary, const char* argv0) {
+  Identity identity;
+  identity.name = name;
+  if (identity.name.empty() && argv0 != nullptr) {
+    identity.name = std::filesystem::path(argv0).filename().string();
+  }
+  if (identity.name.empty()) {
+    identity.name = "program";
+  }
+  if (identity.name == "mode13") {
+    identity.version = std::string("mode13 ") + MODE13_VERSION;  // the runner is its own
+  } else {
+    identity.version =
+        identity.name + (version.empty() ? "" : " " + version) + " (mode13 " + MODE13_VERSION + ")";
+  }
+  identity.summary = summary.empty()
+                         ? identity.name + ": a 320 x 200, 256-colour program, on a virtual PC"
+                         : identity.name + ": " + summary;
+  return identity;
+}
+
+Parsed parse_command_line(int argc, const char* const* argv, const Identity& identity) {
+  Parsed parsed;
+  Options& o = parsed.options;
+  o.name = identity.name;
+  CLI::App app{identity.summary, identity.name};
+  // The help is written out in full (help_text()): CLI11's own runs past 80
+  // columns and speaks in another voice.
+  app.set_help_flag();
+  bool want_help = false;
+  app.add_flag("--help,-h", want_help);
+  app.set_version_flag("--version", identity.version);
+  std::string frames_text;
+  std::string ticks_text;
+  std::string fps_text;
+  std::string scale_text;
+  std::string threads_text;
+  app.add_flag("--headless", o.headless);
+  std::string terminal_text;
+  app.add_option("--terminal", terminal_text)->expected(0, 1);
+  app.add_option("--frames", frames_text);
+  app.add_option("--ticks", ticks_text);
+  app.add_option("--fps", fps_text);
+  app.add_option("--scale", scale_text);
+  app.add_flag("--aspect", o.aspect);
+  app.add_flag("--scanlines", o.scanlines);
+  app.add_flag("--fullscreen", o.fullscreen);
+  app.add_option("--screenshot", o.screenshot);
+  app.add_option("--record", o.record);
+  app.add_flag("--every-frame", o.every_frame);
+  app.add_option("--dump", o.dump);
+  app.add_flag("--stats", o.stats);
+  app.add_flag("--plain", o.plain);
+  app.add_option("--threads", threads_text);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForVersion& e) {
+    parsed.exit_status = app.exit(e);
+    return parsed;
+  } catch (const CLI::ParseError& e) {
+    usage_error(o.name, parse_error_text(e, app));
+    parsed.exit_status = exit_usage;
+    return parsed;
+  }
+
+  if (want_help) {
+    std::fputs(help_text(identity).c_str(), stdout);
+    parsed.exit_status = exit_ok;
+    return parsed;
+  }
+
+  const auto bad = [&parsed] {
+    parsed.exit_status = exit_usage;
+    return parsed;
+  };
+  if (app.count("--terminal") > 0) {
+    if (!terminal_text.empty() && terminal_text != "exact") {
+      usage_error(o.name, "--terminal takes nothing or =exact, not '" + terminal_text + "'");
+      return bad();
+    }
+    if (o.headless) {
+      usage_error(o.name, "--terminal and --headless: choose one");
+      return bad();
+    }
+    o.terminal = true;
+    o.terminal_exact = terminal_text == "exact";
+  }
+  if (app.count("--frames") > 0 &&
+      !check_number(o.name, "--frames", frames_text, 1, max_u32, o.frames)) {
+    return bad();
+  }
+  if (app.count("--ticks") > 0 &&
+      !check_number(o.name, "--ticks", ticks_text, 0, max_u32, o.ticks)) {
+    return bad();
+  }
+  if (app.count("--fps") > 0) {
+    if (fps_text != "max" &&
+        !check_number(o.name, "--fps", fps_text, 1, max_fps, o.fps, " or max")) {
+      return bad();
+    }
+  } else {
+    o.fps = default_fps;
+  }
+  if (app.count("--scale") > 0) {
+    std::optional<std::uint32_t> scale;
+    if (!check_number(o.name, "--scale", scale_text, 1, max_scale, scale)) {
+      return bad();
+    }
+    o.scale = *scale;
+  }
+  if (app.count("--threads") > 0 &&
+      !check_number(o.name, "--threads", threads_text, 1, max_threads, o.threads)) {
+    return bad();
+  }
+  if (!check_outputs(app, o)) {
+    return bad();
+  }
+  parsed.warnings = warnings_for(o, app);
+  return parsed;
+}
+
+std::string help_text(const Identity& identity) {
+  return identity.summary + "\n\nUsage: " + identity.name + " [options]\n\n" + help_options;
+}
+
+}  // namespace host

@@ -1,0 +1,60 @@
+// An output file of a run. A new or regular file is written under a short
+// temporary name in the folder of its final one and renamed over it when
+// complete, so that a failed or interrupted run leaves no partial file; a
+// symlink is followed and the file it names is the one replaced. A device
+// or a fifo is written in place, as a shell's > would (there is nothing to
+// rename over it). A directory is refused.
+//
+// Every failure is kept with its cause, in one line:
+//   "cannot write out.png: No space left on device"
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "host/desktop/files/output_path.h"
+
+namespace host {
+
+class OutputFile {
+ public:
+  // Opens the temporary file (or the special file); ok() tells whether that
+  // worked, error() why.
+  explicit OutputFile(std::string path);
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  ~OutputFile();  // removes the temporary file unless committed
+
+  // False once anything failed.
+  [[nodiscard]] bool ok() const { return error_.empty(); }
+  [[nodiscard]] const std::string& error() const { return error_; }
+  [[nodiscard]] const std::string& path() const { return path_; }
+
+  // Buffered; false (and error(), with the system's cause) when the bytes
+  // could not be written, and from then on.
+  [[nodiscard]] bool write(std::span<const std::uint8_t> bytes);
+  // Marks the file failed for a reason of the writer's own, unless it failed
+  // already.
+  void fail(std::string_view cause);
+
+  // Flushes, syncs, closes and renames to the final name; false (and
+  // error()) if any of that failed.
+  [[nodiscard]] bool commit();
+
+ private:
+  void fail_with_errno(int error);
+  void open_temporary(const OutputTarget& target);
+  void open_in_place(const OutputTarget& target);
+
+  std::string path_;        // as given, for messages
+  std::string final_path_;  // where the file ends up: symlinks followed
+  std::string temp_path_;   // empty when written in place
+  std::FILE* stream_ = nullptr;
+  std::string error_;
+  bool committed_ = false;
+};
+
+}  // namespace host

@@ -1,0 +1,144 @@
+#include "host/desktop/files/screen_files.h"
+
+#include <png.h>
+
+#include <array>
+#include <csetjmp>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+
+#include "host/palette_widening.h"
+#include "pc/video_modes.h"
+#include "pc/virtual/machine.h"
+
+namespace host {
+
+namespace {
+constexpr int width = pc::graphics_width;
+constexpr int height = pc::graphics_height;
+}  // namespace
+
+bool save_png(OutputFile& file, const ScreenImage& image,
+              const std::optional<PictureOrigin>& origin) {
+  return write_png(file, image, origin) && file.commit();
+}
+
+bool save_dump(OutputFile& file, const ScreenImage& image) {
+  return write_dump(file, image) && file.commit();
+}
+
+ScreenImage screen_image(pc::Machine& machine) {
+  return {machine.video_memory().first(screen_bytes), machine.dac().levels()};
+}
+
+bool write_dump(OutputFile& file, const ScreenImage& image) {
+  std::array<std::uint8_t, dump_bytes> bytes{};
+  dump_into(image, bytes);
+  return file.write(bytes);
+}
+
+namespace {
+
+// libpng's own handlers print on stderr ("libpng error: Write Error"), a
+// second line beside ours. Its errors end in a longjmp back to
+// write_png_rows; the cause is kept in the OutputFile.
+[[noreturn]] void png_failed(png_structp png, png_const_charp message) {
+  auto& file = *static_cast<OutputFile*>(png_get_error_ptr(png));
+  file.fail(std::string("libpng: ") + message);  // a write failure has named its cause already
+  png_longjmp(png, 1);
+}
+
+void png_warned(png_structp /*png*/, png_const_charp /*message*/) {}
+
+void png_write_bytes(png_structp png, png_bytep bytes, png_size_t count) {
+  auto& file = *static_cast<OutputFile*>(png_get_io_ptr(png));
+  if (!file.write({bytes, count})) {
+    png_error(png, "write failed");
+  }
+}
+
+void png_flush_nothing(png_structp /*png*/) {}
+
+// libpng reports errors by longjmp; nothing in this function has a
+// destructor, so the jump skips no clean-up.
+bool write_png_rows(OutputFile& file, png_structp png, png_infop info,
+                    const std::array<png_color, 256>& palette, const ScreenImage& image,
+                    std::span<png_text> texts) {
+  // libpng reports its errors by a long jump back to here; nothing with a
+  // destructor is made between the two.
+  // NOLINTNEXTLINE(cert-err52-cpp)
+  if (setjmp(png_jmpbuf(png)) != 0) {
+    return false;
+  }
+  png_set_write_fn(png, &file, png_write_bytes, png_flush_nothing);
+  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+  if (!texts.empty()) {
+    png_set_text(png, info, texts.data(), static_cast<int>(texts.size()));
+  }
+  png_write_info(png, info);
+  for (int y = 0; y < height; ++y) {
+    png_write_row(png, image.pixels.data() + static_cast<std::size_t>(y) * width);
+  }
+  png_write_end(png, nullptr);
+  return true;
+}
+
+// The text of a picture's PNG.
+struct OriginText {
+  std::string software;
+  std::string ticks;
+  std::string frames;
+  std::string comment;
+  std::array<png_text, 4> chunks{};
+
+  explicit OriginText(const PictureOrigin& origin)
+      : software(std::string("mode13 ") + MODE13_VERSION),
+        ticks(std::to_string(origin.ticks)),
+        frames(std::to_string(origin.frames)),
+        comment("mode13 --headless --ticks " + ticks + " --frames " + frames +
+                " --screenshot FILE.png draws this picture again") {
+    const std::pair<const char*, std::string*> entries[] = {
+        {"Software", &software}, {"Ticks", &ticks}, {"Frames", &frames}, {"Comment", &comment}};
+    for (std::size_t i = 0; i < chunks.size(); ++i) {
+      chunks[i].compression = PNG_TEXT_COMPRESSION_NONE;
+      chunks[i].key = const_cast<char*>(entries[i].first);  // libpng only reads them
+      chunks[i].text = entries[i].second->data();
+      chunks[i].text_length = entries[i].second->size();
+    }
+  }
+};
+
+}  // namespace
+
+bool write_png(OutputFile& file, const ScreenImage& image,
+               const std::optional<PictureOrigin>& origin) {
+  std::array<png_color, 256> palette{};
+  for (std::size_t i = 0; i < palette.size(); ++i) {
+    palette[i] = {widen_level(image.dac[3 * i]), widen_level(image.dac[3 * i + 1]),
+                  widen_level(image.dac[3 * i + 2])};
+  }
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &file, png_failed, png_warned);
+  if (png == nullptr) {
+    file.fail("libpng: out of memory");
+    return false;
+  }
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr) {
+    file.fail("libpng: out of memory");
+  }
+  std::optional<OriginText> text;
+  std::span<png_text> chunks;
+  if (origin) {
+    text.emplace(*origin);
+    chunks = text->chunks;
+  }
+  const bool ok = info != nullptr && write_png_rows(file, png, info, palette, image, chunks);
+  png_destroy_write_struct(&png, &info);
+  return ok;
+}
+
+}  // namespace host

@@ -1,0 +1,45 @@
+// The files a run writes from the final screen: the raw dump (its layout in
+// host/screen_image.h) and the indexed PNG screenshot.
+//
+//   PNG:  320 x 200, 8-bit indexed, the DAC widened to 8 bits as the palette,
+//         and the run it came from in tEXt chunks.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "host/desktop/files/output_file.h"
+#include "host/screen_image.h"
+
+namespace pc {
+class Machine;
+}  // namespace pc
+
+namespace host {
+
+// Which run drew a picture, for the text of the PNG.
+struct PictureOrigin {
+  std::uint32_t ticks = 0;   // the tick count at boot
+  std::uint64_t frames = 0;  // frames drawn up to this picture
+};
+
+// Write into an open OutputFile; false, with the cause in file.error(),
+// when writing failed.
+[[nodiscard]] bool write_dump(OutputFile& file, const ScreenImage& image);
+// With `origin`, the PNG says in text chunks which program drew it and how
+// to draw it again: Software, Ticks, Frames and a Comment with the command.
+[[nodiscard]] bool write_png(OutputFile& file, const ScreenImage& image,
+                             const std::optional<PictureOrigin>& origin = std::nullopt);
+
+// The PNG and the dump written and committed under their names: false, with
+// the cause in file.error(), when either step failed.
+[[nodiscard]] bool save_png(OutputFile& file, const ScreenImage& image,
+                            const std::optional<PictureOrigin>& origin);
+[[nodiscard]] bool save_dump(OutputFile& file, const ScreenImage& image);
+
+// What is on `machine`'s screen now, as the files see it.
+[[nodiscard]] ScreenImage screen_image(pc::Machine& machine);
+
+}  // namespace host

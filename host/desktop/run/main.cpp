@@ -1,0 +1,14 @@
+#include "demo/driver.h"
+#include "fast/driver.h"
+#include "host/desktop/run/run_program.h"
+
+// The demonstration on the fast path; --plain runs the literal procedures.
+int main(int argc, char** argv) {
+  return mode13::run_program(
+      argc, argv, demo::main,
+      {.name = "mode13",
+       .summary = "a classic 320 x 200, 256-colour PC demonstration, on a virtual PC",
+       .failure_status = demo::exit_out_of_memory,
+       .failure_message = "out of memory",
+       .fast_program = fast::main_with_helpers});
+}

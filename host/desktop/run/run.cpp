@@ -1,0 +1,256 @@
+#include "host/desktop/run/run.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <vector>
+
+#include "host/desktop/files/gif_recorder.h"
+#include "host/desktop/process/messages.h"
+#include "host/desktop/files/output_file.h"
+#include "host/desktop/run/progress_bar.h"
+#include "host/desktop/files/screen_files.h"
+#include "host/desktop/process/stop_signals.h"
+#include "host/desktop/terminal/terminal_host.h"
+#include "host/desktop/run/threads.h"
+#include "host/desktop/window/window_host.h"
+#include "host/headless_host.h"
+#include "host/run_stats.h"
+#include "pc/bios_data.h"
+#include "pc/virtual/machine.h"
+
+namespace host {
+
+namespace {
+
+// The program's name, for its messages.
+std::string program_name = "mode13";
+
+void say(const std::string& line) {
+  host::say(program_name, line);
+}
+
+// A failure that a stop signal caused (EINTR) is not a failure of its own:
+// the signal is what the run reports.
+void say_unless_stopped(const std::string& error) {
+  if (stop_signal() == 0) {
+    say(error);
+  }
+}
+
+// Said once when the window opens: a user who never reads --help still
+// learns the keys.
+constexpr const char* window_keys =
+    "F12 screenshot, F9 record, Alt+Pause pause, F11 fullscreen, Esc quit (more: --help)";
+
+// The output files, opened (as temporaries) before the run so that a bad
+// path fails at once rather than after the run.
+struct Outputs {
+  std::unique_ptr<OutputFile> screenshot;
+  std::unique_ptr<OutputFile> dump;
+  std::unique_ptr<GifRecorder> recording;
+
+  bool open(const Options& options, std::uint32_t ticks) {
+    if (!open_one(options.screenshot, screenshot) || !open_one(options.dump, dump)) {
+      return false;
+    }
+    if (!options.record.empty()) {
+      // With several threads, the images are compressed on all but one of
+      // them, and on the program's thread whenever it would wait for them:
+      // with two cores, one coder beside it, not two competing with it.
+      const unsigned threads = run_threads(options);
+      recording = std::make_unique<GifRecorder>(
+          options.record, RecordingSettings{.every_frame = options.every_frame,
+                                            .ticks = ticks,
+                                            .threads = threads > 1 ? threads - 1 : 0});
+      if (!recording->ok()) {
+        say_unless_stopped(recording->error());
+        return false;
+      }
+    }
+    return true;
+  }
+
+  static bool open_one(const std::string& path, std::unique_ptr<OutputFile>& file) {
+    if (path.empty()) {
+      return true;
+    }
+    file = std::make_unique<OutputFile>(path);
+    if (!file->ok()) {
+      say_unless_stopped(file->error());
+      return false;
+    }
+    return true;
+  }
+};
+
+// What finishing the files came to. A stop signal that comes meanwhile
+// (a fifo's reader may keep a write waiting) drops the files not yet
+// finished; a write it broke off is not a failure of its own.
+struct Finishing {
+  bool ok = true;
+  int written = 0;
+
+  void report(bool finished, const std::string& error) {
+    if (finished) {
+      ++written;
+    } else {
+      ok = false;
+      say_unless_stopped(error);
+    }
+  }
+};
+
+template <typename Save>
+void finish(std::unique_ptr<OutputFile>& file, Save save, Finishing& finishing) {
+  if (file && stop_signal() == 0) {
+    finishing.report(save(*file), file->error());
+  }
+  file.reset();
+}
+
+Finishing finish_files(Outputs& outputs, pc::Machine& machine, const PictureOrigin& origin) {
+  Finishing finishing;
+  if (outputs.recording && stop_signal() == 0) {
+    finishing.report(outputs.recording->finish(), outputs.recording->error());
+  }
+  outputs.recording.reset();
+  const ScreenImage image = screen_image(machine);
+  finish(
+      outputs.screenshot, [&](OutputFile& file) { return save_png(file, image, origin); },
+      finishing);
+  finish(
+      outputs.dump, [&](OutputFile& file) { return save_dump(file, image); }, finishing);
+  return finishing;
+}
+
+int stopped_by_signal(std::uint64_t frames, int written) {
+  const int signal = stop_signal();
+  say(std::string("stopped by ") + signal_name(signal) + " after " + std::to_string(frames) +
+      (frames == 1 ? " frame" : " frames") +
+      (written == 0 ? "; no file written" : "; the files not finished were removed"));
+  return signal_exit_status(signal);
+}
+
+bool stop_requested() {
+  return stop_signal() != 0;
+}
+
+}  // namespace
+
+std::uint32_t ticks_since_midnight() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const auto seconds = static_cast<std::uint64_t>(local.tm_hour) * 3600 +
+                       static_cast<std::uint64_t>(local.tm_min) * 60 +
+                       static_cast<std::uint64_t>(local.tm_sec);
+  return static_cast<std::uint32_t>(seconds * pc::timer_hz / pc::timer_periods_per_tick);
+}
+
+int run(const Options& given, int (*program)(), const std::optional<ProgramFailure>& failure) {
+  program_name = given.name;
+  // The tick count is fixed before anything else, so that every part of the
+  // run (the window's files, the recording, --stats) names the same one.
+  Options options = given;
+  options.ticks = given.ticks.value_or(ticks_since_midnight());
+  const std::uint32_t ticks = *options.ticks;
+  if (!ensure_standard_descriptors()) {
+    return exit_failure;  // with nowhere to say so
+  }
+  const StopSignals stop_signals(options.headless ? StopSignals::Calls::interrupted
+                                                  : StopSignals::Calls::restarted);
+  Outputs outputs;
+  if (!outputs.open(options, ticks)) {
+    // A signal ends the wait for a fifo's reader: that is the cause.
+    return stop_signal() != 0 ? stopped_by_signal(0, 0) : exit_failure;
+  }
+  RunStats stats;
+  std::vector<FrameSink*> sinks;
+  if (outputs.recording) {
+    sinks.push_back(outputs.recording.get());
+  }
+  std::unique_ptr<ProgressBar> progress;
+  std::unique_ptr<pc::Host> front_end;
+  TerminalHost* terminal = nullptr;
+  if (options.headless) {
+    const std::uint32_t frames = options.frames.value_or(default_headless_frames);
+    if (outputs.recording) {
+      progress = std::make_unique<ProgressBar>(frames, ::isatty(STDERR_FILENO) == 1);
+      sinks.push_back(progress.get());
+    }
+    // Unpaced; the emulated clock still moves one frame of --fps a poll.
+    auto headless =
+        std::make_unique<HeadlessHost>(frames, options.fps.value_or(default_fps), sinks, &stats);
+    headless->set_stop_requested(stop_requested);
+    front_end = std::move(headless);
+  } else if (options.terminal) {
+    std::string error;
+    auto terminal_host = open_terminal(options, sinks, &stats, error);
+    if (!terminal_host) {
+      say(error);
+      return exit_failure;
+    }
+    terminal = terminal_host.get();
+    front_end = std::move(terminal_host);
+  } else {
+    std::string error;
+    front_end = open_window(options, sinks, &stats, error);
+    if (!front_end) {
+      say(error);
+      return exit_failure;
+    }
+    say(window_keys);
+    say("ticks " + std::to_string(ticks) + " (" + program_name + " --ticks " +
+        std::to_string(ticks) + " runs this again)");
+  }
+
+  // Booted only now that the front end is ready: in the window the clock is
+  // real time, and opening the window is no part of the machine's time.
+  pc::Machine& machine = pc::machine();
+  machine.boot(
+      {.tick_count = ticks,
+       .mouse_installed = true,
+       .clock = options.headless ? pc::ClockMode::virtual_time : pc::ClockMode::real_time});
+  machine.attach(front_end.get());
+  stats.start();
+  const int status = program();
+  machine.attach(nullptr);
+  // The terminal is itself again before anything is said on it.
+  const bool shown = terminal == nullptr || terminal->close(options.stats);
+  if (progress) {
+    progress->finish();
+  }
+  if (options.headless && stop_signal() != 0) {
+    return stopped_by_signal(stats.frames(), 0);
+  }
+  // In the window (and the terminal) a stop signal was a close, and the files are finished;
+  // only one that comes while they are drops them.
+  forget_stop_signal();
+  if (failure && status == failure->status) {
+    say(failure->message);
+    return exit_failure;
+  }
+  bool ok = true;
+  if (outputs.recording && outputs.recording->failed()) {
+    // The run was cut short by it: the other files would not hold the
+    // frame asked for, so none is written.
+    say(outputs.recording->error());
+    ok = false;
+  } else {
+    const Finishing finishing =
+        finish_files(outputs, machine, {.ticks = ticks, .frames = stats.frames()});
+    if (stop_signal() != 0) {
+      return stopped_by_signal(stats.frames(), finishing.written);
+    }
+    ok = finishing.ok;
+  }
+  if (options.stats) {
+    say(stats.summary(ticks));
+  }
+  return ok && shown ? status : exit_failure;
+}
+
+}  // namespace host

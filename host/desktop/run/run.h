@@ -1,0 +1,29 @@
+// One run: boot the machine, start the chosen front end, run the program,
+// finish the files. Returns the exit status.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "host/desktop/command_line/command_line.h"
+
+namespace host {
+
+// A status with which the program says that it could not do its work.
+struct ProgramFailure {
+  int status;
+  std::string message;  // "out of memory"
+};
+
+// `program` runs on the machine. Returns its status, or 1 when a file
+// cannot be written or the program ends with `failure`'s status (then no file
+// is written and its message is said).
+[[nodiscard]] int run(const Options& given, int (*program)(),
+                      const std::optional<ProgramFailure>& failure = std::nullopt);
+
+// The BIOS tick count a clock-reading BIOS would hold now: ticks since local
+// midnight.
+std::uint32_t ticks_since_midnight();
+
+}  // namespace host

@@ -1,0 +1,233 @@
+#include "host/desktop/terminal/terminal_host.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "host/desktop/process/messages.h"
+#include "host/screen_image.h"
+#include "pc/scan_codes.h"
+#include "pc/virtual/host.h"
+#include "pc/virtual/machine.h"
+
+namespace host {
+
+namespace {
+
+constexpr std::uint64_t ns_per_second = 1'000'000'000;
+// How long a wait for a key or a held last frame sleeps before it looks
+// again at signals and the terminal's size.
+constexpr std::uint64_t idle_wait_ns = 20'000'000;
+// How often a program that only waits for the display gets its keys read.
+constexpr std::uint64_t retrace_events_ns = 10'000'000;
+
+// Set (to anything but "0") by tests: when --frames ends the run, the last
+// frame stays on screen until a key is typed.
+constexpr const char* hold_variable = "MODE13_HOLD_LAST_FRAME";
+
+// What the terminal shows while the PC shows nothing (text mode, display
+// blanked): black.
+constexpr std::array<std::uint8_t, screen_pixels> blank_pixels{};
+constexpr std::array<std::uint8_t, dac_bytes> blank_dac{};
+
+bool hold_requested() {
+  const char* value = std::getenv(hold_variable);
+  return value != nullptr && *value != '\0' && std::string_view(value) != "0";
+}
+
+std::uint64_t now_ns() {
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count());
+}
+
+bool claims_24_bit_colour() {
+  const char* value = std::getenv("COLORTERM");
+  return value != nullptr &&
+         (std::string_view(value) == "truecolor" || std::string_view(value) == "24bit");
+}
+
+}  // namespace
+
+TerminalHost::TerminalHost(const Options& options, std::span<FrameSink* const> sinks,
+                           RunStats* stats, std::unique_ptr<TerminalSession> session,
+                           TerminalColours colours)
+    : name_(options.name),
+      frames_(options.frames),
+      hold_(hold_requested()),
+      sinks_(sinks),
+      stats_(stats),
+      session_(std::move(session)),
+      pacer_(options.fps ? ns_per_second / *options.fps : 0),
+      presenter_(std::make_unique<TerminalPresenter>(colours)) {}
+
+TerminalHost::~TerminalHost() {
+  close(false);
+}
+
+void TerminalHost::keyboard_poll(pc::Machine& machine) {
+  // The program polls once a frame, after drawing it.
+  ++polls_;
+  if (stats_ != nullptr) {
+    stats_->frame_done();
+  }
+  const std::uint64_t machine_ns = machine.clock().now_ns();
+  // A recording that cannot be written ends the run, as in the other front
+  // ends.
+  quit_ = hand_frame(sinks_, machine, machine_ns) || quit_;
+  take_events(machine, polls_);
+  wait_until_ns(pacer_.frame_done(now_ns()), machine);
+  if (frames_done() && !quit_ && !last_frame_shown_) {
+    // The last frame is always shown: it is what the program leaves.
+    present(machine);
+    presenter_->flush();
+    last_frame_shown_ = true;
+    if (hold_) {
+      hold_last_frame(machine);
+    }
+  } else if (!quit_) {
+    present(machine);
+  }
+  if (quit_ || frames_done()) {
+    machine.keyboard().receive(pc::scan::escape);  // held: sent again at every poll
+  }
+}
+
+void TerminalHost::retrace_poll(pc::Machine& machine) {
+  // Nothing to advance: the machine clock is real time. A program that
+  // only waits for the display still gets its keys, and Ctrl+C.
+  if (now_ns() - last_events_ns_ >= retrace_events_ns) {
+    take_events(machine, polls_ + 1);
+    if (quit_) {
+      machine.keyboard().receive(pc::scan::escape);
+    }
+  }
+}
+
+void TerminalHost::wait_for_key(pc::Machine& machine) {
+  present(machine);  // what the program shows while it waits
+  while (machine.bios_keyboard().count() == 0) {
+    if (quit_ || frames_done()) {
+      pc::answer_with_escape(machine);
+      return;
+    }
+    session_->wait_for_input(decoder_.pending() ? TerminalKeyDecoder::escape_wait_ns
+                                                : idle_wait_ns);
+    take_events(machine, polls_ + 1);
+    present(machine);
+  }
+}
+
+void TerminalHost::take_events(pc::Machine& machine, std::uint64_t seen_in_poll) {
+  if (TerminalSession::stop_requested() || presenter_->shown().error != 0) {
+    quit_ = true;
+  }
+  std::array<std::uint8_t, TerminalKeyDecoder::most_bytes> bytes{};
+  const std::uint64_t now = now_ns();
+  last_events_ns_ = now;
+  std::size_t count = 0;
+  do {
+    count = session_->read_input(bytes);
+    for (const TerminalKey& key : decoder_.feed(std::span(bytes).first(count), now)) {
+      if (key.quit) {
+        quit_ = true;
+      } else {
+        held_.press(key, now, seen_in_poll, machine.keyboard());
+      }
+    }
+  } while (count == bytes.size());
+  for (const TerminalKey& key : decoder_.expire(now)) {
+    held_.press(key, now, seen_in_poll, machine.keyboard());
+  }
+  held_.expire(now, polls_, machine.keyboard());
+}
+
+void TerminalHost::wait_until_ns(std::uint64_t due_ns, pc::Machine& machine) {
+  for (std::uint64_t now = now_ns(); now < due_ns; now = now_ns()) {
+    session_->wait_for_input(due_ns - now);
+    take_events(machine, polls_);
+  }
+}
+
+void TerminalHost::present(pc::Machine& machine) {
+  const bool showing = machine.video_bios().mode() == pc::VideoMode::graphics_320x200 &&
+                       machine.attributes().display_enabled();
+  if (showing) {
+    presenter_->show(machine.video_memory().first<screen_pixels>(), machine.dac().levels());
+  } else {
+    presenter_->show(blank_pixels, blank_dac);
+  }
+}
+
+void TerminalHost::hold_last_frame(pc::Machine& machine) {
+  if (::isatty(STDERR_FILENO) != 1) {  // on the terminal, it would spoil the picture
+    say(name_, "holding the last frame; press a key to end");
+  }
+  std::array<std::uint8_t, TerminalKeyDecoder::most_bytes> bytes{};
+  for (;;) {
+    session_->wait_for_input(decoder_.pending() ? TerminalKeyDecoder::escape_wait_ns
+                                                : idle_wait_ns);
+    const std::uint64_t now = now_ns();
+    const std::size_t count = session_->read_input(bytes);
+    const bool typed =
+        !decoder_.feed(std::span(bytes).first(count), now).empty() || !decoder_.expire(now).empty();
+    if (typed || TerminalSession::stop_requested() || presenter_->shown().error != 0) {
+      return;
+    }
+    present(machine);  // nothing new, unless the terminal changed its size
+  }
+}
+
+bool TerminalHost::close(bool stats) {
+  if (!presenter_) {
+    return true;
+  }
+  presenter_->finish();
+  const TerminalPresenter::Shown shown = presenter_->shown();
+  presenter_.reset();
+  session_->restore();
+  if (shown.error != 0) {
+    say(name_, std::string("cannot write to the terminal: ") + std::strerror(shown.error));
+  }
+  if (stats) {
+    const double seconds = static_cast<double>(shown.last_ns - shown.first_ns) / 1e9;
+    const double rate = seconds > 0 ? static_cast<double>(shown.frames - 1) / seconds : 0.0;
+    const double bytes = shown.frames > 0
+                             ? static_cast<double>(shown.bytes) / static_cast<double>(shown.frames)
+                             : 0.0;
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "terminal: %llu frames shown at %d x %d cells, %.1f frames/s, %.0f bytes a frame",
+                  static_cast<unsigned long long>(shown.frames), shown.layout.columns,
+                  shown.layout.rows, rate, bytes);
+    say(name_, line);
+  }
+  return shown.error == 0;
+}
+
+std::unique_ptr<TerminalHost> open_terminal(const Options& options,
+                                            std::span<FrameSink* const> sinks, RunStats* stats,
+                                            std::string& error) {
+  if (::isatty(STDOUT_FILENO) != 1) {
+    error = "--terminal needs a terminal on standard output, not a pipe or a file";
+    return nullptr;
+  }
+  TerminalColours colours = TerminalColours::exact;
+  if (!options.terminal_exact && !claims_24_bit_colour()) {
+    say(options.name,
+        "the terminal does not claim 24-bit colour (COLORTERM is not truecolor or 24bit): "
+        "showing xterm's 256 colours (--terminal=exact sends them all)");
+    colours = TerminalColours::xterm_256;
+  }
+  auto session = TerminalSession::open(error);
+  if (!session) {
+    return nullptr;
+  }
+  return std::make_unique<TerminalHost>(options, sinks, stats, std::move(session), colours);
+}
+
+}  // namespace host

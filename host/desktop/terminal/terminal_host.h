@@ -1,0 +1,81 @@
+// The terminal front end: the Host of a machine shown as text in the
+// terminal on standard output (host/desktop/terminal/terminal_screen.h), with keys
+// from the terminal on standard input.
+//
+//   keyboard_poll  once a frame: the frame goes to the sinks and to the
+//                  terminal (terminal_presenter.h); keys are read and the
+//                  machine is paced to --fps, reading keys while it waits
+//   retrace_poll   the clock is real time; now and then keys are read, so
+//                  a program that waits for the display still gets them
+//   wait_for_key   keys until one is buffered
+//
+// Ctrl+C, SIGINT, SIGTERM and SIGHUP hold Escape down from then on, so the
+// program ends itself; so does reaching --frames.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "host/desktop/command_line/command_line.h"
+#include "host/desktop/terminal/held_key.h"
+#include "host/desktop/terminal/terminal_keys.h"
+#include "host/desktop/terminal/terminal_presenter.h"
+#include "host/desktop/terminal/terminal_session.h"
+#include "host/frame_pacing.h"
+#include "host/frame_sink.h"
+#include "host/run_stats.h"
+#include "pc/virtual/host.h"
+
+namespace host {
+
+class TerminalHost final : public pc::Host {
+ public:
+  // `sinks` and `stats` (may be empty, null) must outlive the host.
+  TerminalHost(const Options& options, std::span<FrameSink* const> sinks, RunStats* stats,
+               std::unique_ptr<TerminalSession> session, TerminalColours colours);
+  ~TerminalHost() override;
+
+  void keyboard_poll(pc::Machine& machine) override;
+  void retrace_poll(pc::Machine& machine) override;
+  void wait_for_key(pc::Machine& machine) override;
+
+  // Gives the terminal back as it was; with --stats, says how many frames
+  // went out and how large they were. False, with one line on stderr, when
+  // the terminal could not be written.
+  bool close(bool stats);
+
+ private:
+  void present(pc::Machine& machine);
+  void take_events(pc::Machine& machine, std::uint64_t seen_in_poll);
+  void wait_until_ns(std::uint64_t due_ns, pc::Machine& machine);
+  void hold_last_frame(pc::Machine& machine);
+  [[nodiscard]] bool frames_done() const { return frames_ && polls_ >= *frames_; }
+
+  std::string name_;  // the program's, for its messages
+  std::optional<std::uint32_t> frames_;
+  bool hold_ = false;
+  std::span<FrameSink* const> sinks_;
+  RunStats* stats_;
+  std::unique_ptr<TerminalSession> session_;
+  FramePacer pacer_;
+  TerminalKeyDecoder decoder_;
+  HeldKey held_;
+  std::uint64_t polls_ = 0;
+  std::uint64_t last_events_ns_ = 0;
+  bool quit_ = false;  // Ctrl+C or a signal
+  bool last_frame_shown_ = false;
+  std::unique_ptr<TerminalPresenter> presenter_;  // last: gone first, before the session
+};
+
+// Takes over the terminal; nullptr, with one line in `error`, when there is
+// no terminal on standard output. Says in one line on stderr when the
+// terminal does not claim 24-bit colour and xterm's 256 colours are used.
+std::unique_ptr<TerminalHost> open_terminal(const Options& options,
+                                            std::span<FrameSink* const> sinks, RunStats* stats,
+                                            std::string& error);
+
+}  // namespace host

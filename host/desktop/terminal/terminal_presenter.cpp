@@ -1,0 +1,113 @@
+#include "host/desktop/terminal/terminal_presenter.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+
+namespace host {
+
+namespace {
+
+std::uint64_t now_ns() {
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count());
+}
+
+}  // namespace
+
+TerminalPresenter::TerminalPresenter(TerminalColours colours)
+    : screen_(colours), thread_([this] { run(); }) {}
+
+TerminalPresenter::~TerminalPresenter() {
+  finish();
+}
+
+void TerminalPresenter::finish() {
+  if (!thread_.joinable()) {
+    return;
+  }
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+    waiting_ = false;  // what has not started stays unsent
+  }
+  changed_.notify_all();
+  thread_.join();
+}
+
+void TerminalPresenter::show(ScreenPixels pixels, std::span<const std::uint8_t> dac) {
+  {
+    const std::lock_guard lock(mutex_);
+    if (stopping_) {
+      return;
+    }
+    std::copy_n(pixels.begin(), screen_pixels, newest_->pixels.begin());
+    std::copy_n(dac.begin(), dac_bytes, newest_->dac.begin());
+    waiting_ = true;
+  }
+  changed_.notify_all();
+}
+
+void TerminalPresenter::flush() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return (!waiting_ && !busy_) || shown_.error != 0; });
+}
+
+TerminalPresenter::Shown TerminalPresenter::shown() {
+  const std::lock_guard lock(mutex_);
+  return shown_;
+}
+
+void TerminalPresenter::run() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return waiting_ || stopping_; });
+    if (stopping_ || shown_.error != 0) {
+      return;
+    }
+    std::swap(newest_, working_);
+    waiting_ = false;
+    busy_ = true;
+    Shown shown = shown_;
+    lock.unlock();
+
+    if (TerminalSession::take_resize() || shown.frames == 0) {
+      screen_.resize(TerminalSession::size());
+    }
+    write_out(screen_.frame(ScreenPixels(working_->pixels), working_->dac), shown);
+    shown.layout = screen_.layout();
+
+    lock.lock();
+    shown_ = shown;
+    busy_ = false;
+    changed_.notify_all();
+  }
+}
+
+void TerminalPresenter::write_out(std::string_view bytes, Shown& shown) {
+  std::size_t sent = 0;
+  while (sent < bytes.size()) {
+    const ssize_t written =
+        ::write(TerminalSession::output(), bytes.data() + sent, bytes.size() - sent);
+    if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    if (written <= 0) {
+      shown.error = written < 0 ? errno : EIO;
+      break;
+    }
+    sent += static_cast<std::size_t>(written);
+  }
+  const std::uint64_t now = now_ns();
+  if (shown.frames == 0) {
+    shown.first_ns = now;
+  }
+  shown.last_ns = now;
+  ++shown.frames;
+  shown.bytes += sent;
+}
+
+}  // namespace host

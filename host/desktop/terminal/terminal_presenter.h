@@ -1,0 +1,73 @@
+// Frames out to the terminal on a thread of their own, so that a terminal
+// slower than the machine holds up nothing. The machine hands over every
+// frame it draws; the thread takes the newest one each time the last has
+// gone out, turns it into cells (terminal_screen.h) and writes it in one
+// write. Frames handed over in between are dropped, never queued, and the
+// demonstration keeps its pace.
+#pragma once
+
+#include <array>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <thread>
+
+#include "host/desktop/terminal/terminal_screen.h"
+#include "host/desktop/terminal/terminal_session.h"
+#include "host/screen_image.h"
+
+namespace host {
+
+class TerminalPresenter {
+ public:
+  struct Shown {
+    std::uint64_t frames = 0;  // written
+    std::uint64_t bytes = 0;
+    std::uint64_t first_ns = 0;  // when the first and the last went out
+    std::uint64_t last_ns = 0;
+    TerminalLayout layout;
+    int error = 0;  // the errno of a write that failed; nothing is sent after it
+  };
+
+  // Writes to the terminal of the TerminalSession, which must be open
+  // while the presenter lives.
+  explicit TerminalPresenter(TerminalColours colours);
+  TerminalPresenter(const TerminalPresenter&) = delete;
+  TerminalPresenter& operator=(const TerminalPresenter&) = delete;
+  ~TerminalPresenter();  // finish()
+
+  // Lets the frame going out finish and sends no more; shown() is then
+  // final.
+  void finish();
+
+  // The screen as it is now (64000 colour numbers, the DAC's 768 levels):
+  // it replaces any frame handed over that has not gone out yet.
+  void show(ScreenPixels pixels, std::span<const std::uint8_t> dac);
+  // Waits until the last frame handed over has gone out.
+  void flush();
+  [[nodiscard]] Shown shown();
+
+ private:
+  struct Frame {
+    std::array<std::uint8_t, screen_pixels> pixels{};
+    std::array<std::uint8_t, dac_bytes> dac{};
+  };
+
+  void run();
+  static void write_out(std::string_view bytes, Shown& shown);
+
+  TerminalScreen screen_;  // the thread's alone
+  std::unique_ptr<Frame> newest_ = std::make_unique<Frame>();
+  std::unique_ptr<Frame> working_ = std::make_unique<Frame>();
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool waiting_ = false;  // newest_ holds a frame not yet taken
+  bool busy_ = false;     // a frame is going out
+  bool stopping_ = false;
+  Shown shown_;
+  std::thread thread_;  // last: starts once the rest is ready
+};
+
+}  // namespace host

@@ -1,0 +1,110 @@
+#include "host/desktop/window/window_commands.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <utility>
+
+#include "host/desktop/process/messages.h"
+#include "host/desktop/files/numbered_file.h"
+#include "host/desktop/files/output_file.h"
+#include "host/desktop/files/screen_files.h"
+#include "pc/virtual/machine.h"
+
+namespace host {
+
+namespace {
+std::string say(std::string line) {
+  host::say("mode13", line);
+  return line;
+}
+
+// The first of mode13-NNNN<extension> that neither exists nor leads to one
+// of `taken`.
+std::string free_name(const char* extension, std::span<const OutputTarget> taken) {
+  return first_free_name("mode13", extension, [taken](const std::string& name) {
+    std::error_code error;
+    // A name that cannot even be looked at is not free either.
+    if (std::filesystem::exists(name, error) || error) {
+      return true;
+    }
+    const OutputTarget target = resolve_output(name);
+    return std::any_of(taken.begin(), taken.end(), [&target](const OutputTarget& output) {
+      return same_output(output, target);
+    });
+  });
+}
+
+}  // namespace
+
+std::vector<OutputTarget> run_outputs(const Options& options) {
+  std::vector<OutputTarget> outputs;
+  for (const std::string* path : {&options.screenshot, &options.record, &options.dump}) {
+    if (!path->empty()) {
+      outputs.push_back(resolve_output(*path));
+    }
+  }
+  return outputs;
+}
+
+std::string save_screenshot(pc::Machine& machine, const PictureOrigin& origin,
+                            std::span<const OutputTarget> taken) {
+  const std::string name = free_name(".png", taken);
+  if (name.empty()) {
+    return say("no screenshot: mode13-0000.png to mode13-9999.png are all taken");
+  }
+  OutputFile file(name);
+  if (!file.ok()) {
+    return say(file.error());
+  }
+  if (!save_png(file, screen_image(machine), origin)) {
+    return say(file.error());
+  }
+  return say("screenshot " + name);
+}
+
+std::string RecordingSwitch::toggle(std::uint64_t next_frame) {
+  if (recorder_) {
+    return stop();
+  }
+  const std::string name = free_name(".gif", taken_);
+  if (name.empty()) {
+    return say("no recording: mode13-0000.gif to mode13-9999.gif are all taken");
+  }
+  RecordingSettings settings = settings_;
+  settings.first_frame = next_frame;
+  auto recorder = std::make_unique<GifRecorder>(name, settings);
+  if (!recorder->ok()) {
+    return say(recorder->error());
+  }
+  recorder_ = std::move(recorder);
+  return say("recording " + name + " (F9 stops)");
+}
+
+std::string RecordingSwitch::stop() {
+  if (!recorder_) {
+    return {};
+  }
+  const std::unique_ptr<GifRecorder> recorder = std::move(recorder_);
+  if (!recorder->finish()) {
+    return say(recorder->error());
+  }
+  return say("recorded " + std::to_string(recorder->frames()) + " frames in " + recorder->path());
+}
+
+// A recording that cannot be written ends at once, with the cause; the
+// demonstration goes on.
+std::string RecordingSwitch::frame_drawn(pc::Machine& machine, std::uint64_t now_ns) {
+  if (recorder_) {
+    recorder_->frame_drawn(machine, now_ns);
+    if (recorder_->failed()) {
+      std::string said = say(recorder_->error());
+      recorder_.reset();
+      return said;
+    }
+  }
+  return {};
+}
+
+}  // namespace host

@@ -1,0 +1,102 @@
+// The window front end: the Host of a machine shown in an SDL window.
+//
+//   keyboard_poll  once a frame: the frame goes to the sinks, SDL's events
+//                  to the keyboard controller and the mouse driver, the
+//                  machine is paced to --fps and the frame presented when a
+//                  display refresh is due
+//   retrace_poll   the clock is real time; now and then the events are
+//                  pumped, so a program that waits for the display keeps
+//                  its window alive
+//   wait_for_key   events until a key is buffered
+//
+// Paused (Alt+Pause), the front end holds the program inside its keyboard
+// poll with the machine clock stopped, so the program stands still between
+// two frames; F10 lets it run up to its next poll, exactly one frame.
+//
+// Closing the window, a stop signal (SIGINT, SIGTERM, SIGHUP) or a --record
+// that cannot be written holds Escape down from then on, so the program
+// ends itself; so does reaching --frames.
+#pragma once
+
+#include <SDL.h>
+
+#include <bitset>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "host/desktop/command_line/command_line.h"
+#include "host/desktop/files/screen_files.h"
+#include "host/desktop/window/sdl_screen.h"
+#include "host/desktop/window/window_commands.h"
+#include "host/frame_pacing.h"
+#include "host/frame_sink.h"
+#include "host/run_stats.h"
+#include "pc/virtual/host.h"
+
+namespace host {
+
+class WindowHost final : public pc::Host {
+ public:
+  // `sinks` and `stats` (may be empty, null) must outlive the host;
+  // `options.ticks` is the tick count the machine boots with.
+  WindowHost(const Options& options, std::span<FrameSink* const> sinks, RunStats* stats,
+             std::unique_ptr<SdlScreen> screen);
+
+  void keyboard_poll(pc::Machine& machine) override;
+  void retrace_poll(pc::Machine& machine) override;
+  void wait_for_key(pc::Machine& machine) override;
+
+ private:
+  // window_host.cpp: time and the picture.
+  void present(pc::Machine& machine);
+  void hold_last_frame(pc::Machine& machine);
+  void stay_paused(pc::Machine& machine);
+  // Between events: the pointer, a notice's end, a picture to draw again.
+  void idle(pc::Machine& machine);
+  void notice(const std::string& text);
+  void update_title(bool now);
+  [[nodiscard]] PictureOrigin origin() const;
+  [[nodiscard]] bool escape_held() const;
+  [[nodiscard]] bool frames_done() const;
+
+  // window_input.cpp: SDL's events.
+  void pump(pc::Machine& machine);
+  void notice_stop_signal();
+  void handle(const SDL_Event& event, pc::Machine& machine);
+  void on_key(const SDL_KeyboardEvent& key, pc::Machine& machine);
+  bool front_end_key(const SDL_KeyboardEvent& key, pc::Machine& machine);
+  void on_mouse_motion(const SDL_MouseMotionEvent& motion, pc::Machine& machine);
+  void on_mouse_button(const SDL_MouseButtonEvent& button, pc::Machine& machine);
+  void on_window(const SDL_WindowEvent& window);
+  void set_paused(bool paused);
+
+  std::optional<std::uint32_t> frames_;
+  std::uint32_t ticks_ = 0;
+  std::string record_;  // --record's file
+  bool hold_ = false;
+  std::span<FrameSink* const> sinks_;
+  RunStats* stats_;
+  std::unique_ptr<SdlScreen> screen_;
+  FramePacer pacer_;
+  PresentSchedule presents_;
+  std::vector<OutputTarget> run_outputs_;  // not free for F12's and F9's names
+  RecordingSwitch recording_;
+  std::uint64_t polls_ = 0;
+  std::uint64_t last_pump_ns_ = 0;
+  bool quit_ = false;   // the window was closed, a stop signal, a failed sink
+  bool stale_ = false;  // the window needs drawing again
+  bool paused_ = false;
+  bool step_ = false;  // paused, and one more frame asked for
+  std::uint64_t title_due_ns_ = 0;
+  std::uint16_t buttons_ = 0;
+  std::bitset<SDL_NUM_SCANCODES> kept_from_pc_;  // down keys the front end took
+};
+
+// The host's steady clock, in nanoseconds.
+[[nodiscard]] std::uint64_t steady_now_ns();
+
+}  // namespace host

@@ -1,0 +1,261 @@
+#include "host/desktop/window/window_host.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "host/desktop/process/messages.h"
+#include "host/desktop/files/screen_files.h"
+#include "host/desktop/window/window_front_end.h"
+#include "pc/scan_codes.h"
+#include "pc/virtual/machine.h"
+
+namespace host {
+
+namespace {
+
+constexpr std::uint64_t ns_per_second = 1'000'000'000;
+// How long a wait for an event may last before the front end looks again.
+constexpr int event_wait_ms = 100;
+// How often a program that only waits for the display gets its events pumped.
+constexpr std::uint64_t retrace_pump_ns = 10'000'000;
+// How long a notice stays over the picture.
+constexpr std::uint64_t notice_ns = 2 * ns_per_second;
+// How often the title follows a recording's frame count.
+constexpr std::uint64_t title_period_ns = 250'000'000;
+
+// Set (to anything but "0") by the window tests: when --frames ends the run,
+// the window keeps showing the last frame until it is closed, so that it can
+// be captured.
+constexpr const char* hold_variable = "MODE13_HOLD_LAST_FRAME";
+
+bool hold_requested() {
+  const char* value = std::getenv(hold_variable);
+  return value != nullptr && *value != '\0' && std::string_view(value) != "0";
+}
+
+// The next event, or none within event_wait_ms. SDL's own wait
+// (SDL_WaitEventTimeout) wakes itself by sending the window an event over a
+// second connection to the X server, and does so even while the window is
+// being destroyed: the server's answer, a BadWindow, then reaches Xlib only
+// as SDL closes that connection, after it has put back Xlib's handler, which
+// ends the process with status 1. Looking every few milliseconds costs
+// nothing that shows and sends nothing.
+bool wait_for_event(SDL_Event& event) {
+  constexpr auto step = std::chrono::milliseconds(5);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(event_wait_ms);
+  while (SDL_PollEvent(&event) != 1) {
+    if (std::chrono::steady_clock::now() >= until) {
+      return false;
+    }
+    std::this_thread::sleep_for(step);
+  }
+  return true;
+}
+
+void sleep_until_ns(std::uint64_t due_ns) {
+  const std::chrono::steady_clock::time_point due{std::chrono::nanoseconds(due_ns)};
+  std::this_thread::sleep_until(due);
+}
+
+}  // namespace
+
+std::uint64_t steady_now_ns() {
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count());
+}
+
+WindowHost::WindowHost(const Options& options, std::span<FrameSink* const> sinks, RunStats* stats,
+                       std::unique_ptr<SdlScreen> screen)
+    : frames_(options.frames),
+      ticks_(options.ticks.value_or(0)),
+      record_(options.record),
+      hold_(hold_requested()),
+      sinks_(sinks),
+      stats_(stats),
+      screen_(std::move(screen)),
+      pacer_(options.fps ? ns_per_second / *options.fps : 0),
+      presents_(screen_->refresh_ns()),
+      run_outputs_(run_outputs(options)),
+      recording_(run_outputs_,
+                 RecordingSettings{.every_frame = options.every_frame, .ticks = ticks_}) {
+  screen_->pointer_moved(steady_now_ns());
+}
+
+PictureOrigin WindowHost::origin() const {
+  return {.ticks = ticks_, .frames = polls_};
+}
+
+void WindowHost::notice(const std::string& text) {
+  screen_->set_notice(text, steady_now_ns() + notice_ns);
+  stale_ = true;
+}
+
+// "mode13", or what it is doing: paused at which frame, recording into
+// which file and how far.
+void WindowHost::update_title(bool now) {
+  const std::uint64_t now_ns = steady_now_ns();
+  if (!now && now_ns < title_due_ns_) {
+    return;
+  }
+  title_due_ns_ = now_ns + title_period_ns;
+  std::string title = "mode13";
+  if (paused_) {
+    title += " - paused at frame " + std::to_string(polls_) + " (Alt+Pause resumes, F10 steps)";
+  }
+  if (!record_.empty()) {
+    // --record: the whole run, every frame drawn so far.
+    title += " - recording " + record_ + ", " + std::to_string(polls_) + " frames";
+  }
+  if (const GifRecorder* recorder = recording_.recorder()) {
+    title += " - recording " + recorder->path() + ", " + std::to_string(recorder->frames()) +
+             " frames (F9 stops)";
+  }
+  screen_->set_title(title);
+}
+
+void WindowHost::set_paused(bool paused) {
+  paused_ = paused;
+  step_ = false;
+  notice(paused ? "paused - F10 steps, Alt+Pause resumes" : "running");
+  update_title(true);
+}
+
+bool WindowHost::frames_done() const {
+  return frames_ && polls_ >= *frames_;
+}
+
+bool WindowHost::escape_held() const {
+  return quit_ || frames_done();
+}
+
+void WindowHost::keyboard_poll(pc::Machine& machine) {
+  // The program polls once a frame, after drawing it.
+  ++polls_;
+  if (stats_ != nullptr) {
+    stats_->frame_done();
+  }
+  const std::uint64_t machine_ns = machine.clock().now_ns();
+  quit_ = hand_frame(sinks_, machine, machine_ns) || quit_;
+  if (const std::string failed = recording_.frame_drawn(machine, machine_ns); !failed.empty()) {
+    notice(failed);
+    update_title(true);
+  }
+  if (recording_.recording() || !record_.empty()) {
+    update_title(false);
+  }
+  pump(machine);
+  if (paused_ && !escape_held()) {
+    stay_paused(machine);
+  }
+  const bool ending = escape_held();
+  if (ending) {
+    machine.keyboard().receive(pc::scan::escape);  // held: sent again at every poll
+  }
+  sleep_until_ns(pacer_.frame_done(steady_now_ns()));
+  const std::uint64_t now_ns = steady_now_ns();
+  screen_->update_pointer(now_ns);
+  if (screen_->notice_lapsed(now_ns)) {
+    stale_ = true;
+  }
+  // The last frame is always shown: it is what the program leaves on screen.
+  if (presents_.due(now_ns) || ending || stale_) {
+    present(machine);
+  }
+  if (ending && hold_ && !quit_) {
+    hold_last_frame(machine);
+  }
+}
+
+// The program stands still inside its keyboard poll, the machine clock
+// with it, until Alt+Pause resumes it or F10 lets one more frame through.
+void WindowHost::stay_paused(pc::Machine& machine) {
+  machine.clock().pause();
+  present(machine);
+  update_title(true);
+  while (paused_ && !step_ && !escape_held()) {
+    SDL_Event event;
+    if (wait_for_event(event)) {
+      handle(event, machine);
+      pump(machine);
+    }
+    idle(machine);
+  }
+  step_ = false;
+  machine.clock().resume();
+  pacer_.restart();
+  update_title(true);
+}
+
+void WindowHost::idle(pc::Machine& machine) {
+  notice_stop_signal();
+  const std::uint64_t now_ns = steady_now_ns();
+  screen_->update_pointer(now_ns);
+  if (screen_->notice_lapsed(now_ns)) {
+    stale_ = true;
+  }
+  if (stale_) {
+    present(machine);
+  }
+}
+
+void WindowHost::retrace_poll(pc::Machine& machine) {
+  // Nothing to advance: the machine clock is real time.
+  if (steady_now_ns() - last_pump_ns_ >= retrace_pump_ns) {
+    pump(machine);
+  }
+}
+
+void WindowHost::wait_for_key(pc::Machine& machine) {
+  present(machine);  // what the program shows while it waits
+  while (machine.bios_keyboard().count() == 0) {
+    if (escape_held()) {
+      pc::answer_with_escape(machine);
+      return;
+    }
+    SDL_Event event;
+    if (wait_for_event(event)) {
+      handle(event, machine);
+      pump(machine);
+    }
+    idle(machine);
+  }
+}
+
+void WindowHost::present(pc::Machine& machine) {
+  stale_ = false;
+  if (machine.video_bios().mode() != pc::VideoMode::graphics_320x200 ||
+      !machine.attributes().display_enabled()) {
+    screen_->show_blank();
+    return;
+  }
+  screen_->show(machine.video_memory().first(screen_bytes), machine.dac().levels());
+}
+
+void WindowHost::hold_last_frame(pc::Machine& machine) {
+  say("mode13", "holding the last frame; close the window to end");
+  while (!quit_) {
+    SDL_Event event;
+    if (wait_for_event(event)) {
+      handle(event, machine);
+    }
+    idle(machine);
+  }
+}
+
+std::unique_ptr<pc::Host> open_window(const Options& options, std::span<FrameSink* const> sinks,
+                                      RunStats* stats, std::string& error) {
+  auto screen = std::make_unique<SdlScreen>();
+  const ScreenSettings settings{.scale = static_cast<int>(options.scale),
+                                .aspect = options.aspect,
+                                .fullscreen = options.fullscreen,
+                                .scanlines = options.scanlines};
+  if (!screen->open(settings, error)) {
+    return nullptr;
+  }
+  return std::make_unique<WindowHost>(options, sinks, stats, std::move(screen));
+}
+
+}  // namespace host

@@ -1,0 +1,23 @@
+// The window front end (SDL2): presents video memory through the DAC,
+// integer-scaled and letterboxed, feeds keys to the keyboard controller and
+// the mouse to the mouse driver, and paces the machine to --fps.
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+
+#include "host/desktop/command_line/command_line.h"
+#include "host/frame_sink.h"
+#include "host/run_stats.h"
+#include "pc/virtual/host.h"
+
+namespace host {
+
+// Opens the window; nullptr, with one line in `error`, when there is no
+// display or the build has no window.
+[[nodiscard]] std::unique_ptr<pc::Host> open_window(const Options& options,
+                                                    std::span<FrameSink* const> sinks,
+                                                    RunStats* stats, std::string& error);
+
+}  // namespace host

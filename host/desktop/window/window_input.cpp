@@ -1,0 +1,145 @@
+// SDL's events into the machine: keys to the keyboard controller (except the
+// front end's own), the mouse to the mouse driver, closing to a held Escape.
+#include "host/desktop/window/scancode_table.h"
+#include "host/desktop/process/stop_signals.h"
+#include "host/desktop/window/window_front_end.h"
+#include "pc/virtual/machine.h"
+
+namespace host {
+
+void WindowHost::pump(pc::Machine& machine) {
+  last_pump_ns_ = steady_now_ns();
+  notice_stop_signal();
+  SDL_Event event;
+  while (SDL_PollEvent(&event) == 1) {
+    handle(event, machine);
+  }
+}
+
+// Ctrl+C in the terminal, SIGTERM and SIGHUP are a close like any other
+// (the run's StopSignals took them before SDL could).
+void WindowHost::notice_stop_signal() {
+  if (stop_signal() != 0) {
+    quit_ = true;
+  }
+}
+
+void WindowHost::handle(const SDL_Event& event, pc::Machine& machine) {
+  switch (event.type) {
+    case SDL_QUIT: quit_ = true; break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: on_key(event.key, machine); break;
+    case SDL_MOUSEMOTION: on_mouse_motion(event.motion, machine); break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: on_mouse_button(event.button, machine); break;
+    case SDL_WINDOWEVENT: on_window(event.window); break;
+    default: break;
+  }
+}
+
+void WindowHost::on_key(const SDL_KeyboardEvent& key, pc::Machine& machine) {
+  const SDL_Scancode scancode = key.keysym.scancode;
+  const auto index = static_cast<std::size_t>(scancode);
+  if (index >= kept_from_pc_.size()) {
+    return;
+  }
+  const bool down = key.state == SDL_PRESSED;
+  if (down && front_end_key(key, machine)) {
+    kept_from_pc_.set(index);
+    return;
+  }
+  if (!down && kept_from_pc_.test(index)) {
+    kept_from_pc_.reset(index);  // its release belongs to the front end too
+    return;
+  }
+  const KeyBytes bytes = key_bytes(scancode, down);
+  for (const std::uint8_t byte : bytes.view()) {
+    machine.keyboard().receive(byte);
+  }
+}
+
+// The window's own keys: they act once a press, and never reach the PC.
+bool WindowHost::front_end_key(const SDL_KeyboardEvent& key, pc::Machine& machine) {
+  const SDL_Scancode scancode = key.keysym.scancode;
+  const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
+  const bool enter = scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER;
+  const bool pause = scancode == SDL_SCANCODE_PAUSE;
+  switch (scancode) {
+    case SDL_SCANCODE_F7:
+    case SDL_SCANCODE_F8:
+    case SDL_SCANCODE_F9:
+    case SDL_SCANCODE_F10:
+    case SDL_SCANCODE_F11:
+    case SDL_SCANCODE_F12: break;
+    default:
+      if (!(alt && (enter || pause))) {
+        return false;
+      }
+  }
+  if (key.repeat != 0) {
+    return true;  // held down: one action a press
+  }
+  if (pause) {
+    set_paused(!paused_);
+  } else if (scancode == SDL_SCANCODE_F10) {
+    if (paused_) {
+      step_ = true;
+    } else {
+      set_paused(true);
+    }
+  } else if (scancode == SDL_SCANCODE_F9) {
+    notice(recording_.toggle(polls_ + 1));
+    update_title(true);
+  } else if (scancode == SDL_SCANCODE_F12) {
+    notice(save_screenshot(machine, origin(), run_outputs_));
+  } else if (scancode == SDL_SCANCODE_F8) {
+    screen_->toggle_aspect();
+    notice(screen_->aspect() ? "4:3, as a CRT showed it (F8)" : "square pixels (F8)");
+  } else if (scancode == SDL_SCANCODE_F7) {
+    screen_->toggle_scanlines();
+    notice(!screen_->scanlines()         ? "scanlines off (F7)"
+           : screen_->scanlines_hidden() ? "scanlines need a scale of 2 or more"
+                                         : "scanlines on (F7)");
+  } else {
+    screen_->toggle_fullscreen();
+  }
+  stale_ = true;
+  return true;
+}
+
+void WindowHost::on_mouse_motion(const SDL_MouseMotionEvent& motion, pc::Machine& machine) {
+  screen_->pointer_moved(steady_now_ns());
+  const LogicalPoint at = logical_point(motion.x, motion.y, screen_->layout());
+  const DriverPoint point = driver_point(at.x, at.y, screen_->logical());
+  machine.mouse().move_to(point.x, point.y);
+}
+
+void WindowHost::on_mouse_button(const SDL_MouseButtonEvent& button, pc::Machine& machine) {
+  const std::uint16_t bit = mouse_button_bit(button.button);
+  if (bit == 0) {
+    return;
+  }
+  // The driver notes where a press or release happened: move there first.
+  const LogicalPoint at = logical_point(button.x, button.y, screen_->layout());
+  const DriverPoint point = driver_point(at.x, at.y, screen_->logical());
+  machine.mouse().move_to(point.x, point.y);
+  buttons_ =
+      static_cast<std::uint16_t>(button.state == SDL_PRESSED ? buttons_ | bit : buttons_ & ~bit);
+  machine.mouse().set_buttons(buttons_);
+}
+
+void WindowHost::on_window(const SDL_WindowEvent& window) {
+  if (window.windowID != screen_->window_id()) {
+    return;
+  }
+  switch (window.event) {
+    case SDL_WINDOWEVENT_CLOSE: quit_ = true; break;
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED: stale_ = true; break;
+    default: break;
+  }
+}
+
+}  // namespace host

@@ -1,0 +1,88 @@
+#include "host/desktop/window/window_picture.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace host {
+
+namespace {
+
+constexpr int vga_scan_lines = 400;  // mode 0x13 scans each of its 200 rows twice
+constexpr std::uint32_t black = 0;
+
+std::span<std::uint32_t> row_of(const PixelTarget& target, int y) {
+  return target.pixels.subspan(static_cast<std::size_t>(y) * static_cast<std::size_t>(target.pitch),
+                               static_cast<std::size_t>(target.width));
+}
+
+// One row of the picture, every column `layout.scale` pixels wide, cut to the
+// target's width.
+void expand_row(std::span<const std::uint8_t> source, const std::array<std::uint32_t, 256>& colour,
+                const PictureLayout& layout, std::span<std::uint32_t> row) {
+  const int width = static_cast<int>(row.size());
+  const int first = std::max(layout.left, 0);
+  const int last = std::min(layout.left + layout.width, width);
+  std::fill(row.begin(), row.begin() + std::max(first, 0), black);
+  if (last > first) {
+    std::fill(row.begin() + last, row.end(), black);
+  } else {
+    std::fill(row.begin(), row.end(), black);
+    return;
+  }
+  const int scale = layout.scale;
+  int column = (first - layout.left) / scale;
+  int x = first;
+  // A cut first column is narrower than the rest.
+  int run = scale - (first - layout.left) % scale;
+  std::uint32_t* out = row.data();
+  while (x < last) {
+    const std::uint32_t value = colour[source[static_cast<std::size_t>(column)]];
+    const int end = std::min(x + run, last);
+    for (; x < end; ++x) {
+      out[x] = value;
+    }
+    ++column;
+    run = scale;
+  }
+}
+
+}  // namespace
+
+void fill_target(const PixelTarget& target, std::uint32_t value) {
+  for (int y = 0; y < target.height; ++y) {
+    const auto row = row_of(target, y);
+    std::fill(row.begin(), row.end(), value);
+  }
+}
+
+void draw_picture(std::span<const std::uint8_t> pixels, const ColourTable& colours,
+                  const PictureLayout& layout, PictureStyle style, const PixelTarget& target) {
+  const bool scanlines = scanlines_shown(layout, style.scanlines);
+  const int first = std::max(layout.top, 0);
+  const int last = std::min(layout.top + layout.height, target.height);
+  int drawn_line = -1;  // the scan line that the row above holds
+  for (int y = 0; y < target.height; ++y) {
+    const auto row = row_of(target, y);
+    if (y < first || y >= last) {
+      std::fill(row.begin(), row.end(), black);
+      continue;
+    }
+    // Which of the 400 scan lines this row of the window shows: with 4:3 the
+    // 400 lines are spread over 240 x scale rows, else over 200 x scale.
+    const int line = (y - layout.top) * vga_scan_lines / layout.height;
+    const int source_row = line / 2;
+    const bool dark = scanlines && (line % 2) == 1;
+    const int key = scanlines ? line : source_row * 2;
+    if (key == drawn_line) {
+      // The same line as the row above: a copy, not a second expansion.
+      std::memcpy(row.data(), row_of(target, y - 1).data(), row.size_bytes());
+      continue;
+    }
+    expand_row(pixels.subspan(static_cast<std::size_t>(source_row) * picture_size.width,
+                              picture_size.width),
+               dark ? colours.dark : colours.bright, layout, row);
+    drawn_line = key;
+  }
+}
+
+}  // namespace host
