@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "host/desktop/process/messages.h"
 #include "host/desktop/files/output_path.h"
+#include "host/desktop/process/messages.h"
 
 namespace host {
 

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "host/desktop/files/gif_recorder.h"
-#include "host/desktop/process/messages.h"
 #include "host/desktop/files/output_file.h"
-#include "host/desktop/run/progress_bar.h"
 #include "host/desktop/files/screen_files.h"
+#include "host/desktop/process/messages.h"
 #include "host/desktop/process/stop_signals.h"
-#include "host/desktop/terminal/terminal_host.h"
+#include "host/desktop/run/progress_bar.h"
 #include "host/desktop/run/threads.h"
+#include "host/desktop/terminal/terminal_host.h"
 #include "host/desktop/window/window_host.h"
 #include "host/headless_host.h"
 #include "host/run_stats.h"

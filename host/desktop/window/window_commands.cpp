@@ -6,10 +6,10 @@
 #include <string>
 #include <utility>
 
-#include "host/desktop/process/messages.h"
 #include "host/desktop/files/numbered_file.h"
 #include "host/desktop/files/output_file.h"
 #include "host/desktop/files/screen_files.h"
+#include "host/desktop/process/messages.h"
 #include "pc/virtual/machine.h"
 
 namespace host {

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <thread>
 
-#include "host/desktop/process/messages.h"
 #include "host/desktop/files/screen_files.h"
+#include "host/desktop/process/messages.h"
 #include "host/desktop/window/window_front_end.h"
 #include "pc/scan_codes.h"
 #include "pc/virtual/machine.h"

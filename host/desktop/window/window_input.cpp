@@ -1,7 +1,7 @@
 // SDL's events into the machine: keys to the keyboard controller (except the
 // front end's own), the mouse to the mouse driver, closing to a held Escape.
-#include "host/desktop/window/scancode_table.h"
 #include "host/desktop/process/stop_signals.h"
+#include "host/desktop/window/scancode_table.h"
 #include "host/desktop/window/window_front_end.h"
 #include "pc/virtual/machine.h"
 
