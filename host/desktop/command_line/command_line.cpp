@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -14,6 +15,7 @@
 
 #include "host/desktop/files/output_path.h"
 #include "host/desktop/process/messages.h"
+#include "host/sha256.h"
 
 namespace host {
 
@@ -66,6 +68,11 @@ constexpr const char* help_options = R"(Options:
                          (the same pictures, slower)
   --threads N            headless: threads the fast path draws with, 1..64
                          (default: one a core, up to 4; the same pictures)
+  --self-check           make the known runs (the demonstration's: its three
+                         reference runs) headless, a line each with the dump's
+                         SHA-256, and a verdict; status 1 when one differs
+  --expect SHA256        make the headless run of --ticks T and --frames N
+                         (default 70) and compare its dump's SHA-256
   --help, --version      this text; the version
 
 Keys in the window (they never reach the virtual PC):
@@ -117,7 +124,8 @@ std::vector<std::string> warnings_for(const Options& o, const CLI::App& app) {
     }
   }
   if (o.headless) {
-    if (o.screenshot.empty() && o.record.empty() && o.dump.empty() && !o.stats) {
+    if (o.screenshot.empty() && o.record.empty() && o.dump.empty() && !o.stats && !o.self_check &&
+        o.expect.empty()) {
       warn("--headless with no --screenshot, --record, --dump or --stats writes nothing");
     }
     if (o.every_frame && o.record.empty()) {
@@ -209,6 +217,46 @@ bool check_outputs(const CLI::App& app, const Options& o) {
   return true;
 }
 
+// --self-check and --expect make runs of their own, headless, and write no
+// file: options that would ask otherwise are refused rather than ignored.
+bool check_checks(const CLI::App& app, const Options& o) {
+  const bool expecting = app.count("--expect") > 0;
+  if (!o.self_check && !expecting) {
+    return true;
+  }
+  const char* check = o.self_check ? "--self-check" : "--expect";
+  if (o.self_check && expecting) {
+    usage_error(o.name, "--self-check and --expect: choose one");
+    return false;
+  }
+  if (expecting && !is_sha256_hex(o.expect.c_str())) {
+    usage_error(o.name, "--expect takes a SHA-256 of 64 hex digits, not '" + o.expect + "'");
+    return false;
+  }
+  if (expecting && !o.ticks) {
+    usage_error(o.name, "--expect needs --ticks T, the run its sum was recorded from");
+    return false;
+  }
+  const auto given = [&app](const char* name) { return app.count(name) > 0; };
+  if (o.self_check) {
+    const std::array<const char*, 2> run_options = {"--ticks", "--frames"};
+    const auto* named = std::ranges::find_if(run_options, given);
+    if (named != run_options.end()) {
+      usage_error(o.name, std::string("--self-check makes the known runs; leave out ") + *named);
+      return false;
+    }
+  }
+  const std::array<const char*, 5> refused = {"--terminal", "--screenshot", "--record", "--dump",
+                                              "--every-frame"};
+  const auto* named = std::ranges::find_if(refused, given);
+  if (named != refused.end()) {
+    usage_error(o.name,
+                std::string(check) + " writes no file and shows nothing; leave out " + *named);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 Identity mode13_identity() {
@@ -271,6 +319,8 @@ Parsed parse_command_line(int argc, const char* const* argv, const Identity& ide
   app.add_flag("--stats", o.stats);
   app.add_flag("--plain", o.plain);
   app.add_option("--threads", threads_text);
+  app.add_flag("--self-check", o.self_check);
+  app.add_option("--expect", o.expect);
 
   try {
     app.parse(argc, argv);
@@ -335,6 +385,10 @@ Parsed parse_command_line(int argc, const char* const* argv, const Identity& ide
   if (!check_outputs(app, o)) {
     return bad();
   }
+  if (!check_checks(app, o)) {
+    return bad();
+  }
+  o.headless = o.headless || o.self_check || !o.expect.empty();
   parsed.warnings = warnings_for(o, app);
   return parsed;
 }

@@ -27,6 +27,10 @@ struct Options {
   bool stats = false;
   bool plain = false;                    // the literal procedures, not the fast path
   std::optional<std::uint32_t> threads;  // headless: threads drawing; empty = one a core
+  // Checks instead of a run: the program's known runs, or the one run of
+  // --ticks and --frames against a sum recorded from it.
+  bool self_check = false;
+  std::string expect;  // 64 hex digits, or empty
 };
 
 inline constexpr int exit_ok = 0;

@@ -1,6 +1,7 @@
 #include "demo/driver.h"
 #include "fast/driver.h"
 #include "host/desktop/run/run_program.h"
+#include "host/known_runs.h"
 
 // The demonstration on the fast path; --plain runs the literal procedures.
 int main(int argc, char** argv) {
@@ -10,5 +11,6 @@ int main(int argc, char** argv) {
        .summary = "a classic 320 x 200, 256-colour PC demonstration, on a virtual PC",
        .failure_status = demo::exit_out_of_memory,
        .failure_message = "out of memory",
-       .fast_program = fast::main_with_helpers});
+       .fast_program = fast::main_with_helpers,
+       .known_runs = host::demonstration_runs});
 }

@@ -4,6 +4,7 @@
 
 #include "host/desktop/command_line/command_line.h"
 #include "host/desktop/process/messages.h"
+#include "host/desktop/run/known_run_check.h"
 #include "host/desktop/run/run.h"
 #include "host/desktop/run/threads.h"
 
@@ -42,12 +43,16 @@ int run_program(int argc, char** argv, Program program, const ProgramInfo& info)
   if (info.failure_status) {
     failure = host::ProgramFailure{*info.failure_status, text(info.failure_message)};
   }
+  Program chosen = program;
   if (info.fast_program != nullptr && !parsed.options.plain) {
     fast_entry = info.fast_program;
     fast_helpers = host::run_threads(parsed.options) - 1;
-    return host::run(parsed.options, run_fast, failure);
+    chosen = run_fast;
   }
-  return host::run(parsed.options, program, failure);
+  if (parsed.options.self_check || !parsed.options.expect.empty()) {
+    return host::check_known_runs(parsed.options, info.known_runs, chosen, failure);
+  }
+  return host::run(parsed.options, chosen, failure);
 }
 
 }  // namespace mode13

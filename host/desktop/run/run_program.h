@@ -10,10 +10,14 @@
 #pragma once
 
 #include <optional>
+#include <span>
+
+#include "host/known_runs.h"
 
 namespace mode13 {
 
 using Program = int (*)();
+using KnownRun = host::KnownRun;  // ticks, frames, the dump's SHA-256
 
 // What the program says of itself in --help, --version and its messages.
 struct ProgramInfo {
@@ -29,6 +33,10 @@ struct ProgramInfo {
   // command line says --plain, with the number of helper threads it may
   // start beside its own (none in the window).
   int (*fast_program)(unsigned helpers) = nullptr;
+  // Runs whose dumps are known, which --self-check makes and compares (the
+  // demonstration gives its three reference runs). Record a sum with
+  // `NAME --headless --ticks T --frames N --dump out.bin && sha256sum out.bin`.
+  std::span<const KnownRun> known_runs = {};
 };
 
 [[nodiscard]] int run_program(int argc, char** argv, Program program);
