@@ -2,16 +2,20 @@
 
 namespace host {
 
-std::uint64_t FramePacer::frame_done(std::uint64_t now_ns) {
-  if (frame_ns_ == 0) {
+std::uint64_t ClockPacer::due(std::uint64_t machine_ns, std::uint64_t now_ns) {
+  if (slowdown_ == unpaced) {
     return now_ns;
   }
-  due_ns_ += frame_ns_;
-  if (!started_ || now_ns > due_ns_ + max_lag_ns) {
-    started_ = true;
-    due_ns_ = now_ns;
+  if (started_ && machine_ns >= machine_origin_ns_) {
+    const std::uint64_t due_ns = host_origin_ns_ + (machine_ns - machine_origin_ns_) * slowdown_;
+    if (now_ns <= due_ns + max_lag_ns) {
+      return due_ns > now_ns ? due_ns : now_ns;
+    }
   }
-  return due_ns_ > now_ns ? due_ns_ : now_ns;
+  started_ = true;
+  host_origin_ns_ = now_ns;
+  machine_origin_ns_ = machine_ns;
+  return now_ns;
 }
 
 bool PresentSchedule::due(std::uint64_t now_ns) {

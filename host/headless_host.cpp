@@ -1,7 +1,6 @@
 #include "host/headless_host.h"
 
 #include "pc/scan_codes.h"
-#include "pc/virtual/crt_timing.h"
 #include "pc/virtual/machine.h"
 
 namespace host {
@@ -24,7 +23,7 @@ void HeadlessHost::wait_for_key(pc::Machine& machine) {
 
 void HeadlessHost::frame_done(pc::Machine& machine) {
   ++polls_;
-  machine.clock().advance_ns(frame_ns_);
+  time_.frame_done(machine.clock());
   if (stats_ != nullptr) {
     stats_->frame_done();
   }
@@ -39,7 +38,7 @@ void HeadlessHost::frame_done(pc::Machine& machine) {
 }
 
 void HeadlessHost::retrace_poll(pc::Machine& machine) {
-  machine.clock().advance_ns(pc::line_ns);
+  MachineTime::status_read(machine.clock());
 }
 
 }  // namespace host

@@ -1,7 +1,6 @@
 // The headless front end: no screen, no keyboard. The keyboard reports
 // Escape from the Nth poll on, so exactly N frames are drawn; the machine's
-// virtual clock moves on by one emulated frame a poll and by one scan line a
-// status read. A wait for a key through the BIOS lasts a frame while frames
+// clock moves as in every front end (machine_time.h). A wait for a key through the BIOS lasts a frame while frames
 // remain and gets Escape once they are done, so no wait can hang. A stop
 // request (the desktop's stop signals) or a failed sink holds Escape down at
 // the next poll, so the run ends there.
@@ -11,6 +10,7 @@
 #include <span>
 
 #include "host/frame_sink.h"
+#include "host/machine_time.h"
 #include "host/run_stats.h"
 #include "pc/virtual/host.h"
 
@@ -21,7 +21,7 @@ class HeadlessHost final : public pc::Host {
   // `sinks` and `stats` (may be empty, null) must outlive the host.
   HeadlessHost(std::uint32_t frames, std::uint32_t fps, std::span<FrameSink* const> sinks,
                RunStats* stats)
-      : frames_(frames), frame_ns_(1'000'000'000ULL / fps), sinks_(sinks), stats_(stats) {}
+      : frames_(frames), time_(fps), sinks_(sinks), stats_(stats) {}
 
   void keyboard_poll(pc::Machine& machine) override;
   void retrace_poll(pc::Machine& machine) override;
@@ -40,7 +40,7 @@ class HeadlessHost final : public pc::Host {
   void frame_done(pc::Machine& machine);
 
   std::uint32_t frames_;
-  std::uint64_t frame_ns_;
+  MachineTime time_;
   std::span<FrameSink* const> sinks_;
   RunStats* stats_;
   std::uint64_t polls_ = 0;

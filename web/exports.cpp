@@ -49,9 +49,7 @@ EMSCRIPTEN_KEEPALIVE int web_run(std::uint32_t ticks, std::uint32_t frames, int 
   }
   web::WebHost& host = front_end.emplace(web::RunSettings{.frames = frames, .paced = paced != 0});
   pc::Machine& machine = pc::machine();
-  machine.boot({.tick_count = ticks,
-                .mouse_installed = true,
-                .clock = host.test_run() ? pc::ClockMode::virtual_time : pc::ClockMode::real_time});
+  machine.boot({.tick_count = ticks, .mouse_installed = true});
   machine.attach(&host);
   running = &host;
   const int status = plain != 0 ? demo::main() : fast::main();

@@ -20,6 +20,9 @@ constexpr std::uint64_t ns_per_second = 1'000'000'000;
 constexpr std::uint64_t busy_ns = ns_per_second / 60;
 // How often a wait for a key looks again.
 constexpr double key_wait_ms = 10;
+// How far (machine time) a program that waits for the display may run ahead
+// of real time before it is held back.
+constexpr std::uint64_t retrace_pace_ns = 2'000'000;
 
 std::uint64_t steady_now_ns() {
   return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -73,11 +76,12 @@ EM_JS(void, page_present, (const std::uint8_t* rgba, int left, int top, int widt
 WebHost::WebHost(const RunSettings& settings)
     : settings_(settings),
       headless_(settings.frames, fps, {}, nullptr),
-      pacer_(settings.paced && !test_run() ? ns_per_second / fps : 0) {}
+      time_(fps),
+      pacer_(settings.paced && !test_run() ? 1 : host::ClockPacer::unpaced) {}
 
 void WebHost::set_paced(bool paced) {
   if (!test_run()) {
-    pacer_ = host::FramePacer(paced ? ns_per_second / fps : 0);
+    pacer_.set_slowdown(paced ? 1 : host::ClockPacer::unpaced);
   }
 }
 
@@ -86,14 +90,21 @@ void WebHost::keyboard_poll(pc::Machine& machine) {
   ++polls_;
   if (test_run()) {
     headless_.keyboard_poll(machine);
+  } else {
+    time_.frame_done(machine.clock());
   }
   if (stop_) {
     machine.keyboard().receive(pc::scan::escape);  // held: sent again at every poll
   }
+  keep_pace(machine);
+}
+
+void WebHost::keep_pace(pc::Machine& machine) {
+  last_paced_ns_ = machine.clock().now_ns();
   const std::uint64_t now_ns = steady_now_ns();
-  const std::uint64_t due_ns = pacer_.frame_done(now_ns);
+  const std::uint64_t due_ns = pacer_.due(last_paced_ns_, now_ns);
   if (due_ns > now_ns) {
-    // Paced, and the next frame is not due yet: it is drawn at the first
+    // Paced, and the machine is ahead: what it drew is shown at the first
     // display refresh from its time on. So about 70 frames a second reach
     // a 60 Hz display in 60 turns of the page, one or two frames a turn.
     present(machine);
@@ -111,17 +122,17 @@ void WebHost::keyboard_poll(pc::Machine& machine) {
 void WebHost::retrace_poll(pc::Machine& machine) {
   if (test_run()) {
     headless_.retrace_poll(machine);
-    return;
+  } else {
+    host::MachineTime::status_read(machine.clock());
   }
-  if (steady_now_ns() - last_yield_ns_ >= busy_ns) {
-    present(machine);
-    turn(Turn::at_once);
-    last_yield_ns_ = steady_now_ns();
+  if (machine.clock().now_ns() - last_paced_ns_ >= retrace_pace_ns) {
+    keep_pace(machine);
   }
 }
 
 void WebHost::wait_for_key(pc::Machine& machine) {
   present(machine);  // what the program shows while it waits
+  std::uint64_t since_ns = steady_now_ns();
   while (machine.bios_keyboard().count() == 0) {
     if (test_run()) {
       headless_.wait_for_key(machine);
@@ -132,6 +143,9 @@ void WebHost::wait_for_key(pc::Machine& machine) {
       return;
     }
     turn(Turn::after_ms, key_wait_ms);
+    const std::uint64_t now_ns = steady_now_ns();
+    host::MachineTime::waited(machine.clock(), now_ns - since_ns);
+    since_ns = now_ns;
   }
   last_yield_ns_ = steady_now_ns();
 }

@@ -1,20 +1,23 @@
 // The web page's front end: the Host of a machine shown on a canvas.
 //
-//   keyboard_poll  once a frame: the frame is counted and the machine paced
-//                  to its speed; while it waits for the next frame's time
-//                  (or, unpaced, once a sixtieth of a second) the frame goes
-//                  to the canvas and the page gets its turn: its key and
-//                  mouse events reach the machine while the program sleeps
-//   retrace_poll   test runs: the virtual clock moves on by a scan line;
-//                  otherwise the clock is real time, and a program that
-//                  only waits for the display still lets the page run
-//   wait_for_key   the page runs until a key is buffered
+//   keyboard_poll  once a frame: the frame is counted and the machine kept in
+//                  step with real time; while it waits for the next frame's
+//                  time (or, unpaced, once a sixtieth of a second) the frame
+//                  goes to the canvas and the page gets its turn: its key
+//                  and mouse events reach the machine while the program
+//                  sleeps
+//   retrace_poll   the clock moves a scan line; a program that only waits
+//                  for the display is kept in step too, and still lets the
+//                  page run
+//   wait_for_key   the page runs until a key is buffered, the machine's
+//                  clock moving on with real time
 //
+// The machine's clock moves as in every front end (host/machine_time.h).
 // A test run (`frames` set) is the headless run in the browser: the headless
-// front end keeps the machine's virtual clock and holds Escape from the Nth
-// poll on, and the page gives no input; so its pictures are those of
-// `mode13 --headless --ticks T --frames N`. It is shown, unpaced.
-// The page asking to stop holds Escape down, so the program ends itself.
+// front end holds Escape from the Nth poll on, and the page gives no input;
+// so its pictures are those of `mode13 --headless --ticks T --frames N`. It
+// is shown, unpaced. The page asking to stop holds Escape down, so the
+// program ends itself.
 #pragma once
 
 #include <array>
@@ -22,6 +25,7 @@
 
 #include "host/frame_pacing.h"
 #include "host/headless_host.h"
+#include "host/machine_time.h"
 #include "host/screen_image.h"
 #include "pc/virtual/host.h"
 
@@ -52,9 +56,15 @@ class WebHost final : public pc::Host {
   void present(pc::Machine& machine);
 
  private:
+  // Sleeps, letting the page run, until the host's clock has caught up with
+  // the machine's.
+  void keep_pace(pc::Machine& machine);
+
   RunSettings settings_;
   host::HeadlessHost headless_;
-  host::FramePacer pacer_;
+  host::MachineTime time_;
+  host::ClockPacer pacer_;
+  std::uint64_t last_paced_ns_ = 0;  // the machine's clock when last kept in step
   std::uint64_t polls_ = 0;
   std::uint64_t last_yield_ns_ = 0;
   bool stop_ = false;

@@ -9,39 +9,57 @@ namespace {
 constexpr std::uint64_t ms = 1'000'000;
 constexpr std::uint64_t second = 1000 * ms;
 
-TEST(FramePacer, UnpacedNeverWaits) {
-  host::FramePacer pacer(0);
+TEST(ClockPacer, UnpacedNeverWaits) {
+  host::ClockPacer pacer(host::ClockPacer::unpaced);
   for (const std::uint64_t now : {5 * ms, 6 * ms, 6 * ms, 900 * ms}) {
-    EXPECT_EQ(pacer.frame_done(now), now);
+    EXPECT_EQ(pacer.due(now * 3, now), now);
   }
 }
 
-// Frames of 10 ms from the first one on, whatever the set-up before it
-// took; a frame that runs late is made up by the ones after it.
-TEST(FramePacer, FramesAreDueOnAScheduleFromTheFirst) {
-  host::FramePacer pacer(10 * ms);
+// The machine's clock shown in real time from the first call on, whatever
+// came before it: a frame that runs late is made up by the ones after it,
+// and a machine that has run ahead (a wait for the display) is held back.
+TEST(ClockPacer, TheMachineIsShownInRealTimeFromTheFirstCall) {
+  host::ClockPacer pacer;
   struct Step {
+    std::uint64_t machine;
     std::uint64_t now;
     std::uint64_t until;
   };
   const Step steps[] = {
-      {500 * ms, 500 * ms},  // the first frame: the schedule starts here
-      {502 * ms, 510 * ms}, {513 * ms, 520 * ms}, {531 * ms, 531 * ms},  // late: no wait...
-      {533 * ms, 540 * ms},  // ...and the next is due on the old schedule
-      {540 * ms, 550 * ms},
+      {14 * ms, 500 * ms, 500 * ms},  // the first: the schedule starts here
+      {24 * ms, 502 * ms, 510 * ms}, {34 * ms, 513 * ms, 520 * ms},
+      {44 * ms, 531 * ms, 531 * ms},  // late: no wait...
+      {54 * ms, 533 * ms, 540 * ms},  // ...and the next is due on the old schedule
+      {74 * ms, 540 * ms, 560 * ms},  // the machine waited for the display meanwhile
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.now / ms);
-    EXPECT_EQ(pacer.frame_done(step.now), step.until);
+    EXPECT_EQ(pacer.due(step.machine, step.now), step.until);
   }
 }
 
-TEST(FramePacer, FarBehindStartsTheScheduleAfresh) {
-  host::FramePacer pacer(10 * ms);
-  EXPECT_EQ(pacer.frame_done(0), 0U);
-  const std::uint64_t stall = 10 * ms + host::FramePacer::max_lag_ns + 1;
-  EXPECT_EQ(pacer.frame_done(stall), stall);
-  EXPECT_EQ(pacer.frame_done(stall + 1 * ms), stall + 10 * ms);
+// Slow motion: four host seconds a machine second, the machine's own clock
+// unchanged; a change of pace starts the schedule from where it stands.
+TEST(ClockPacer, SlowMotionStretchesTheHostsTimeOnly) {
+  host::ClockPacer pacer;
+  EXPECT_EQ(pacer.due(0, 100 * ms), 100 * ms);
+  EXPECT_EQ(pacer.due(10 * ms, 101 * ms), 110 * ms);
+  pacer.set_slowdown(4);
+  EXPECT_EQ(pacer.due(20 * ms, 120 * ms), 120 * ms);
+  EXPECT_EQ(pacer.due(30 * ms, 121 * ms), 160 * ms);
+  EXPECT_EQ(pacer.due(40 * ms, 170 * ms), 200 * ms);
+}
+
+TEST(ClockPacer, FarBehindOrRestartedStartsTheScheduleAfresh) {
+  host::ClockPacer pacer;
+  EXPECT_EQ(pacer.due(0, 0), 0U);
+  const std::uint64_t stall = 10 * ms + host::ClockPacer::max_lag_ns + 1;
+  EXPECT_EQ(pacer.due(10 * ms, stall), stall);
+  EXPECT_EQ(pacer.due(20 * ms, stall + 1 * ms), stall + 10 * ms);
+  pacer.restart();  // a pause of a second: not made up
+  EXPECT_EQ(pacer.due(30 * ms, stall + second), stall + second);
+  EXPECT_EQ(pacer.due(40 * ms, stall + second), stall + second + 10 * ms);
 }
 
 // A 70 Hz machine on a 60 Hz display: every refresh shows a frame, none

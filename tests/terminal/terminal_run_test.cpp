@@ -244,6 +244,30 @@ TEST_F(TerminalRun, KeysTypedReachPort0x60AndTheBios) {
   expect_restored();
 }
 
+#ifdef FADE_PROGRAM
+// The machine's time is the same in the terminal as headless, for a program
+// that waits for the display too (examples/fade waits for the retrace right
+// after each look at the keyboard): the recordings and the dumps are the
+// same bytes.
+TEST_F(TerminalRun, AProgramThatWaitsForTheDisplayRecordsTheSameFilesAsHeadless) {
+  const std::vector<std::string> run{"--ticks", "5", "--frames", "140", "--every-frame"};
+  std::vector<std::string> headless{FADE_PROGRAM, "--headless", "--record", "h.gif", "--dump",
+                                    "h.bin"};
+  headless.insert(headless.end(), run.begin(), run.end());
+  ASSERT_EQ(test_support::run_program(headless, folder_.path()).status, 0);
+  std::vector<std::string> terminal{"--terminal", "--record", "t.gif", "--dump", "t.bin"};
+  terminal.insert(terminal.end(), run.begin(), run.end());
+  ASSERT_NO_FATAL_FAILURE(start(200, 60, terminal, {"COLORTERM=truecolor"}, FADE_PROGRAM));
+  EXPECT_EQ(status(), 0) << file("err");
+  const std::string gif = file("h.gif");
+  ASSERT_FALSE(gif.empty());
+  EXPECT_TRUE(gif == file("t.gif"));
+  const std::string dump = file("h.bin");
+  ASSERT_EQ(dump.size(), screen_bytes + 768);
+  EXPECT_TRUE(dump == file("t.bin"));
+}
+#endif
+
 // However it is asked to end (Escape, Ctrl+C, or a signal from outside),
 // the demonstration ends itself, with status 0 and the terminal as it was.
 TEST_F(TerminalRun, EscapeCtrlCAndSignalsEndItWithTheTerminalRestored) {

@@ -200,6 +200,33 @@ TEST_F(WindowRun, FullscreenAtStartShowsTheWholePictureCentred) {
   EXPECT_EQ(child.wait(window_timeout), 0) << child.error_output();
 }
 
+#ifdef FADE_PROGRAM
+// The machine's time is the same in the window as headless, for a program
+// that waits for the display too: examples/fade waits for the retrace right
+// after each look at the keyboard. 140 frames are 2 s of machine time
+// either way, so the recordings (their delays) and the dumps are the same
+// bytes.
+TEST_F(WindowRun, AProgramThatWaitsForTheDisplayRecordsTheSameFilesAsHeadless) {
+  const std::vector<std::string> run{"--ticks", "5", "--frames", "140", "--every-frame"};
+  std::vector<std::string> headless = run;
+  headless.insert(headless.end(), {"--headless", "--record", "h.gif", "--dump", "h.bin"});
+  std::vector<std::string> window = run;
+  window.insert(window.end(), {"--scale", "1", "--record", "w.gif", "--dump", "w.bin"});
+  for (const auto& args : {headless, window}) {
+    Launch launch = mode13(args);
+    launch.program = FADE_PROGRAM;
+    std::string error;
+    ASSERT_EQ(run_to_end(launch, window_timeout, &error), 0) << error;
+  }
+  const std::vector<std::uint8_t> gif = read_file(scratch_ / "h.gif");
+  ASSERT_GT(gif.size(), 0U);
+  EXPECT_TRUE(gif == read_file(scratch_ / "w.gif"));
+  const std::vector<std::uint8_t> dump = read_file(scratch_ / "h.bin");
+  ASSERT_EQ(dump.size(), dump_bytes);
+  EXPECT_TRUE(dump == read_file(scratch_ / "w.bin"));
+}
+#endif
+
 // However the run is ended (Escape held down on the keyboard, the window
 // closed, Ctrl+C), it ends as the demonstration ends itself: status 0, its
 // files finished, and on stderr only the two lines every window run starts

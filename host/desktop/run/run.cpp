@@ -207,13 +207,11 @@ int run(const Options& given, int (*program)(), const std::optional<ProgramFailu
         std::to_string(ticks) + " runs this again)");
   }
 
-  // Booted only now that the front end is ready: in the window the clock is
-  // real time, and opening the window is no part of the machine's time.
+  // Booted only now that the front end is ready. The machine's clock is
+  // its own in every front end (host/machine_time.h); the window and the
+  // terminal only keep it in step with real time.
   pc::Machine& machine = pc::machine();
-  machine.boot(
-      {.tick_count = ticks,
-       .mouse_installed = true,
-       .clock = options.headless ? pc::ClockMode::virtual_time : pc::ClockMode::real_time});
+  machine.boot({.tick_count = ticks, .mouse_installed = true});
   machine.attach(front_end.get());
   stats.start();
   const int status = program();

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,12 +19,14 @@ namespace host {
 
 namespace {
 
-constexpr std::uint64_t ns_per_second = 1'000'000'000;
 // How long a wait for a key or a held last frame sleeps before it looks
 // again at signals and the terminal's size.
 constexpr std::uint64_t idle_wait_ns = 20'000'000;
 // How often a program that only waits for the display gets its keys read.
 constexpr std::uint64_t retrace_events_ns = 10'000'000;
+// How far (machine time) a program that waits for the display may run ahead
+// of real time before it is held back.
+constexpr std::uint64_t retrace_pace_ns = 2'000'000;
 
 // Set (to anything but "0") by tests: when --frames ends the run, the last
 // frame stays on screen until a key is typed.
@@ -62,7 +65,8 @@ TerminalHost::TerminalHost(const Options& options, std::span<FrameSink* const> s
       sinks_(sinks),
       stats_(stats),
       session_(std::move(session)),
-      pacer_(options.fps ? ns_per_second / *options.fps : 0),
+      time_(options.fps.value_or(default_fps)),
+      pacer_(options.fps ? 1 : ClockPacer::unpaced),
       presenter_(std::make_unique<TerminalPresenter>(colours)) {}
 
 TerminalHost::~TerminalHost() {
@@ -72,15 +76,17 @@ TerminalHost::~TerminalHost() {
 void TerminalHost::keyboard_poll(pc::Machine& machine) {
   // The program polls once a frame, after drawing it.
   ++polls_;
+  time_.frame_done(machine.clock());
   if (stats_ != nullptr) {
     stats_->frame_done();
   }
   const std::uint64_t machine_ns = machine.clock().now_ns();
+  last_paced_ns_ = machine_ns;
   // A recording that cannot be written ends the run, as in the other front
   // ends.
   quit_ = hand_frame(sinks_, machine, machine_ns) || quit_;
   take_events(machine, polls_);
-  wait_until_ns(pacer_.frame_done(now_ns()), machine);
+  wait_until_ns(pacer_.due(machine_ns, now_ns()), machine);
   if (frames_done() && !quit_ && !last_frame_shown_) {
     // The last frame is always shown: it is what the program leaves.
     present(machine);
@@ -98,8 +104,13 @@ void TerminalHost::keyboard_poll(pc::Machine& machine) {
 }
 
 void TerminalHost::retrace_poll(pc::Machine& machine) {
-  // Nothing to advance: the machine clock is real time. A program that
-  // only waits for the display still gets its keys, and Ctrl+C.
+  MachineTime::status_read(machine.clock());
+  if (machine.clock().now_ns() - last_paced_ns_ >= retrace_pace_ns) {
+    last_paced_ns_ = machine.clock().now_ns();
+    wait_until_ns(pacer_.due(last_paced_ns_, now_ns()), machine);
+  }
+  // A program that only waits for the display still gets its keys, and
+  // Ctrl+C.
   if (now_ns() - last_events_ns_ >= retrace_events_ns) {
     take_events(machine, polls_ + 1);
     if (quit_) {
@@ -110,7 +121,15 @@ void TerminalHost::retrace_poll(pc::Machine& machine) {
 
 void TerminalHost::wait_for_key(pc::Machine& machine) {
   present(machine);  // what the program shows while it waits
+  // The machine waits in real time (at the pace's rate).
+  std::uint64_t since_ns = now_ns();
+  const auto time_passes = [&] {
+    const std::uint64_t now = now_ns();
+    MachineTime::waited(machine.clock(), (now - since_ns) / std::max(pacer_.slowdown(), 1U));
+    since_ns = now;
+  };
   while (machine.bios_keyboard().count() == 0) {
+    time_passes();
     if (quit_ || frames_done()) {
       pc::answer_with_escape(machine);
       return;
@@ -120,6 +139,7 @@ void TerminalHost::wait_for_key(pc::Machine& machine) {
     take_events(machine, polls_ + 1);
     present(machine);
   }
+  time_passes();
 }
 
 void TerminalHost::take_events(pc::Machine& machine, std::uint64_t seen_in_poll) {

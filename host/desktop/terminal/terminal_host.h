@@ -5,9 +5,14 @@
 //   keyboard_poll  once a frame: the frame goes to the sinks and to the
 //                  terminal (terminal_presenter.h); keys are read and the
 //                  machine is paced to --fps, reading keys while it waits
-//   retrace_poll   the clock is real time; now and then keys are read, so
-//                  a program that waits for the display still gets them
-//   wait_for_key   keys until one is buffered
+//   retrace_poll   the clock moves a scan line and the machine is kept in
+//                  step with real time; now and then keys are read, so a
+//                  program that waits for the display still gets them
+//   wait_for_key   keys until one is buffered; the machine's clock moves on
+//                  with real time meanwhile
+//
+// The machine's clock moves as in every front end (host/machine_time.h):
+// the terminal only shows it in real time.
 //
 // Ctrl+C, SIGINT, SIGTERM and SIGHUP hold Escape down from then on, so the
 // program ends itself; so does reaching --frames.
@@ -27,6 +32,7 @@
 #include "host/desktop/terminal/terminal_session.h"
 #include "host/frame_pacing.h"
 #include "host/frame_sink.h"
+#include "host/machine_time.h"
 #include "host/run_stats.h"
 #include "pc/virtual/host.h"
 
@@ -61,11 +67,13 @@ class TerminalHost final : public pc::Host {
   std::span<FrameSink* const> sinks_;
   RunStats* stats_;
   std::unique_ptr<TerminalSession> session_;
-  FramePacer pacer_;
+  MachineTime time_;
+  ClockPacer pacer_;
   TerminalKeyDecoder decoder_;
   HeldKey held_;
   std::uint64_t polls_ = 0;
   std::uint64_t last_events_ns_ = 0;
+  std::uint64_t last_paced_ns_ = 0;  // the machine's clock when last kept in step
   bool quit_ = false;  // Ctrl+C or a signal
   bool last_frame_shown_ = false;
   std::unique_ptr<TerminalPresenter> presenter_;  // last: gone first, before the session

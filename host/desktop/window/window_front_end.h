@@ -4,10 +4,15 @@
 //                  to the keyboard controller and the mouse driver, the
 //                  machine is paced to --fps and the frame presented when a
 //                  display refresh is due
-//   retrace_poll   the clock is real time; now and then the events are
-//                  pumped, so a program that waits for the display keeps
-//                  its window alive
-//   wait_for_key   events until a key is buffered
+//   retrace_poll   the clock moves a scan line and the machine is kept in
+//                  step with real time; now and then the events are pumped,
+//                  so a program that waits for the display keeps its window
+//                  alive
+//   wait_for_key   events until a key is buffered; the machine's clock
+//                  moves on with real time meanwhile
+//
+// The machine's clock moves as in every front end (host/machine_time.h):
+// the window only shows it in real time.
 //
 // Paused (Alt+Pause), the front end holds the program inside its keyboard
 // poll with the machine clock stopped, so the program stands still between
@@ -34,6 +39,7 @@
 #include "host/desktop/window/window_commands.h"
 #include "host/frame_pacing.h"
 #include "host/frame_sink.h"
+#include "host/machine_time.h"
 #include "host/run_stats.h"
 #include "pc/virtual/host.h"
 
@@ -55,6 +61,8 @@ class WindowHost final : public pc::Host {
   void present(pc::Machine& machine);
   void hold_last_frame(pc::Machine& machine);
   void stay_paused(pc::Machine& machine);
+  // Sleeps until the host's clock has caught up with the machine's.
+  void keep_pace(pc::Machine& machine);
   // Between events: the pointer, a notice's end, a picture to draw again.
   void idle(pc::Machine& machine);
   void notice(const std::string& text);
@@ -81,12 +89,14 @@ class WindowHost final : public pc::Host {
   std::span<FrameSink* const> sinks_;
   RunStats* stats_;
   std::unique_ptr<SdlScreen> screen_;
-  FramePacer pacer_;
+  MachineTime time_;
+  ClockPacer pacer_;
   PresentSchedule presents_;
   std::vector<OutputTarget> run_outputs_;  // not free for F12's and F9's names
   RecordingSwitch recording_;
   std::uint64_t polls_ = 0;
   std::uint64_t last_pump_ns_ = 0;
+  std::uint64_t last_paced_ns_ = 0;  // the machine's clock when last kept in step
   bool quit_ = false;   // the window was closed, a stop signal, a failed sink
   bool stale_ = false;  // the window needs drawing again
   bool paused_ = false;

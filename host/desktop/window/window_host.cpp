@@ -1,5 +1,6 @@
 #include "host/desktop/window/window_host.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,9 @@ constexpr std::uint64_t ns_per_second = 1'000'000'000;
 constexpr int event_wait_ms = 100;
 // How often a program that only waits for the display gets its events pumped.
 constexpr std::uint64_t retrace_pump_ns = 10'000'000;
+// How far (machine time) a program that waits for the display may run ahead
+// of real time before it is held back.
+constexpr std::uint64_t retrace_pace_ns = 2'000'000;
 // How long a notice stays over the picture.
 constexpr std::uint64_t notice_ns = 2 * ns_per_second;
 // How often the title follows a recording's frame count.
@@ -76,7 +80,8 @@ WindowHost::WindowHost(const Options& options, std::span<FrameSink* const> sinks
       sinks_(sinks),
       stats_(stats),
       screen_(std::move(screen)),
-      pacer_(options.fps ? ns_per_second / *options.fps : 0),
+      time_(options.fps.value_or(default_fps)),
+      pacer_(options.fps ? 1 : ClockPacer::unpaced),
       presents_(screen_->refresh_ns()),
       run_outputs_(run_outputs(options)),
       recording_(run_outputs_,
@@ -134,6 +139,7 @@ bool WindowHost::escape_held() const {
 void WindowHost::keyboard_poll(pc::Machine& machine) {
   // The program polls once a frame, after drawing it.
   ++polls_;
+  time_.frame_done(machine.clock());
   if (stats_ != nullptr) {
     stats_->frame_done();
   }
@@ -154,7 +160,7 @@ void WindowHost::keyboard_poll(pc::Machine& machine) {
   if (ending) {
     machine.keyboard().receive(pc::scan::escape);  // held: sent again at every poll
   }
-  sleep_until_ns(pacer_.frame_done(steady_now_ns()));
+  keep_pace(machine);
   const std::uint64_t now_ns = steady_now_ns();
   screen_->update_pointer(now_ns);
   if (screen_->notice_lapsed(now_ns)) {
@@ -169,10 +175,14 @@ void WindowHost::keyboard_poll(pc::Machine& machine) {
   }
 }
 
+void WindowHost::keep_pace(pc::Machine& machine) {
+  last_paced_ns_ = machine.clock().now_ns();
+  sleep_until_ns(pacer_.due(last_paced_ns_, steady_now_ns()));
+}
+
 // The program stands still inside its keyboard poll, the machine clock
 // with it, until Alt+Pause resumes it or F10 lets one more frame through.
 void WindowHost::stay_paused(pc::Machine& machine) {
-  machine.clock().pause();
   present(machine);
   update_title(true);
   while (paused_ && !step_ && !escape_held()) {
@@ -184,7 +194,6 @@ void WindowHost::stay_paused(pc::Machine& machine) {
     idle(machine);
   }
   step_ = false;
-  machine.clock().resume();
   pacer_.restart();
   update_title(true);
 }
@@ -202,7 +211,10 @@ void WindowHost::idle(pc::Machine& machine) {
 }
 
 void WindowHost::retrace_poll(pc::Machine& machine) {
-  // Nothing to advance: the machine clock is real time.
+  MachineTime::status_read(machine.clock());
+  if (machine.clock().now_ns() - last_paced_ns_ >= retrace_pace_ns) {
+    keep_pace(machine);
+  }
   if (steady_now_ns() - last_pump_ns_ >= retrace_pump_ns) {
     pump(machine);
   }
@@ -210,7 +222,18 @@ void WindowHost::retrace_poll(pc::Machine& machine) {
 
 void WindowHost::wait_for_key(pc::Machine& machine) {
   present(machine);  // what the program shows while it waits
+  // The machine waits in real time (at the pace's rate); paused, its clock
+  // stands still.
+  std::uint64_t since_ns = steady_now_ns();
+  const auto time_passes = [&] {
+    const std::uint64_t now_ns = steady_now_ns();
+    if (!paused_) {
+      MachineTime::waited(machine.clock(), (now_ns - since_ns) / std::max(pacer_.slowdown(), 1U));
+    }
+    since_ns = now_ns;
+  };
   while (machine.bios_keyboard().count() == 0) {
+    time_passes();
     if (escape_held()) {
       pc::answer_with_escape(machine);
       return;
@@ -222,6 +245,7 @@ void WindowHost::wait_for_key(pc::Machine& machine) {
     }
     idle(machine);
   }
+  time_passes();
 }
 
 void WindowHost::present(pc::Machine& machine) {
