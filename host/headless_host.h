@@ -1,9 +1,10 @@
 // The headless front end: no screen, no keyboard. The keyboard reports
 // Escape from the Nth poll on, so exactly N frames are drawn; the machine's
-// clock moves as in every front end (machine_time.h). A wait for a key through the BIOS lasts a frame while frames
-// remain and gets Escape once they are done, so no wait can hang. A stop
-// request (the desktop's stop signals) or a failed sink holds Escape down at
-// the next poll, so the run ends there.
+// clock moves as in every front end (machine_time.h). A wait for a key
+// through the BIOS lasts a frame while frames remain and gets Escape once
+// they are done, so no wait can hang. A stop request (the desktop's stop
+// signals) or a failed sink holds Escape down at the next poll, so the run
+// ends there.
 #pragma once
 
 #include <cstdint>

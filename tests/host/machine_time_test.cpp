@@ -24,13 +24,13 @@ TEST(MachineTime, AFrameLastsOneFrameFromTheEndOfTheOneBefore) {
     std::uint64_t end_ns;     // when the frame ends
   };
   const Step steps[] = {
-      {0, frame_70},                         // no wait: one frame
-      {0, 2 * frame_70},                     //
-      {frame_70 - 1, 3 * frame_70},          // a wait shorter than the frame
-      {frame_70, 4 * frame_70},              // exactly the frame
-      {frame_70 + 5, 5 * frame_70 + 5},      // longer: the frame ends where it stands
-      {0, 6 * frame_70 + 5},                 // and the next frame counts from there
-      {3 * frame_70, 9 * frame_70 + 5},      //
+      {0, frame_70},                     // no wait: one frame
+      {0, 2 * frame_70},                 //
+      {frame_70 - 1, 3 * frame_70},      // a wait shorter than the frame
+      {frame_70, 4 * frame_70},          // exactly the frame
+      {frame_70 + 5, 5 * frame_70 + 5},  // longer: the frame ends where it stands
+      {0, 6 * frame_70 + 5},             // and the next frame counts from there
+      {3 * frame_70, 9 * frame_70 + 5},  //
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.end_ns);

@@ -251,8 +251,8 @@ TEST_F(TerminalRun, KeysTypedReachPort0x60AndTheBios) {
 // same bytes.
 TEST_F(TerminalRun, AProgramThatWaitsForTheDisplayRecordsTheSameFilesAsHeadless) {
   const std::vector<std::string> run{"--ticks", "5", "--frames", "140", "--every-frame"};
-  std::vector<std::string> headless{FADE_PROGRAM, "--headless", "--record", "h.gif", "--dump",
-                                    "h.bin"};
+  std::vector<std::string> headless{FADE_PROGRAM, "--headless", "--record",
+                                    "h.gif",      "--dump",     "h.bin"};
   headless.insert(headless.end(), run.begin(), run.end());
   ASSERT_EQ(test_support::run_program(headless, folder_.path()).status, 0);
   std::vector<std::string> terminal{"--terminal", "--record", "t.gif", "--dump", "t.bin"};

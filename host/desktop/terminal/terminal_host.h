@@ -74,7 +74,7 @@ class TerminalHost final : public pc::Host {
   std::uint64_t polls_ = 0;
   std::uint64_t last_events_ns_ = 0;
   std::uint64_t last_paced_ns_ = 0;  // the machine's clock when last kept in step
-  bool quit_ = false;  // Ctrl+C or a signal
+  bool quit_ = false;                // Ctrl+C or a signal
   bool last_frame_shown_ = false;
   std::unique_ptr<TerminalPresenter> presenter_;  // last: gone first, before the session
 };

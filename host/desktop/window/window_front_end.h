@@ -97,8 +97,8 @@ class WindowHost final : public pc::Host {
   std::uint64_t polls_ = 0;
   std::uint64_t last_pump_ns_ = 0;
   std::uint64_t last_paced_ns_ = 0;  // the machine's clock when last kept in step
-  bool quit_ = false;   // the window was closed, a stop signal, a failed sink
-  bool stale_ = false;  // the window needs drawing again
+  bool quit_ = false;                // the window was closed, a stop signal, a failed sink
+  bool stale_ = false;               // the window needs drawing again
   bool paused_ = false;
   bool step_ = false;  // paused, and one more frame asked for
   std::uint64_t title_due_ns_ = 0;
