@@ -146,7 +146,10 @@ void interrupt(pc::Machine& m, Model& model, fuzz::FuzzInput& in) {
   const std::uint8_t vector = pick < 250 ? vectors[pick % 3] : pick;
   const pc::Registers r = any_registers(in, vector);
   const std::size_t keys_before = m.bios_keyboard().count();
-  const pc::Registers out = pc::interrupt(static_cast<pc::Vector>(vector), r);
+  // Now and then a buffer at ES:BP, as write string takes one.
+  const std::vector<std::uint8_t> es_bp =
+      in.flag() ? in.bytes(in.byte()) : std::vector<std::uint8_t>{};
+  const pc::Registers out = pc::interrupt(static_cast<pc::Vector>(vector), r, es_bp);
   const std::uint8_t ah = r.ah();
   if (vector == 0x10) {
     const std::uint8_t mode = r.al() & 0x7F;
@@ -292,6 +295,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint32_t address = (std::uint32_t{segment} << 4) + offset;
         if (address >= 0xA0000 && address < 0xB0000) {
           check(value == m.video_memory()[address - 0xA0000], "0xA0000.. is video memory");
+        } else if (address >= 0xB8000 && address < 0xC0000) {
+          check(value == m.text_memory()[address - 0xB8000], "0xB8000.. is the text page memory");
         } else if (address < 0x400 || address >= 0x500) {
           check(value == open_bus, "nothing else is there");
         }

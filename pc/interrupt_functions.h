@@ -12,9 +12,19 @@ namespace pc {
 
 enum class VideoFunction : std::uint8_t {
   set_mode = 0x00,             // AL: the mode; bit 7 keeps video memory
+  set_cursor = 0x02,           // BH: page, DH: row, DL: column
+  get_cursor = 0x03,           // BH: page; DH, DL: row, column; CX: cursor shape
+  write_character = 0x09,      // AL: character, BL: attribute or colour, BH: page, CX: count
+  teletype = 0x0E,             // AL: character, BL: colour (graphics), BH: page
   get_mode = 0x0F,             // AL: mode, AH: columns, BH: page
   character_generator = 0x11,  // AL: the subfunction
+  write_string = 0x13,         // AL: how, BL: attribute, BH: page, CX: length,
+                               // DH, DL: row, column, ES:BP: the string
 };
+// Bits of write_string's AL: the cursor moves to the string's end; the
+// string is character and attribute pairs.
+inline constexpr std::uint8_t string_moves_cursor = 0x01;
+inline constexpr std::uint8_t string_has_attributes = 0x02;
 // Bit 7 of set_mode's AL: video memory keeps what it holds.
 inline constexpr std::uint8_t keep_memory_bit = 0x80;
 // Subfunction of character_generator: the 8 x 8 font into block BL.

@@ -23,6 +23,9 @@ void out8(std::uint16_t port, std::uint8_t value);
 void in_block(std::uint16_t port, std::span<std::uint8_t> bytes);         // rep insb
 void out_block(std::uint16_t port, std::span<const std::uint8_t> bytes);  // rep outsb
 Registers interrupt(Vector vector, Registers in);
+// A call that takes a buffer at ES:BP (the video BIOS's write string): the
+// backend makes `es_bp` addressable there for the call.
+Registers interrupt(Vector vector, Registers in, std::span<const std::uint8_t> es_bp);
 std::uint8_t peek8(std::uint16_t segment, std::uint16_t offset);
 std::uint32_t peek32(std::uint16_t segment, std::uint16_t offset);
 std::span<std::uint8_t, video_memory_bytes> video_memory();

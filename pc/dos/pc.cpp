@@ -4,8 +4,11 @@
 // conventional memory and the video memory at 0xA0000.
 #include "pc/pc.h"
 
+#include <array>
+
 #include "pc/bios_data.h"
 #include "pc/dos/repeatable_run.h"
+#include "pc/interrupt_functions.h"
 #include "pc/ports.h"
 #include "pc/scan_codes.h"
 
@@ -74,6 +77,47 @@ Registers call(Registers in) {
           .flags = flags};
 }
 
+// The video BIOS with ES:BP at `buffer`, an offset in the program's own
+// segment (which ES takes from DS for the call).
+Registers video_call_with_buffer(Registers in, std::uint16_t buffer) {
+  std::uint32_t a = in.ax;
+  std::uint32_t b = in.bx;
+  std::uint32_t c = in.cx;
+  std::uint32_t d = in.dx;
+  std::uint32_t p = buffer;
+  std::uint16_t flags = 0;
+  asm volatile(
+      "pushl %%ebp\n\t"
+      "pushl %%esi\n\t"
+      "pushl %%edi\n\t"
+      "pushw %%ds\n\t"
+      "pushw %%es\n\t"
+      "pushw %%ds\n\t"
+      "popw %%es\n\t"
+      "movl %[p], %%ebp\n\t"
+      "int $0x10\n\t"
+      "popw %%es\n\t"
+      "popw %%ds\n\t"
+      "popl %%edi\n\t"
+      "popl %%esi\n\t"
+      "popl %%ebp\n\t"
+      "pushfw\n\t"
+      "popw %[flags]\n\t"
+      "cld"
+      : "+a"(a), "+b"(b), "+c"(c), "+d"(d), [flags] "=r"(flags)
+      : [p] "m"(p)
+      : "memory", "cc");
+  return {.ax = static_cast<std::uint16_t>(a),
+          .bx = static_cast<std::uint16_t>(b),
+          .cx = static_cast<std::uint16_t>(c),
+          .dx = static_cast<std::uint16_t>(d),
+          .flags = flags};
+}
+
+// Where a buffer for ES:BP is copied: a 16-bit offset in the program's
+// segment, which a buffer the caller passes may not have.
+std::array<std::uint8_t, 4096> es_bp_buffer;
+
 // A read of the tick count: one 32-bit load, which the timer interrupt
 // cannot split.
 std::uint32_t read32(std::uint16_t segment, std::uint16_t offset) {
@@ -121,6 +165,23 @@ Registers interrupt(Vector vector, Registers in) {
     case Vector::mouse_driver: return call<0x33>(in);
   }
   return in;
+}
+
+Registers interrupt(Vector vector, Registers in, std::span<const std::uint8_t> es_bp) {
+  const auto offset = reinterpret_cast<std::uint32_t>(es_bp_buffer.data());
+  if (vector != Vector::video_bios || offset + es_bp_buffer.size() > 0x10000) {
+    return interrupt(vector, in);
+  }
+  const std::size_t bytes = es_bp.size() < es_bp_buffer.size() ? es_bp.size() : es_bp_buffer.size();
+  for (std::size_t i = 0; i < bytes; ++i) {
+    es_bp_buffer[i] = es_bp[i];
+  }
+  // The BIOS reads no further than the bytes there are.
+  const std::size_t step = (in.al() & string_has_attributes) != 0 ? 2 : 1;
+  if (in.cx > bytes / step) {
+    in.cx = static_cast<std::uint16_t>(bytes / step);
+  }
+  return video_call_with_buffer(in, static_cast<std::uint16_t>(offset));
 }
 
 std::uint8_t peek8(std::uint16_t segment, std::uint16_t offset) {

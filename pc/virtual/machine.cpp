@@ -13,7 +13,7 @@ constexpr std::uint8_t open_bus = 0xFF;
 }  // namespace
 
 Machine::Machine()
-    : video_bios_(dac_, attributes_, bda_, video_memory_),
+    : video_bios_(dac_, attributes_, bda_, video_memory_, text_memory_),
       bios_keyboard_(bda_),
       keyboard_(bios_keyboard_) {
   boot();
@@ -98,12 +98,12 @@ Registers Machine::keyboard_interrupt(Registers in) {
   return bios_keyboard_.service(in);
 }
 
-Registers Machine::interrupt(Vector vector, Registers in) {
+Registers Machine::interrupt(Vector vector, Registers in, std::span<const std::uint8_t> es_bp) {
   trace_.record({.kind = TraceKind::interrupt,
                  .address = static_cast<std::uint16_t>(vector),
                  .registers = in});
   switch (vector) {
-    case Vector::video_bios: return video_bios_.service(in);
+    case Vector::video_bios: return video_bios_.service(in, es_bp);
     case Vector::keyboard_bios: return keyboard_interrupt(in);
     case Vector::mouse_driver: return mouse_.service(in);
   }
@@ -118,6 +118,7 @@ void Machine::sync_tick_count() {
 namespace {
 constexpr std::uint32_t bda_base = std::uint32_t{bda::segment} << 4;
 constexpr std::uint32_t video_base = std::uint32_t{video_segment} << 4;
+constexpr std::uint32_t text_base = std::uint32_t{text_segment} << 4;
 constexpr std::uint32_t tick_count_address = bda_base + bda::tick_count;
 constexpr std::uint32_t tick_count_bytes = 4;
 
@@ -136,6 +137,9 @@ std::uint8_t Machine::memory_byte(std::uint32_t address) const {
   }
   if (address >= video_base && address < video_base + video_memory_bytes) {
     return video_memory_[address - video_base];
+  }
+  if (address >= text_base && address < text_base + text_memory_bytes) {
+    return text_memory_[address - text_base];
   }
   return open_bus;  // no memory modelled there
 }
@@ -201,6 +205,9 @@ void out_block(std::uint16_t port, std::span<const std::uint8_t> bytes) {
 }
 Registers interrupt(Vector vector, Registers in) {
   return machine().interrupt(vector, in);
+}
+Registers interrupt(Vector vector, Registers in, std::span<const std::uint8_t> es_bp) {
+  return machine().interrupt(vector, in, es_bp);
 }
 std::uint8_t peek8(std::uint16_t segment, std::uint16_t offset) {
   return machine().peek8(segment, offset);

@@ -12,6 +12,7 @@
 
 #include "pc/pc.h"
 #include "pc/registers.h"
+#include "pc/video_modes.h"
 #include "pc/virtual/attribute_controller.h"
 #include "pc/virtual/bios_data_area.h"
 #include "pc/virtual/bios_keyboard.h"
@@ -49,10 +50,12 @@ class Machine {
   void out8(std::uint16_t port, std::uint8_t value);
   void in_block(std::uint16_t port, std::span<std::uint8_t> bytes);
   void out_block(std::uint16_t port, std::span<const std::uint8_t> bytes);
-  Registers interrupt(Vector vector, Registers in);
+  Registers interrupt(Vector vector, Registers in, std::span<const std::uint8_t> es_bp = {});
   std::uint8_t peek8(std::uint16_t segment, std::uint16_t offset);
   std::uint32_t peek32(std::uint16_t segment, std::uint16_t offset);
   [[nodiscard]] std::span<std::uint8_t, video_memory_bytes> video_memory() { return video_memory_; }
+  // Text mode's cells at B800:0000.
+  [[nodiscard]] std::span<std::uint8_t, text_memory_bytes> text_memory() { return text_memory_; }
 
   // The front end's side.
   [[nodiscard]] VgaDac& dac() { return dac_; }
@@ -77,6 +80,7 @@ class Machine {
   VgaDac dac_;
   AttributeController attributes_;
   std::array<std::uint8_t, video_memory_bytes> video_memory_{};
+  std::array<std::uint8_t, text_memory_bytes> text_memory_{};
   VideoBios video_bios_;
   BiosKeyboard bios_keyboard_;
   KeyboardController keyboard_;

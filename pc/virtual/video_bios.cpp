@@ -63,17 +63,44 @@ void VideoBios::reset() {
 void VideoBios::set_mode(VideoMode mode, bool keep_memory) {
   mode_ = mode;
   font_ = TextFont::rom_8x16;
+  const bool text = mode == VideoMode::text_80x25;
   if (!keep_memory) {
     std::fill(video_memory_.begin(), video_memory_.end(), std::uint8_t{0});
+    if (text) {
+      // Blank cells: a space in light grey on black.
+      for (std::size_t i = 0; i + 1 < text_memory_.size(); i += 2) {
+        text_memory_[i] = ' ';
+        text_memory_[i + 1] = default_attribute;
+      }
+    }
   }
   dac_.load(default_palette);
-  attributes_.load(mode == VideoMode::text_80x25 ? text_mode_attributes : graphics_mode_attributes);
+  attributes_.load(text ? text_mode_attributes : graphics_mode_attributes);
   bda_.write8(bda::video_mode, static_cast<std::uint8_t>(mode));
-  bda_.write16(bda::text_columns, mode == VideoMode::text_80x25 ? 80 : 40);
+  bda_.write16(bda::text_columns, text ? text_columns : graphics_text_columns);
+  bda_.write8(bda::text_rows_less_one,
+              static_cast<std::uint8_t>((text ? text_rows : graphics_text_rows) - 1));
+  bda_.write16(bda::character_height, text ? 16 : 8);
+  bda_.write16(bda::cursor_shape, text ? 0x0607 : 0x0000);
+  bda_.write8(bda::active_page, 0);
+  for (std::uint16_t page = 0; page < 8; ++page) {
+    bda_.write16(static_cast<std::uint16_t>(bda::cursor_positions + 2 * page), 0);
+  }
 }
 
-Registers VideoBios::service(Registers in) {
+// In text mode the 8 x 8 glyphs give 50 rows on the same 400 lines.
+void VideoBios::load_8x8_font() {
+  font_ = TextFont::rom_8x8;
+  ++font_loads_;
+  if (mode_ == VideoMode::text_80x25) {
+    bda_.write8(bda::text_rows_less_one, 2 * text_rows - 1);
+    bda_.write16(bda::character_height, 8);
+  }
+}
+
+Registers VideoBios::service(Registers in, std::span<const std::uint8_t> string) {
   Registers out = in;
+  const bool graphics = mode_ == VideoMode::graphics_320x200;
   switch (static_cast<VideoFunction>(in.ah())) {
     case VideoFunction::set_mode: {
       const auto requested = static_cast<std::uint8_t>(in.al() & ~keep_memory_bit);
@@ -91,11 +118,22 @@ Registers VideoBios::service(Registers in) {
       out.bx = static_cast<std::uint16_t>(out.bx & 0x00FF);
       break;
     case VideoFunction::character_generator:
-      if (in.al() == load_8x8_font) {
-        font_ = TextFont::rom_8x8;
-        ++font_loads_;
+      if (in.al() == pc::load_8x8_font) {
+        load_8x8_font();
       }
       break;
+    case VideoFunction::set_cursor:
+      set_cursor(static_cast<std::uint8_t>(in.bx >> 8),
+                 {.column = in.dx & 0xFF, .row = in.dx >> 8});
+      break;
+    case VideoFunction::get_cursor: out = read_cursor(in); break;
+    case VideoFunction::write_character: write_character(in); break;
+    case VideoFunction::teletype:
+      teletype(
+          static_cast<std::uint8_t>(in.bx >> 8), in.al(),
+          graphics ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(in.bx)) : std::nullopt);
+      break;
+    case VideoFunction::write_string: write_string(in, string); break;
     default: break;
   }
   return out;

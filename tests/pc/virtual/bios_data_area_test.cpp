@@ -102,7 +102,9 @@ TEST(Memory, VideoMemoryAndUnmappedMemory) {
   EXPECT_EQ(m.peek8(0xA000, 0xFFFF), 0x34);
   EXPECT_EQ(m.peek8(0xAFFF, 0x000F), 0x34);
   EXPECT_EQ(m.peek8(0x1000, 0x0000), 0xFF) << "no memory modelled there";
-  EXPECT_EQ(m.peek32(0xB800, 0x0000), 0xFFFFFFFFU);
+  m.text_memory()[0] = 0x56;
+  EXPECT_EQ(m.peek8(0xB800, 0x0000), 0x56) << "the text page memory";
+  EXPECT_EQ(m.peek32(0xC000, 0x0000), 0xFFFFFFFFU);
 }
 
 }  // namespace
