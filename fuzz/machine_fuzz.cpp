@@ -154,7 +154,7 @@ void interrupt(pc::Machine& m, Model& model, fuzz::FuzzInput& in) {
   if (vector == 0x10) {
     const std::uint8_t mode = r.al() & 0x7F;
     if (ah == 0x00 && (mode == 0x03 || mode == 0x13)) {
-      model.dac.load(pc::default_dac_palette());
+      model.dac.load(mode == 0x03 ? pc::text_mode_dac_palette() : pc::default_dac_palette());
       model.attributes.load(m.attributes());
       check(m.video_bios().mode() == static_cast<pc::VideoMode>(mode), "the mode asked for");
       if ((r.al() & 0x80) == 0) {

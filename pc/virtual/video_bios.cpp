@@ -49,10 +49,30 @@ constexpr std::array<std::uint8_t, VgaDac::bytes> make_default_palette() {
 
 constexpr std::array<std::uint8_t, VgaDac::bytes> default_palette = make_default_palette();
 
+// Text mode's palette registers leave the BIOS pointing colour 6 at entry
+// 0x14 and colours 8..15 at entries 0x38..0x3F, so in text mode those
+// entries carry the text colours too, as on every VGA.
+constexpr std::array<std::uint8_t, VgaDac::bytes> make_text_palette() {
+  std::array<std::uint8_t, VgaDac::bytes> levels = default_palette;
+  for (std::size_t colour = 0; colour < 16; ++colour) {
+    const std::size_t entry = text_mode_attributes[colour];
+    for (std::size_t c = 0; c < 3; ++c) {
+      levels[3 * entry + c] = text_colours[3 * colour + c];
+    }
+  }
+  return levels;
+}
+
+constexpr std::array<std::uint8_t, VgaDac::bytes> text_palette = make_text_palette();
+
 }  // namespace
 
 std::span<const std::uint8_t, VgaDac::bytes> default_dac_palette() {
   return default_palette;
+}
+
+std::span<const std::uint8_t, VgaDac::bytes> text_mode_dac_palette() {
+  return text_palette;
 }
 
 void VideoBios::reset() {
@@ -74,7 +94,7 @@ void VideoBios::set_mode(VideoMode mode, bool keep_memory) {
       }
     }
   }
-  dac_.load(default_palette);
+  dac_.load(text ? text_palette : default_palette);
   attributes_.load(text ? text_mode_attributes : graphics_mode_attributes);
   bda_.write8(bda::video_mode, static_cast<std::uint8_t>(mode));
   bda_.write16(bda::text_columns, text ? text_columns : graphics_text_columns);

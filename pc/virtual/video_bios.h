@@ -98,5 +98,8 @@ class VideoBios {
 // The DAC palette this BIOS loads at a mode set: the 16 text colours, 16
 // greys, a 6 x 6 x 6 colour cube, then black.
 [[nodiscard]] std::span<const std::uint8_t, VgaDac::bytes> default_dac_palette();
+// The one it loads at a text mode set: the same, with the text colours also
+// in the entries the text palette registers point at (0x14, 0x38..0x3F).
+[[nodiscard]] std::span<const std::uint8_t, VgaDac::bytes> text_mode_dac_palette();
 
 }  // namespace pc

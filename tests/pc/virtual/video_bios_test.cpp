@@ -81,8 +81,25 @@ TEST_P(VideoBiosModeSet, SetsTheModeAndTheDefaultPalette) {
               text_colours[i])
         << "entry " << i;
   }
-  const auto expected = pc::default_dac_palette();
+  const auto expected = c.mode == pc::VideoMode::text_80x25 ? pc::text_mode_dac_palette()
+                                                             : pc::default_dac_palette();
   EXPECT_TRUE(std::equal(dac.begin(), dac.end(), expected.begin(), expected.end()));
+}
+
+// Text mode's palette registers point colour 6 at entry 0x14 and colours
+// 8..15 at 0x38..0x3F: those entries hold the text colours in text mode.
+TEST(VideoBios, TextModePaletteHasTheTextColoursWhereTheRegistersPoint) {
+  const auto levels = pc::text_mode_dac_palette();
+  const auto entry = [&](std::size_t e) {
+    return std::array<std::uint8_t, 3>{levels[3 * e], levels[3 * e + 1], levels[3 * e + 2]};
+  };
+  EXPECT_EQ(entry(0x14), text_colours[6]);
+  for (std::size_t colour = 8; colour < 16; ++colour) {
+    EXPECT_EQ(entry(0x38 + colour - 8), text_colours[colour]) << "colour " << colour;
+  }
+  EXPECT_EQ(entry(0x15), (std::array<std::uint8_t, 3>{21, 21, 21})) << "the greys around it stay";
+  const auto graphics = pc::default_dac_palette();
+  EXPECT_EQ(graphics[3 * 0x14], 17) << "mode 0x13's entry 0x14 is the grey ramp's";
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, VideoBiosModeSet,
@@ -117,10 +134,11 @@ TEST(VideoBios, DefaultPaletteHoldsTheGreyRampAndTheCube) {
 TEST(VideoBios, DefaultPaletteKeepsToSixBitLevels) {
   const auto levels = pc::default_dac_palette();
   EXPECT_TRUE(std::all_of(levels.begin(), levels.end(), [](std::uint8_t v) { return v <= 63; }));
-  // Boot loads it too.
+  // Boot sets text mode, with text mode's palette.
   pc::Machine& m = fresh_machine();
   const std::vector<std::uint8_t> dac = dac_levels(m);
-  EXPECT_TRUE(std::equal(dac.begin(), dac.end(), levels.begin(), levels.end()));
+  const auto text = pc::text_mode_dac_palette();
+  EXPECT_TRUE(std::equal(dac.begin(), dac.end(), text.begin(), text.end()));
 }
 
 TEST(VideoBios, UnsupportedModesAreIgnored) {
