@@ -81,8 +81,8 @@ TEST_P(VideoBiosModeSet, SetsTheModeAndTheDefaultPalette) {
               text_colours[i])
         << "entry " << i;
   }
-  const auto expected = c.mode == pc::VideoMode::text_80x25 ? pc::text_mode_dac_palette()
-                                                             : pc::default_dac_palette();
+  const auto expected =
+      c.mode == pc::VideoMode::text_80x25 ? pc::text_mode_dac_palette() : pc::default_dac_palette();
   EXPECT_TRUE(std::equal(dac.begin(), dac.end(), expected.begin(), expected.end()));
 }
 
