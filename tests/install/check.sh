@@ -11,6 +11,10 @@
 #             find_package(mode13); every installed header compiles alone
 #   examples  the examples installed beside the manual, built against the prefix,
 #             draw what the project's own do
+#   editions  tests/install/bounce, a project of one line, mode13_add_program,
+#             built against the prefix for the host, for the page (emcmake)
+#             and for DOS (share/mode13/dos.cmake) where their tools are
+#             here (in CI they must be): the three draw the same dumps
 #   deb       cpack's packages: their dependencies; dpkg -x into a root, the
 #             mode13 there runs, and a project builds against the package there
 set -euo pipefail
@@ -98,7 +102,8 @@ case $step in
       include/mode13/pc/virtual/machine.h include/mode13/host/headless_host.h \
       lib/libmode13_toolkit.a lib/libmode13_pc_virtual.a lib/libmode13_host.a \
       lib/libmode13_desktop.a lib/cmake/mode13/mode13Config.cmake \
-      lib/cmake/mode13/mode13ConfigVersion.cmake lib/cmake/mode13/mode13Targets.cmake; do
+      lib/cmake/mode13/mode13ConfigVersion.cmake lib/cmake/mode13/mode13Targets.cmake \
+      lib/cmake/mode13/mode13_program.cmake; do
       [[ -f $prefix/$file ]] || fail "$file is not installed"
     done
     if [[ -f $build/mode13-window.so ]]; then
@@ -150,6 +155,24 @@ case $step in
       cmp "$dir/$example-$frames.bin" "$dir/$example-$frames.ours" ||
         fail "$example built against the package draws another picture"
     done
+    ;;
+
+  editions)
+    dir=$work/editions
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    cp -r "$source/tests/install/bounce" "$dir/source"
+    quietly cmake -S "$dir/source" -B "$dir/host" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_PREFIX_PATH="$prefix"
+    quietly cmake --build "$dir/host"
+    [[ $("$dir/host/bounce" --version) == "bounce (mode13 "* ]] || fail "bounce --version"
+    for run in "0 1" "12345 70" "4294967295 333"; do
+      read -r ticks frames <<<"$run"
+      "$dir/host/bounce" --headless --ticks "$ticks" --frames "$frames" --dump "$dir/host-$ticks-$frames.bin"
+      [[ $(stat -c %s "$dir/host-$ticks-$frames.bin") == 64768 ]] || fail "bounce's dump"
+    done
+    # Another frame count, another picture: the comparisons below mean something.
+    ! cmp -s "$dir/host-12345-70.bin" "$dir/host-4294967295-333.bin" || fail "bounce does not move"
     ;;
 
   deb)

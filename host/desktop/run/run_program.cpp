@@ -25,11 +25,7 @@ int run_fast() {
 
 }  // namespace
 
-int run_program(int argc, char** argv, Program program) {
-  return run_program(argc, argv, program, ProgramInfo{});
-}
-
-int run_program(int argc, char** argv, Program program, const ProgramInfo& info) {
+int run_with_info(int argc, char** argv, Program program, const ProgramInfo& info) {
   const host::Identity identity = host::program_identity(
       text(info.name), text(info.version), text(info.summary), argc > 0 ? argv[0] : nullptr);
   const host::Parsed parsed = host::parse_command_line(argc, argv, identity);

@@ -39,7 +39,25 @@ struct ProgramInfo {
   std::span<const KnownRun> known_runs = {};
 };
 
-[[nodiscard]] int run_program(int argc, char** argv, Program program);
-[[nodiscard]] int run_program(int argc, char** argv, Program program, const ProgramInfo& info);
+// The runner itself: what run_program calls with the program's ProgramInfo
+// completed.
+[[nodiscard]] int run_with_info(int argc, char** argv, Program program, const ProgramInfo& info);
+
+// mode13_add_program(NAME ... VERSION v) names the program NAME and gives it
+// version v where its ProgramInfo says nothing of them.
+[[nodiscard]] inline int run_program(int argc, char** argv, Program program,
+                                     ProgramInfo info = {}) {
+#ifdef MODE13_PROGRAM_NAME
+  if (info.name == nullptr) {
+    info.name = MODE13_PROGRAM_NAME;
+  }
+#endif
+#ifdef MODE13_PROGRAM_VERSION
+  if (info.version == nullptr) {
+    info.version = MODE13_PROGRAM_VERSION;
+  }
+#endif
+  return run_with_info(argc, argv, program, info);
+}
 
 }  // namespace mode13
