@@ -109,6 +109,15 @@ ParsedOptions parse_options(std::span<const char> tail) {
       return fail("options start with a slash; MODE13 /? lists them");
     }
     reader.take();
+    // An option given twice is refused, as the desktop program refuses one:
+    // neither the first nor the last is plainly the one meant.
+    const bool again = (letter == 'T' && o.ticks_given) || (letter == 'F' && o.frames_given) ||
+                       (letter == 'D' && o.dump[0] != '\0');
+    if (again) {
+      const char option[] = {'/', letter, '\0'};
+      append(parsed.error, sizeof parsed.error, option);
+      return fail(" given more than once; MODE13 /? lists the options");
+    }
     switch (letter) {
       case '?': o.help = true; break;
       case 'T':

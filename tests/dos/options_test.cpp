@@ -62,6 +62,10 @@ TEST(DosOptions, ABadTailIsOneLineNamingTheOption) {
       {" /x", "unknown option /X; MODE13 /? lists them"},
       {" T 5", "options start with a slash; MODE13 /? lists them"},
       {" /", "options start with a slash; MODE13 /? lists them"},
+      {" /T 1 /T 2", "/T given more than once; MODE13 /? lists the options"},
+      {" /t1 /F 5 -T:1", "/T given more than once; MODE13 /? lists the options"},
+      {" /F 5 /F 5", "/F given more than once; MODE13 /? lists the options"},
+      {" /D A.BIN /d B.BIN", "/D given more than once; MODE13 /? lists the options"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tail);

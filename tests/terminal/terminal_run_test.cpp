@@ -1,11 +1,15 @@
 // mode13 --terminal in a tmux pane, run as a user runs it: the cells it
 // leaves, the keys it takes, and how it ends.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <thread>
 
 #include "host/desktop/terminal/xterm_colours.h"
 #include "host/palette_widening.h"
@@ -297,6 +301,75 @@ TEST_F(TerminalRun, EscapeCtrlCAndSignalsEndItWithTheTerminalRestored) {
     expect_restored();
     EXPECT_EQ(file("err"), "");
     pane_.reset();
+  }
+}
+
+// The terminal's line mode, as a shell has it while it waits for a command.
+bool in_line_mode(const std::string& tty) {
+  const int fd = ::open(tty.c_str(), O_RDWR | O_NOCTTY);
+  termios modes{};
+  const bool got = fd >= 0 && ::tcgetattr(fd, &modes) == 0;
+  if (fd >= 0) {
+    ::close(fd);
+  }
+  return got && (modes.c_lflag & ICANON) != 0 && (modes.c_lflag & ECHO) != 0;
+}
+
+// What a shell does to the terminal while its job is stopped: line mode, echo.
+void put_in_line_mode(const std::string& tty) {
+  const int fd = ::open(tty.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(fd, 0);
+  termios modes{};
+  ASSERT_EQ(::tcgetattr(fd, &modes), 0);
+  modes.c_lflag |= ICANON | ECHO | ISIG | IEXTEN;
+  modes.c_iflag |= ICRNL;
+  ASSERT_EQ(::tcsetattr(fd, TCSANOW, &modes), 0);
+  ::close(fd);
+}
+
+// Job control: stopped by SIGTSTP (Ctrl+Z in a shell), the run gives the
+// terminal back at once; stopped by SIGSTOP, which it cannot see, the shell
+// takes the terminal back into line mode. Either way SIGCONT (fg) takes it
+// over again, the picture is drawn anew, and Escape still ends the run.
+TEST_F(TerminalRun, StoppedAndContinuedItTakesTheTerminalOverAgain) {
+  const struct {
+    const char* name;
+    int stop;
+  } cases[] = {{"SIGTSTP", SIGTSTP}, {"SIGSTOP", SIGSTOP}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(folder_.path() / "status");
+    std::filesystem::remove(folder_.path() / "stty.after");
+    std::filesystem::remove(folder_.path() / "pid");
+    ASSERT_NO_FATAL_FAILURE(start(170, 52, {"--terminal"}));
+    ASSERT_TRUE(wait_for_picture());
+    const std::string tty = pane_->display("#{pane_tty}");
+    const std::string pid_text = file("pid");
+    ASSERT_FALSE(pid_text.empty());
+    const auto pid = static_cast<pid_t>(std::stol(pid_text));
+    ASSERT_EQ(::kill(pid, c.stop), 0);
+    if (c.stop == SIGTSTP) {
+      EXPECT_TRUE(wait_until([&] { return pane_->display("#{alternate_on}") == "0"; }));
+      EXPECT_TRUE(wait_until([&] { return in_line_mode(tty); }));
+      EXPECT_EQ(pane_->display("#{cursor_flag}"), "1");
+    } else {
+      std::this_thread::sleep_for(milliseconds(200));
+      ASSERT_NO_FATAL_FAILURE(put_in_line_mode(tty));
+    }
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    EXPECT_TRUE(wait_until([&] { return pane_->display("#{alternate_on}") == "1"; }));
+    EXPECT_TRUE(wait_until([&] { return !in_line_mode(tty); }));
+    EXPECT_TRUE(wait_for_picture());
+    ASSERT_TRUE(pane_->send_keys({"Escape"}));
+    EXPECT_EQ(status(), 0) << file("err");
+    expect_restored();
+    EXPECT_EQ(file("err"), "");
+    if (!file("status").empty()) {
+      pane_.reset();
+    } else {
+      ::kill(pid, SIGKILL);
+      pane_.reset();
+    }
   }
 }
 

@@ -49,7 +49,9 @@ test('the picture is a whole multiple of the screen, 4:3 when asked', async () =
 });
 
 test('a query outside the ranges is refused', async () => {
-  for (const query of ['?frames=0', '?ticks=4294967296&frames=1', '?ticks=12345&frames=ten']) {
+  for (const query of ['?frames=0', '?ticks=4294967296&frames=1', '?ticks=12345&frames=ten',
+    '?ticks=12345&frames=1&frames=100', '?ticks=1&ticks=2&frames=1',
+    '?ticks=1&frames=1&fps=max&fps=70']) {
     const said = await withPage(query, (page) => page.until(statusText));
     assert.match(said, /takes \?ticks=T/, query);
   }

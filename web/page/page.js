@@ -95,6 +95,14 @@ async function start() {
   }
 
   const query = new URLSearchParams(location.search);
+  // A value given twice is refused, as the desktop program refuses an option
+  // given twice: neither the first nor the last is plainly the one meant.
+  const repeated = ['ticks', 'frames', 'fps'].find((key) => query.getAll(key).length > 1);
+  if (repeated !== undefined) {
+    say(`${repeated}= is given more than once; the page takes ?ticks=T (0..4294967295) and ` +
+      '?frames=N (1..4294967295), each once.', true);
+    return;
+  }
   const testFrames = query.has('frames') ? parseUint32(query.get('frames')) : 0;
   const queryTicks = query.has('ticks') ? parseUint32(query.get('ticks')) : ticksSinceMidnight();
   if (testFrames === null || testFrames === 0 && query.has('frames') || queryTicks === null) {

@@ -138,6 +138,16 @@ bool stop_requested() {
   return stop_signal() != 0;
 }
 
+// A shell sees only the low 8 bits of an exit status, so 256 would look like
+// success: a status outside 0..255 is a failure of its own.
+int status_in_a_byte(int status) {
+  if (status >= 0 && status <= 255) {
+    return status;
+  }
+  say("the program ended with status " + std::to_string(status) + ", outside 0..255");
+  return exit_failure;
+}
+
 }  // namespace
 
 std::uint32_t ticks_since_midnight() {
@@ -248,7 +258,7 @@ int run(const Options& given, int (*program)(), const std::optional<ProgramFailu
   if (options.stats) {
     say(stats.summary(ticks));
   }
-  return ok && shown ? status : exit_failure;
+  return ok && shown ? status_in_a_byte(status) : exit_failure;
 }
 
 }  // namespace host

@@ -9,6 +9,14 @@ namespace {
 constexpr std::uint8_t escape_byte = 0x1B;
 constexpr std::uint8_t ctrl_c = 0x03;
 constexpr std::uint8_t delete_byte = 0x7F;
+// The largest number a key's sequence carries (xterm's modifiers go to 16,
+// its key codes to 34): beyond it a parameter is no key, and no sum wraps.
+constexpr unsigned largest_parameter = 9999;
+
+// C0 controls and DEL: typed keys of their own, never a part of a sequence.
+bool control_byte(std::uint8_t b) {
+  return b < 0x20 || b == delete_byte;
+}
 
 // The printable characters of a US keyboard: the key, and Shift for the
 // second of its two characters.
@@ -154,6 +162,13 @@ std::span<const TerminalKey> TerminalKeyDecoder::feed(std::span<const std::uint8
       escape_ns_ = now_ns;
       continue;
     }
+    if (control_byte(b) && (state_ == State::csi || state_ == State::ss3)) {
+      // A control byte ends an unfinished sequence as quiet would (ESC [ and
+      // ESC O were Alt with [ or O) and is its own key: Ctrl+C is never lost.
+      resolve_timeout();
+      byte(b, false);
+      continue;
+    }
     switch (state_) {
       case State::ground: byte(b, false); break;
       case State::escape:
@@ -181,7 +196,7 @@ std::span<const TerminalKey> TerminalKeyDecoder::feed(std::span<const std::uint8
         } else if (b >= 0x40 && b <= 0x7E) {
           state_ = State::ground;
           csi_final(b);
-        } else if (b < 0x20 || b > 0x7E) {
+        } else if (b > 0x7E) {
           state_ = State::ground;  // not a sequence after all: dropped
         }
         break;
@@ -254,6 +269,9 @@ void TerminalKeyDecoder::csi_final(std::uint8_t final_byte) {
       }
     } else if (p >= '0' && p <= '9') {
       numbers[index] = numbers[index] * 10 + (p - '0');
+      if (numbers[index] > largest_parameter) {
+        return;
+      }
     } else {
       return;  // private parameters: not a key
     }

@@ -1,7 +1,5 @@
 #include "host/desktop/terminal/terminal_presenter.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -9,6 +7,8 @@
 namespace host {
 
 namespace {
+
+constexpr std::chrono::milliseconds flush_wait{50};
 
 std::uint64_t now_ns() {
   return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -34,6 +34,7 @@ void TerminalPresenter::finish() {
     stopping_ = true;
     waiting_ = false;  // what has not started stays unsent
   }
+  abandon_.store(true);
   changed_.notify_all();
   thread_.join();
 }
@@ -53,7 +54,14 @@ void TerminalPresenter::show(ScreenPixels pixels, std::span<const std::uint8_t> 
 
 void TerminalPresenter::flush() {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return (!waiting_ && !busy_) || shown_.error != 0; });
+  // A stop signal ends the wait too: a terminal that does not read may hold
+  // the frame up for ever.
+  while (!changed_.wait_for(lock, flush_wait,
+                            [this] { return (!waiting_ && !busy_) || shown_.error != 0; })) {
+    if (TerminalSession::stop_requested()) {
+      return;
+    }
+  }
 }
 
 TerminalPresenter::Shown TerminalPresenter::shown() {
@@ -89,17 +97,12 @@ void TerminalPresenter::run() {
 
 void TerminalPresenter::write_out(std::string_view bytes, Shown& shown) {
   std::size_t sent = 0;
-  while (sent < bytes.size()) {
-    const ssize_t written =
-        ::write(TerminalSession::output(), bytes.data() + sent, bytes.size() - sent);
-    if (written < 0 && errno == EINTR) {
-      continue;
-    }
-    if (written <= 0) {
-      shown.error = written < 0 ? errno : EIO;
-      break;
-    }
-    sent += static_cast<std::size_t>(written);
+  // A terminal that does not read holds the frame up until the end: then
+  // what has not gone out stays unsent.
+  const int error = TerminalSession::write_out(
+      bytes, [this] { return abandon_.load(); }, sent);
+  if (error != 0 && error != EAGAIN) {
+    shown.error = error;
   }
   const std::uint64_t now = now_ns();
   if (shown.frames == 0) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -56,7 +57,7 @@ class TerminalPresenter {
   };
 
   void run();
-  static void write_out(std::string_view bytes, Shown& shown);
+  void write_out(std::string_view bytes, Shown& shown);
 
   TerminalScreen screen_;  // the thread's alone
   std::unique_ptr<Frame> newest_ = std::make_unique<Frame>();
@@ -66,6 +67,7 @@ class TerminalPresenter {
   bool waiting_ = false;  // newest_ holds a frame not yet taken
   bool busy_ = false;     // a frame is going out
   bool stopping_ = false;
+  std::atomic<bool> abandon_{false};  // a frame held up by the terminal is given up
   Shown shown_;
   std::thread thread_;  // last: starts once the rest is ready
 };

@@ -5,14 +5,26 @@
 // ends, when the run fails, and on SIGINT, SIGTERM or SIGHUP: the first of
 // these asks the run to end (stop_requested), a second one restores the
 // terminal at once and ends the process by the signal.
+//
+// Job control: SIGTSTP gives the terminal back and stops the process;
+// SIGCONT takes it over again (whatever the shell did to its modes meanwhile)
+// and has the picture drawn again whole.
+//
+// The picture goes out through a descriptor of the session's own, opened on
+// the same terminal without waiting (O_NONBLOCK), so that no write can hang
+// the process: a terminal that stops reading holds up a frame, never a
+// signal, and a terminal left non-blocking by an earlier program is waited
+// for (poll) like any other. Nobody else's view of the terminal changes.
 #pragma once
 
 #include <termios.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "host/desktop/terminal/terminal_screen.h"
 
@@ -33,7 +45,12 @@ class TerminalSession {
   void restore();
 
   [[nodiscard]] static TerminalSize size();
-  [[nodiscard]] static int output();
+  // Writes all of `bytes` to the terminal, waiting for it as long as it
+  // takes, unless `give_up()` becomes true meanwhile (it is asked every
+  // 50 ms of waiting). 0, or the errno of a write that failed; EAGAIN when
+  // it gave up.
+  template <typename GiveUp>
+  static int write_out(std::string_view bytes, GiveUp give_up, std::size_t& sent);
   // Whether keys can be read: standard input is a terminal.
   [[nodiscard]] bool has_input() const { return input_; }
   // Bytes typed so far (at most out.size()); 0 when none.
@@ -48,10 +65,29 @@ class TerminalSession {
   [[nodiscard]] static bool stop_requested();
 
  private:
+  // One write's worth of waiting for the terminal, then the bytes it took.
+  static int write_some(std::string_view bytes, std::size_t& sent);
+
   bool input_ = false;
   bool raw_ = false;
   bool restored_ = false;
   termios saved_{};
 };
+
+template <typename GiveUp>
+int TerminalSession::write_out(std::string_view bytes, GiveUp give_up, std::size_t& sent) {
+  sent = 0;
+  while (sent < bytes.size()) {
+    const int error = write_some(bytes, sent);
+    if (error == EAGAIN) {
+      if (give_up()) {
+        return EAGAIN;
+      }
+    } else if (error != 0) {
+      return error;
+    }
+  }
+  return 0;
+}
 
 }  // namespace host

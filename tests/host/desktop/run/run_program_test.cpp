@@ -79,6 +79,37 @@ TEST(RunProgram, ExitStatusIsTheProgramsOwnAndItsFilesAreWritten) {
   }
 }
 
+template <int status>
+int draws_and_returns() {
+  draws_and_returns_0();
+  return status;
+}
+
+// A shell sees only the low 8 bits of a status: 256 would end as 0, a
+// failure that looks like success. Such a status ends as 1, with one line;
+// the files are those of any other run.
+TEST(RunProgram, AStatusOutsideAByteEndsAsAFailure) {
+  const struct {
+    mode13::Program program;
+    const char* said;
+  } cases[] = {
+      {draws_and_returns<256>, "probe: the program ended with status 256, outside 0..255\n"},
+      {draws_and_returns<512>, "probe: the program ended with status 512, outside 0..255\n"},
+      {draws_and_returns<-1>, "probe: the program ended with status -1, outside 0..255\n"},
+      {draws_and_returns<255>, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    const ScratchFolder folder;
+    const std::string dump = (folder.path() / "out.bin").string();
+    const Ran ran =
+        run_probe(c.program, {"--headless", "--frames", "2", "--dump", dump}, {.name = "probe"});
+    EXPECT_EQ(ran.status, *c.said == '\0' ? 255 : host::exit_failure);
+    EXPECT_EQ(ran.err, c.said);
+    EXPECT_EQ(test_support::read_file(dump).size(), 64768U);
+  }
+}
+
 TEST(RunProgram, TheProgramsFailureStatusWritesNoFileAndSaysWhy) {
   const ScratchFolder folder;
   const std::string dump = (folder.path() / "out.bin").string();

@@ -91,6 +91,14 @@ TEST(TerminalKeys, BytesAndSequencesBecomeTheirKeys) {
       {"\x1b[99~", {}},
       {"\xc3\xa9", {}},
       {"\x1b[", {alt(PcKey::left_bracket)}},
+      // A number past any key's is no key, however it would wrap.
+      {"\x1b[4294967299~", {}},
+      {"\x1b[1;4294967301A", {}},
+      {"\x1b[99999999999999~x", {plain(PcKey::x)}},
+      // A control byte ends a sequence as quiet would, and is its own key.
+      {"\x1b[\r", {alt(PcKey::left_bracket), plain(PcKey::enter)}},
+      {"\x1bO\t", {{.key = PcKey::o, .shift = true, .alt = true}, plain(PcKey::tab)}},
+      {"\x1b[1;5\x7f", {plain(PcKey::backspace)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.bytes));
@@ -103,11 +111,21 @@ TEST(TerminalKeys, BytesAndSequencesBecomeTheirKeys) {
   }
 }
 
+// Ctrl+C is a request to end wherever it comes: alone, after ESC, or cutting
+// a sequence short in the same read.
 TEST(TerminalKeys, CtrlCAsksToEnd) {
-  const std::vector<TerminalKey> keys = all_keys("\x03");
-  ASSERT_EQ(keys.size(), 1U);
-  EXPECT_TRUE(keys[0].quit);
-  EXPECT_EQ(keys[0].key, PcKey::none);
+  const std::string_view cases[] = {"\x03",        "\x1b\x03",   "\x1b[\x03",  "\x1bO\x03",
+                                    "\x1b[1;\x03", "\x1b[[\x03", "\x1b[15\x03"};
+  for (const std::string_view bytes : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(bytes)));
+    const std::vector<TerminalKey> keys = all_keys(bytes);
+    ASSERT_FALSE(keys.empty());
+    EXPECT_TRUE(keys.back().quit);
+    EXPECT_EQ(keys.back().key, PcKey::none);
+    for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
+      EXPECT_FALSE(keys[i].quit) << i;
+    }
+  }
 }
 
 // A lone ESC is Escape only once the wait is over; a sequence may come in
