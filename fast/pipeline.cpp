@@ -146,7 +146,11 @@ void help(Pipeline& pipe) {
 }
 
 // The panels onto the screen, then the blur window, which reads the screen.
+// The program's heat field is the frame's too, as after the literal
+// procedures' frame: whoever looks at the buffers at the poll sees this
+// frame's.
 void finish_from(const Slot& slot, const Pipeline& pipe) {
+  std::memcpy(demo::HeatField, slot.heat.data(), slot.heat.size());
   std::uint8_t* page = toolkit::draw_page.data() + panel_y * page_width;
   for (std::size_t r = 0; r < panel_height; ++r) {
     std::memcpy(page + r * page_width, slot.panels.data() + r * panels_width, panels_width);
@@ -213,7 +217,6 @@ void run_frames(float clock, const Tables& t, const Kernels& k, unsigned helpers
     finish_from(slot, pipe);
     // The slot stays the frame's until it is consumed, after the poll.
     if (toolkit::poll_scancode() == 0) {
-      std::memcpy(demo::HeatField, slot.heat.data(), slot.heat.size());
       break;
     }
     pipe.consumed.store(n + 1, std::memory_order_release);

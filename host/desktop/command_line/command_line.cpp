@@ -62,6 +62,9 @@ constexpr const char* help_options = R"(Options:
   --every-frame          record every frame (delays under 2 hundredths, for
                          tools that honour them)
   --dump FILE            the final video memory and DAC as raw bytes
+  --stages DIR           the final frame's stages (palette, colour index, shade
+                         table, heat field, frame parameters, gradient) as
+                         PNGs and stages.json in DIR (made if missing)
   --stats                on stderr at exit: tick count, set-up time, frames
                          drawn, frames a second
   --plain                the literal procedures alone, without the fast path
@@ -125,7 +128,7 @@ std::vector<std::string> warnings_for(const Options& o, const CLI::App& app) {
   }
   if (o.headless) {
     if (o.screenshot.empty() && o.record.empty() && o.dump.empty() && !o.stats && !o.self_check &&
-        o.expect.empty()) {
+        o.expect.empty() && o.stages.empty()) {
       warn("--headless with no --screenshot, --record, --dump or --stats writes nothing");
     }
     if (o.every_frame && o.record.empty()) {
@@ -321,6 +324,7 @@ Parsed parse_command_line(int argc, const char* const* argv, const Identity& ide
   app.add_option("--threads", threads_text);
   app.add_flag("--self-check", o.self_check);
   app.add_option("--expect", o.expect);
+  app.add_option("--stages", o.stages);
 
   try {
     app.parse(argc, argv);
@@ -389,6 +393,10 @@ Parsed parse_command_line(int argc, const char* const* argv, const Identity& ide
     return bad();
   }
   o.headless = o.headless || o.self_check || !o.expect.empty();
+  if (app.count("--stages") > 0 && o.stages.empty()) {
+    usage_error(o.name, "--stages takes a folder name, not ''");
+    return bad();
+  }
   parsed.warnings = warnings_for(o, app);
   return parsed;
 }

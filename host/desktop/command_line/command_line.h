@@ -31,6 +31,7 @@ struct Options {
   // --ticks and --frames against a sum recorded from it.
   bool self_check = false;
   std::string expect;  // 64 hex digits, or empty
+  std::string stages;  // --stages DIR: the final frame's stages, as files
 };
 
 inline constexpr int exit_ok = 0;

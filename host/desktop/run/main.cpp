@@ -2,9 +2,11 @@
 #include "fast/driver.h"
 #include "host/desktop/run/run_program.h"
 #include "host/known_runs.h"
+#include "inspect/demo_inspector.h"
 
 // The demonstration on the fast path; --plain runs the literal procedures.
 int main(int argc, char** argv) {
+  static inspect::DemoInspector inspector;
   return mode13::run_program(
       argc, argv, demo::main,
       {.name = "mode13",
@@ -12,5 +14,6 @@ int main(int argc, char** argv) {
        .failure_status = demo::exit_out_of_memory,
        .failure_message = "out of memory",
        .fast_program = fast::main_with_helpers,
-       .known_runs = host::demonstration_runs});
+       .known_runs = host::demonstration_runs,
+       .inspector = &inspector});
 }

@@ -10,9 +10,11 @@
 #include "host/desktop/files/gif_recorder.h"
 #include "host/desktop/files/output_file.h"
 #include "host/desktop/files/screen_files.h"
+#include "host/desktop/files/stage_files.h"
 #include "host/desktop/process/messages.h"
 #include "host/desktop/process/stop_signals.h"
 #include "host/desktop/run/progress_bar.h"
+#include "host/desktop/run/stage_capture.h"
 #include "host/desktop/run/threads.h"
 #include "host/desktop/terminal/terminal_host.h"
 #include "host/desktop/window/window_host.h"
@@ -160,7 +162,8 @@ std::uint32_t ticks_since_midnight() {
   return static_cast<std::uint32_t>(seconds * pc::timer_hz / pc::timer_periods_per_tick);
 }
 
-int run(const Options& given, int (*program)(), const std::optional<ProgramFailure>& failure) {
+int run(const Options& given, int (*program)(), const std::optional<ProgramFailure>& failure,
+        StageInspector* inspector) {
   program_name = given.name;
   // The tick count is fixed before anything else, so that every part of the
   // run (the window's files, the recording, --stats) names the same one.
@@ -181,6 +184,23 @@ int run(const Options& given, int (*program)(), const std::optional<ProgramFailu
   std::vector<FrameSink*> sinks;
   if (outputs.recording) {
     sinks.push_back(outputs.recording.get());
+  }
+  // --stages: the inspector sees every frame and shows the last.
+  std::unique_ptr<StageFiles> stage_files;
+  std::unique_ptr<StageCapture> stage_capture;
+  if (!options.stages.empty() && inspector != nullptr) {
+    stage_files = std::make_unique<StageFiles>();
+    if (!stage_files->open(options.stages, *inspector)) {
+      say_unless_stopped(stage_files->error());
+      return stop_signal() != 0 ? stopped_by_signal(0, 0) : exit_failure;
+    }
+    inspector->start(ticks);
+    std::optional<std::uint64_t> last;
+    if (options.headless) {
+      last = options.frames.value_or(default_headless_frames);
+    }
+    stage_capture = std::make_unique<StageCapture>(*inspector, last);
+    sinks.push_back(stage_capture.get());
   }
   std::unique_ptr<ProgressBar> progress;
   std::unique_ptr<pc::Host> front_end;
@@ -254,6 +274,12 @@ int run(const Options& given, int (*program)(), const std::optional<ProgramFailu
       return stopped_by_signal(stats.frames(), finishing.written);
     }
     ok = finishing.ok;
+    if (ok && stage_files) {
+      ok = stage_files->finish(*inspector);
+      if (!ok) {
+        say_unless_stopped(stage_files->error());
+      }
+    }
   }
   if (options.stats) {
     say(stats.summary(ticks));

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/desktop/command_line/command_line.h"
+#include "host/stage_inspector.h"
 
 namespace host {
 
@@ -18,9 +19,11 @@ struct ProgramFailure {
 
 // `program` runs on the machine. Returns its status, or 1 when a file
 // cannot be written or the program ends with `failure`'s status (then no file
-// is written and its message is said).
+// is written and its message is said). `inspector` (may be null) shows the
+// program's stages for --stages.
 [[nodiscard]] int run(const Options& given, int (*program)(),
-                      const std::optional<ProgramFailure>& failure = std::nullopt);
+                      const std::optional<ProgramFailure>& failure = std::nullopt,
+                      StageInspector* inspector = nullptr);
 
 // The BIOS tick count a clock-reading BIOS would hold now: ticks since local
 // midnight.

@@ -35,6 +35,10 @@ int run_with_info(int argc, char** argv, Program program, const ProgramInfo& inf
   for (const std::string& warning : parsed.warnings) {
     host::say(parsed.options.name, warning);
   }
+  if (!parsed.options.stages.empty() && info.inspector == nullptr) {
+    host::say(parsed.options.name, "--stages: " + parsed.options.name + " has no stages to show");
+    return host::exit_usage;
+  }
   std::optional<host::ProgramFailure> failure;
   if (info.failure_status) {
     failure = host::ProgramFailure{*info.failure_status, text(info.failure_message)};
@@ -48,7 +52,7 @@ int run_with_info(int argc, char** argv, Program program, const ProgramInfo& inf
   if (parsed.options.self_check || !parsed.options.expect.empty()) {
     return host::check_known_runs(parsed.options, info.known_runs, chosen, failure);
   }
-  return host::run(parsed.options, chosen, failure);
+  return host::run(parsed.options, chosen, failure, info.inspector);
 }
 
 }  // namespace mode13

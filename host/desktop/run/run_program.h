@@ -14,6 +14,10 @@
 
 #include "host/known_runs.h"
 
+namespace host {
+class StageInspector;
+}  // namespace host
+
 namespace mode13 {
 
 using Program = int (*)();
@@ -37,6 +41,10 @@ struct ProgramInfo {
   // demonstration gives its three reference runs). Record a sum with
   // `NAME --headless --ticks T --frames N --dump out.bin && sha256sum out.bin`.
   std::span<const KnownRun> known_runs = {};
+  // What --stages writes: the program's stages of drawing a frame, shown
+  // by an inspector of its own (the demonstration's is inspect/'s); null:
+  // --stages is refused.
+  host::StageInspector* inspector = nullptr;
 };
 
 // The runner itself: what run_program calls with the program's ProgramInfo

@@ -1,0 +1,97 @@
+#include "host/desktop/files/stage_files.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "host/desktop/files/rgb_png.h"
+
+namespace host {
+
+namespace {
+
+std::string inside(const std::string& folder, std::string_view name) {
+  std::string path = folder;
+  if (!path.empty() && path.back() != '/') {
+    path += '/';
+  }
+  path += name;
+  return path;
+}
+
+}  // namespace
+
+StageFiles::~StageFiles() {
+  // The temporaries go first, then the folder if it was made for them.
+  pictures_.clear();
+  numbers_.reset();
+  if (made_folder_ && !finished_) {
+    ::rmdir(folder_.c_str());
+  }
+}
+
+bool StageFiles::open(const std::string& folder, const StageInspector& inspector) {
+  folder_ = folder;
+  struct stat status {};
+  if (::stat(folder.c_str(), &status) != 0) {
+    if (errno != ENOENT || ::mkdir(folder.c_str(), 0777) != 0) {
+      error_ = "cannot make the folder " + folder + ": " + std::strerror(errno);
+      return false;
+    }
+    made_folder_ = true;
+  } else if (!S_ISDIR(status.st_mode)) {
+    error_ = "--stages takes a folder, and " + folder + " is not one";
+    return false;
+  }
+  for (std::size_t i = 0; i < inspector.view_count(); ++i) {
+    auto file =
+        std::make_unique<OutputFile>(inside(folder, std::string(inspector.view(i).name) + ".png"));
+    if (!file->ok()) {
+      error_ = file->error();
+      return false;
+    }
+    pictures_.push_back(std::move(file));
+  }
+  numbers_ = std::make_unique<OutputFile>(inside(folder, stage_numbers_name));
+  if (!numbers_->ok()) {
+    error_ = numbers_->error();
+    return false;
+  }
+  return true;
+}
+
+bool StageFiles::finish(const StageInspector& inspector) {
+  if (inspector.captured_frame() == 0) {
+    error_ = "--stages: the program ended before a frame it could show";
+    return false;
+  }
+  for (std::size_t i = 0; i < pictures_.size(); ++i) {
+    const StageView view = inspector.view(i);
+    if (!write_rgb_png(*pictures_[i], view.width, view.height, view.rgb)) {
+      error_ = pictures_[i]->error();
+      return false;
+    }
+  }
+  const std::string json = inspector.json();
+  if (!numbers_->write({reinterpret_cast<const std::uint8_t*>(json.data()), json.size()})) {
+    error_ = numbers_->error();
+    return false;
+  }
+  // All written: now each into place.
+  for (auto& file : pictures_) {
+    if (!file->commit()) {
+      error_ = file->error();
+      return false;
+    }
+  }
+  if (!numbers_->commit()) {
+    error_ = numbers_->error();
+    return false;
+  }
+  finished_ = true;
+  return true;
+}
+
+}  // namespace host
