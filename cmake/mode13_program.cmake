@@ -47,3 +47,44 @@ function(mode13_add_program name)
     target_compile_definitions(${name} PRIVATE MODE13_PROGRAM_VERSION="${arg_VERSION}")
   endif()
 endfunction()
+
+# What the page calls in the module (web/exports.cpp).
+set(MODE13_WEB_EXPORTS
+  _main _web_run _web_failure_status _web_key_code _web_key _web_mouse _web_set_paced _web_stop
+  _web_frames _web_dump _web_snapshot _web_port_0x60 _web_read_key _web_mouse_read
+  _web_known_runs _web_known_ticks _web_known_frames _web_check_line _web_verdict_line
+  _web_check_passed)
+
+# NAME.js and NAME.wasm, and NAME.html beside the page's own files.
+function(_mode13_add_page name title)
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE mode13::web_runtime)
+  list(JOIN MODE13_WEB_EXPORTS "," exports)
+  # ASYNCIFY lets the program sleep at its keyboard poll while the page
+  # runs. An ES module that finds its .wasm beside itself; no file system.
+  # main() runs as the module starts and hands the program to the page.
+  target_link_options(${name} PRIVATE
+    -sASYNCIFY
+    -sMODULARIZE -sEXPORT_ES6 -sEXPORT_NAME=createMode13
+    -sENVIRONMENT=web
+    -sFILESYSTEM=0
+    -sEXPORTED_FUNCTIONS=${exports}
+    -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString)
+  set_target_properties(${name} PROPERTIES SUFFIX .js)
+  set(site ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+  if(NOT site)
+    set(site ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${site})
+  foreach(file page.js png.js style.css)
+    configure_file(${MODE13_PAGE_DIR}/${file} ${site}/${file} COPYONLY)
+  endforeach()
+  # The page, titled after the program, loading its module.
+  string(REPLACE "&" "&amp;" title "${title}")
+  string(REPLACE "<" "&lt;" title "${title}")
+  file(READ ${MODE13_PAGE_DIR}/index.html page)
+  string(REGEX REPLACE "<title>[^<]*</title>" "<title>${title}</title>" page "${page}")
+  string(REPLACE "<body>" "<body data-module=\"./${name}.js\">" page "${page}")
+  file(CONFIGURE OUTPUT ${site}/${name}.html CONTENT "${page}" @ONLY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${MODE13_PAGE_DIR}/index.html)
+endfunction()

@@ -10,14 +10,14 @@
 #include <optional>
 #include <string_view>
 
-#include "demo/driver.h"
-#include "fast/driver.h"
 #include "host/changed_rect.h"
 #include "host/palette_widening.h"
 #include "host/pc_keys.h"
 #include "host/screen_image.h"
+#include "host/self_check.h"
 #include "pc/interrupt_functions.h"
 #include "pc/virtual/machine.h"
+#include "web/program.h"
 #include "web/web_host.h"
 
 namespace {
@@ -35,28 +35,60 @@ bool takes_input() {
   return running != nullptr && !running->test_run();
 }
 
+// The self-check's state between the page's calls.
+host::CheckLine check_text{};
+std::size_t check_differing = 0;
+bool check_passed = false;
+
+const host::KnownRun& known_run(int i) {
+  static constexpr host::KnownRun none{0, 0, ""};
+  const mode13::ProgramInfo* info = web::program_info();
+  if (info == nullptr || i < 0 || static_cast<std::size_t>(i) >= info->known_runs.size()) {
+    return none;
+  }
+  return info->known_runs[static_cast<std::size_t>(i)];
+}
+
+std::span<const std::uint8_t, host::dump_bytes> web_dump_bytes() {
+  pc::Machine& machine = pc::machine();
+  host::dump_into({machine.video_memory().first(host::screen_bytes), machine.dac().levels()}, dump);
+  return dump;
+}
+
 }  // namespace
 
 extern "C" {
 
-// Boots the machine with `ticks` and runs the demonstration on it until
-// Escape (frames 0) or, as a test run, for exactly `frames` frames: on the
-// fast path, or with `plain` the literal procedures (the same pictures).
-// Returns the program's status: 0 after Escape, 1 when it had no memory.
+// Boots the machine with `ticks` and runs the program main() gave the
+// runner until Escape (frames 0) or, as a test run, for exactly `frames`
+// frames: by its fast path if it has one, or with `plain` as written (the
+// same pictures). Returns the program's status (web_failure_status says
+// which one means that it could not do its work), -1 when there is no
+// program or a run is going on.
 EMSCRIPTEN_KEEPALIVE int web_run(std::uint32_t ticks, std::uint32_t frames, int paced, int plain) {
-  if (running != nullptr) {
+  const mode13::ProgramInfo* info = web::program_info();
+  if (running != nullptr || info == nullptr) {
     return -1;  // one run at a time, like the machine
   }
   web::WebHost& host = front_end.emplace(web::RunSettings{.frames = frames, .paced = paced != 0});
   pc::Machine& machine = pc::machine();
-  machine.boot({.tick_count = ticks, .mouse_installed = true});
+  machine.boot({.tick_count = ticks,
+                .mouse_installed = true,
+                .clock = host.test_run() ? pc::ClockMode::virtual_time : pc::ClockMode::real_time});
   machine.attach(&host);
   running = &host;
-  const int status = plain != 0 ? demo::main() : fast::main();
+  const int status =
+      plain != 0 || info->fast_program == nullptr ? web::program()() : info->fast_program(0);
   host.present(machine);  // the last frame stays on the page
   running = nullptr;
   machine.attach(nullptr);
   return status;
+}
+
+// The status with which the program says it could not do its work, or -1.
+EMSCRIPTEN_KEEPALIVE int web_failure_status() {
+  const mode13::ProgramInfo* info = web::program_info();
+  return info != nullptr && info->failure_status ? *info->failure_status : -1;
 }
 
 // Where the page writes the DOM's KeyboardEvent.code of a key (ASCII, NUL
@@ -112,9 +144,7 @@ EMSCRIPTEN_KEEPALIVE double web_frames() {
 
 // The 64768 bytes of the dump of the machine's screen now.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* web_dump() {
-  pc::Machine& machine = pc::machine();
-  host::dump_into({machine.video_memory().first(host::screen_bytes), machine.dac().levels()}, dump);
-  return dump.data();
+  return web_dump_bytes().data();
 }
 
 // The screen now as a screenshot holds it: 64000 colour numbers, then the
@@ -147,6 +177,54 @@ EMSCRIPTEN_KEEPALIVE int web_mouse_read() {
   const pc::Registers out = pc::machine().mouse().service(
       {.ax = pc::function_ax(pc::MouseFunction::position_and_buttons)});
   return out.cx | (out.dx << 10) | (out.bx << 18);
+}
+
+// ?self-check: the runs whose dumps the program knows. The page makes run i
+// with web_run, then asks for its line; the verdict comes last.
+EMSCRIPTEN_KEEPALIVE int web_known_runs() {
+  const mode13::ProgramInfo* info = web::program_info();
+  return info != nullptr ? static_cast<int>(info->known_runs.size()) : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE double web_known_ticks(int i) {
+  return static_cast<double>(known_run(i).ticks);
+}
+
+EMSCRIPTEN_KEEPALIVE double web_known_frames(int i) {
+  return static_cast<double>(known_run(i).frames);
+}
+
+// The line of run i, just made (`made` 0: the program failed), as the
+// desktop's --self-check prints it; it counts towards the verdict.
+EMSCRIPTEN_KEEPALIVE const char* web_check_line(int i, int made) {
+  const host::KnownRun& run = known_run(i);
+  if (made == 0) {
+    ++check_differing;
+    check_text = host::check_line(run, nullptr);
+    return check_text.data();
+  }
+  const host::Sha256::Hex got = host::sha256_hex(web_dump_bytes());
+  if (!host::same_sha256(got, run.sha256)) {
+    ++check_differing;
+  }
+  check_text = host::check_line(run, &got);
+  return check_text.data();
+}
+
+// The verdict on the runs checked since the last verdict; web_check_passed
+// says whether every one was as known.
+EMSCRIPTEN_KEEPALIVE const char* web_verdict_line() {
+  const mode13::ProgramInfo* info = web::program_info();
+  const char* name = info != nullptr && info->name != nullptr ? info->name : "program";
+  const std::size_t runs = static_cast<std::size_t>(web_known_runs());
+  check_passed = check_differing == 0;
+  check_text = host::verdict_line(name, check_differing, runs);
+  check_differing = 0;
+  return check_text.data();
+}
+
+EMSCRIPTEN_KEEPALIVE int web_check_passed() {
+  return check_passed ? 1 : 0;
 }
 
 }  // extern "C"

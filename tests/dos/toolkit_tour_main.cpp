@@ -1,5 +1,5 @@
 // toolkit_tour: the toolkit tour on the virtual PC, with mode13's options.
-#include "host/desktop/run/run_program.h"
+#include "host/run_program.h"
 #include "tests/dos/toolkit_tour.h"
 
 int main(int argc, char** argv) {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "host/desktop/run/run_program.h"
+#include "host/run_program.h"
 #include "pc/pc.h"
 #include "pc/ports.h"
 

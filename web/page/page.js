@@ -135,7 +135,8 @@ async function start() {
   }
   let mode13;
   try {
-    const { default: createMode13 } = await import('./mode13.js');
+    // The program's module, named by the page (mode13_add_program's NAME.js).
+    const { default: createMode13 } = await import(document.body.dataset.module ?? './mode13.js');
     mode13 = await createMode13({
       // Called by the program with the address of 320 x 200 RGBA pixels and
       // the rectangle that changed in them.
@@ -269,11 +270,54 @@ async function start() {
         shaText.textContent = `no SHA-256 here (${error.message}): serve the page on localhost or https`;
       }
       shaText.hidden = false;
+      // &expect=SHA256: the sum recorded from an earlier run of these ticks and frames.
+      const expected = query.get('expect')?.toLowerCase();
+      if (expected) {
+        const same = shaText.textContent === expected;
+        shaText.dataset.verdict = same ? 'exact' : 'differs';
+        say(same ? 'Test run done: the dump is the one expected. SHA-256:'
+          : `Test run done: the dump DIFFERS from the one expected (${expected}). SHA-256:`, !same);
+        return;
+      }
       say(`Test run done: ${plural(drawn, 'frame')} from ticks ${ticks}. SHA-256 of the dump:`);
       return;
     }
     say(`The demonstration has ended after ${plural(drawn, 'frame')}. Run it again?`);
     runButton.focus();
+  }
+
+  // ?self-check: the runs whose dumps the program knows (the demonstration's
+  // three reference runs), each made as a test run, a line each as the
+  // desktop's --self-check prints them, then the verdict. The lines are in
+  // #self-check, whose data-verdict becomes "exact" or "differs".
+  async function selfCheck() {
+    const lines = document.createElement('pre');
+    lines.id = 'self-check';
+    statusText.after(lines);
+    const count = mode13._web_known_runs();
+    if (count === 0) {
+      say('This program knows no runs to check.', true);
+      return;
+    }
+    running = true;
+    runButton.disabled = true;
+    ticksField.disabled = true;
+    for (let i = 0; i < count; i += 1) {
+      const runTicks = mode13._web_known_ticks(i);
+      const runFrames = mode13._web_known_frames(i);
+      say(`Self-check ${i + 1} of ${count}: ${plural(runFrames, 'frame')} from ticks ${runTicks}.`);
+      const status = await mode13.ccall('web_run', 'number',
+        ['number', 'number', 'number', 'number'], [runTicks, runFrames, 0, plain ? 1 : 0],
+        { async: true });
+      const made = status !== -1 && status !== mode13._web_failure_status();
+      lines.textContent += `${mode13.UTF8ToString(mode13._web_check_line(i, made ? 1 : 0))}\n`;
+    }
+    const verdict = mode13.UTF8ToString(mode13._web_verdict_line());
+    const exact = mode13._web_check_passed() === 1;
+    lines.textContent += `${verdict}\n`;
+    lines.dataset.verdict = exact ? 'exact' : 'differs';
+    running = false;
+    say(verdict, !exact);
   }
 
   async function screenshot() {
@@ -326,7 +370,11 @@ async function start() {
   });
   new ResizeObserver(layout).observe(stage);
   layout();
-  run();
+  if (query.has('self-check')) {
+    selfCheck();
+  } else {
+    run();
+  }
 }
 
 start();

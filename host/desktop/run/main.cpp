@@ -1,6 +1,6 @@
 #include "demo/driver.h"
 #include "fast/driver.h"
-#include "host/desktop/run/run_program.h"
+#include "host/run_program.h"
 #include "host/known_runs.h"
 #include "inspect/demo_inspector.h"
 

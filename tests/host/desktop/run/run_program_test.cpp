@@ -1,4 +1,4 @@
-#include "host/desktop/run/run_program.h"
+#include "host/run_program.h"
 
 #include <gtest/gtest.h>
 

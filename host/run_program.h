@@ -1,6 +1,9 @@
-// The runner: a 320 x 200 x 256 program of the toolkit's, run on the virtual
-// PC in the front end the command line chooses (a window, or headless into
-// files), with mode13's own command line. Installed as <mode13/run_program.h>.
+// The runner: a 320 x 200 x 256 program of the toolkit's, in each edition
+// the same source. On the desktop it runs on the virtual PC in the front end
+// the command line chooses (a window, the terminal, or headless into files),
+// with mode13's own command line; on the page, main() hands the program to
+// the page, which runs it; on DOS it runs on the real PC with /T /F /D /S.
+// Installed as <mode13/run_program.h>.
 //
 //   int my_program();  // set_video_mode(1), draw, poll_scancode() ...
 //   int main(int argc, char** argv) { return mode13::run_program(argc, argv, my_program); }
