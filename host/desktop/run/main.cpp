@@ -1,7 +1,7 @@
 #include "demo/driver.h"
 #include "fast/driver.h"
-#include "host/run_program.h"
 #include "host/known_runs.h"
+#include "host/run_program.h"
 #include "inspect/demo_inspector.h"
 
 // The demonstration on the fast path; --plain runs the literal procedures.

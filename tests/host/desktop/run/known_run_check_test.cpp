@@ -9,8 +9,8 @@
 
 #include "demo/driver.h"
 #include "host/desktop/command_line/command_line.h"
-#include "host/run_program.h"
 #include "host/known_runs.h"
+#include "host/run_program.h"
 #include "tests/support/fresh_machine.h"
 #include "tests/support/sha256.h"
 #include "tests/support/subprocess.h"
