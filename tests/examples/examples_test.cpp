@@ -82,4 +82,36 @@ TEST(Examples, HelpAndVersionNameTheProgram) {
   }
 }
 
+// A program speaks of itself: its help has none of the demonstration's own
+// options (it has no faster path) and no word of the demonstration, names
+// its own files, and those options are refused; its recording's comment
+// names it and gives a command that runs it.
+TEST(Examples, AProgramsHelpAndFilesAreItsOwn) {
+  const ScratchFolder folder;
+  const auto help = run_program({PAINT_PROGRAM, "--help"}, folder.path());
+  EXPECT_EQ(help.status, 0);
+  for (const char* absent : {"--plain", "--threads", "demonstration", "mode13-NNNN"}) {
+    EXPECT_EQ(help.out.find(absent), std::string::npos) << absent;
+  }
+  for (const char* present : {"paint-NNNN.png", "paint-NNNN.gif", "end the program"}) {
+    EXPECT_NE(help.out.find(present), std::string::npos) << present;
+  }
+  for (const std::vector<std::string>& refused :
+       {std::vector<std::string>{PAINT_PROGRAM, "--plain"}, {PAINT_PROGRAM, "--threads", "2"}}) {
+    const auto ran = run_program(refused, folder.path());
+    EXPECT_EQ(ran.status, 2) << refused[1];
+    EXPECT_EQ(ran.err.rfind("paint: no such option", 0), 0U) << ran.err;
+  }
+  const auto recorded = run_program(
+      {PAINT_PROGRAM, "--headless", "--ticks", "7", "--frames", "3", "--record", "r.gif"},
+      folder.path());
+  ASSERT_EQ(recorded.status, 0) << recorded.err;
+  const auto gif = read_file(folder.path() / "r.gif");
+  const std::string bytes(gif.begin(), gif.end());
+  EXPECT_NE(bytes.find("paint (mode13 "), std::string::npos);
+  EXPECT_NE(bytes.find("; paint --headless --ticks 7 --frames 3 draws the last"),
+            std::string::npos);
+  EXPECT_EQ(bytes.find("mode13 --headless"), std::string::npos);
+}
+
 }  // namespace

@@ -43,9 +43,12 @@ std::vector<std::uint8_t> png_pixels(const std::filesystem::path& path) {
 
 class WindowKeys : public WindowTest {
  protected:
-  // Starts mode13 with `args` and waits for its window.
-  void start(std::vector<std::string> args, bool hold = false) {
+  // Starts mode13 (or `program`) with `args` and waits for its window.
+  void start(std::vector<std::string> args, bool hold = false, const char* program = nullptr) {
     Launch launch = mode13(std::move(args));
+    if (program != nullptr) {
+      launch.program = program;
+    }
     if (hold) {
       launch.set_env.emplace_back("MODE13_HOLD_LAST_FRAME", "1");
     }
@@ -164,6 +167,42 @@ TEST_F(WindowKeys, PauseStepAndAScreenshotThatAHeadlessRunRepeats) {
   EXPECT_EQ(wait_for_title([](const std::string& t) { return t == "mode13"; }), "mode13");
   close_and_expect_status_zero();
 }
+
+#ifdef PAINT_PROGRAM
+// A program on the runner is itself everywhere: its window's title, the
+// name of F12's file and what is said of it, the PNG's text; and the
+// command in the PNG's Comment runs that program (not the demonstration)
+// and draws the same picture.
+TEST_F(WindowKeys, AProgramNamesItselfInTheTitleItsFilesAndTheirCommand) {
+  ASSERT_TRUE(xdotool({"mousemove", "0", "0"}));  // away from the window: no mouse input
+  ASSERT_NO_FATAL_FAILURE(start({"--ticks", "12345", "--scale", "2"}, false, PAINT_PROGRAM));
+  EXPECT_EQ(wait_for_title([](const std::string& t) { return t == "paint"; }), "paint");
+  ASSERT_TRUE(key("alt+Pause"));
+  ASSERT_GT(paused_frame(), 0U) << x_->title(window_);
+  EXPECT_EQ(x_->title(window_).rfind("paint - paused at frame ", 0), 0U) << x_->title(window_);
+  ASSERT_TRUE(key("F12"));
+  ASSERT_TRUE(child_->wait_for_line("paint: screenshot paint-0000.png", window_timeout))
+      << child_->error_output();
+  const auto shot = scratch_ / "paint-0000.png";
+  const auto texts = test_support::png_texts(shot);
+  ASSERT_EQ(texts.count("Comment"), 1U);
+  EXPECT_EQ(texts.at("Software").rfind("paint (mode13 ", 0), 0U) << texts.at("Software");
+  const std::string command = "paint --headless --ticks 12345 --frames " + texts.at("Frames") +
+                              " --screenshot FILE.png draws this picture again";
+  EXPECT_EQ(texts.at("Comment"), command);
+
+  Launch again = mode13({"--headless", "--ticks", "12345", "--frames", texts.at("Frames"),
+                         "--screenshot", "again.png"});
+  again.program = PAINT_PROGRAM;
+  ASSERT_EQ(run_to_end(again, window_timeout), 0);
+  const std::vector<std::uint8_t> pixels = png_pixels(shot);
+  ASSERT_EQ(pixels.size(), screen_bytes);
+  EXPECT_TRUE(pixels == png_pixels(scratch_ / "again.png"));
+  EXPECT_EQ(test_support::png_texts(scratch_ / "again.png").at("Comment"), command);
+  ASSERT_TRUE(key("alt+Pause"));
+  close_and_expect_status_zero();
+}
+#endif
 
 // F9 says in the title that it records, and into which file; F9 again
 // finishes the file and the title is plain again.

@@ -39,7 +39,9 @@ std::optional<std::uint32_t> whole_number(const std::string& text, std::uint64_t
   return static_cast<std::uint32_t>(value);
 }
 
-// After the summary and the usage line.
+// After the summary and the usage line; "the demonstration" is the
+// program's own name for itself, "the program" in a program of the
+// toolkit's.
 constexpr const char* help_options = R"(Options:
   --headless             no window: run, then write the requested files
   --terminal[=exact]     the picture in this terminal, two pixels a cell
@@ -67,14 +69,29 @@ constexpr const char* help_options = R"(Options:
                          PNGs and stages.json in DIR (made if missing)
   --stats                on stderr at exit: tick count, set-up time, frames
                          drawn, frames a second
-  --plain                the literal procedures alone, without the fast path
+)";
+
+// Only a program with a faster path has these.
+constexpr const char* help_fast_path =
+    R"(  --plain                the literal procedures alone, without the fast path
                          (the same pictures, slower)
   --threads N            headless: threads the fast path draws with, 1..64
                          (default: one a core, up to 4; the same pictures)
-  --self-check           make the known runs (the demonstration's: its three
+)";
+
+constexpr const char* help_self_check =
+    R"(  --self-check           make the known runs (the demonstration's: its three
                          reference runs) headless, a line each with the dump's
                          SHA-256, and a verdict; status 1 when one differs
-  --expect SHA256        make the headless run of --ticks T and --frames N
+)";
+constexpr const char* help_program_self_check =
+    R"(  --self-check           make the program's known runs headless, a line each
+                         with the dump's SHA-256, and a verdict; status 1
+                         when one differs
+)";
+
+constexpr const char* help_rest =
+    R"(  --expect SHA256        make the headless run of --ticks T and --frames N
                          (default 70) and compare its dump's SHA-256
   --help, --version      this text; the version
 
@@ -89,11 +106,30 @@ Keys in the window (they never reach the virtual PC):
   F7                     scanlines on and off
 Every other key goes to the virtual PC's keyboard.
 
-Exit status: 0 when the demonstration ended, 2 for a bad command line,
+)";
+
+constexpr const char* help_exit =
+    R"(Exit status: 0 when the demonstration ended, 2 for a bad command line,
 1 for a failure while running.
-More: docs/window.md (the window), docs/terminal.md (the terminal),
+)";
+constexpr const char* help_program_exit =
+    R"(Exit status: the program's own when it ends, 2 for a bad command line,
+1 for a failure while running.
+)";
+
+constexpr const char* help_more =
+    R"(More: docs/window.md (the window), docs/terminal.md (the terminal),
 docs/recording.md (recordings).
 )";
+
+// `text` with every `from` as `to`.
+std::string replaced(std::string text, std::string_view from, std::string_view to) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
 
 // True when `path` ends in `extension`, in any case.
 bool has_extension(const std::string& path, std::string_view extension) {
@@ -263,13 +299,15 @@ bool check_checks(const CLI::App& app, const Options& o) {
 }  // namespace
 
 Identity mode13_identity() {
-  return program_identity(
-      "mode13", "", "a classic 320 x 200, 256-colour PC demonstration, on a virtual PC", nullptr);
+  return program_identity("mode13", "",
+                          "a classic 320 x 200, 256-colour PC demonstration, on a virtual PC",
+                          nullptr, true);
 }
 
 Identity program_identity(const std::string& name, const std::string& version,
-                          const std::string& summary, const char* argv0) {
+                          const std::string& summary, const char* argv0, bool fast_path) {
   Identity identity;
+  identity.fast_path = fast_path;
   identity.name = name;
   if (identity.name.empty() && argv0 != nullptr) {
     identity.name = std::filesystem::path(argv0).filename().string();
@@ -293,6 +331,7 @@ Parsed parse_command_line(int argc, const char* const* argv, const Identity& ide
   Parsed parsed;
   Options& o = parsed.options;
   o.name = identity.name;
+  o.software = identity.version;
   CLI::App app{identity.summary, identity.name};
   // The help is written out in full (help_text()): CLI11's own runs past 80
   // columns and speaks in another voice.
@@ -320,8 +359,10 @@ Parsed parse_command_line(int argc, const char* const* argv, const Identity& ide
   app.add_flag("--every-frame", o.every_frame);
   app.add_option("--dump", o.dump);
   app.add_flag("--stats", o.stats);
-  app.add_flag("--plain", o.plain);
-  app.add_option("--threads", threads_text);
+  if (identity.fast_path) {
+    app.add_flag("--plain", o.plain);
+    app.add_option("--threads", threads_text);
+  }
   app.add_flag("--self-check", o.self_check);
   app.add_option("--expect", o.expect);
   app.add_option("--stages", o.stages);
@@ -382,7 +423,7 @@ Parsed parse_command_line(int argc, const char* const* argv, const Identity& ide
     }
     o.scale = *scale;
   }
-  if (app.count("--threads") > 0 &&
+  if (identity.fast_path && app.count("--threads") > 0 &&
       !check_number(o.name, "--threads", threads_text, 1, max_threads, o.threads)) {
     return bad();
   }
@@ -402,7 +443,15 @@ Parsed parse_command_line(int argc, const char* const* argv, const Identity& ide
 }
 
 std::string help_text(const Identity& identity) {
-  return identity.summary + "\n\nUsage: " + identity.name + " [options]\n\n" + help_options;
+  const bool own = identity.name == "mode13";
+  const std::string_view subject = own ? "the demonstration" : "the program";
+  const std::string keys = replaced(replaced(help_rest, "the demonstration", subject),
+                                    "mode13-NNNN", identity.name + "-NNNN");
+  return identity.summary + "\n\nUsage: " + identity.name + " [options]\n\n" +
+         replaced(help_options, "the demonstration", subject) +
+         (identity.fast_path ? help_fast_path : "") +
+         (own ? help_self_check : help_program_self_check) + keys +
+         (own ? help_exit : help_program_exit) + help_more;
 }
 
 }  // namespace host

@@ -9,7 +9,10 @@
 namespace host {
 
 struct Options {
-  std::string name = "mode13";  // the program's, for its messages
+  std::string name = "mode13";  // the program's, for its messages and file names
+  // What its files say wrote them (the --version line): "mode13 1.0.0",
+  // "paint 1.2 (mode13 1.0.0)"; empty: mode13's.
+  std::string software;
   bool headless = false;
   bool terminal = false;                // --terminal: the picture in this terminal
   bool terminal_exact = false;          // --terminal=exact: 24-bit colour whatever it claims
@@ -49,18 +52,20 @@ struct Parsed {
 
 // Who answers --help and --version, and names itself in every message.
 struct Identity {
-  std::string name;     // "fade"
-  std::string version;  // the line --version prints: "fade 1.2 (mode13 1.0.0)"
-  std::string summary;  // the first line of --help
+  std::string name;        // "fade"
+  std::string version;     // the line --version prints: "fade 1.2 (mode13 1.0.0)"
+  std::string summary;     // the first line of --help
+  bool fast_path = false;  // it has a faster path: --plain and --threads
 };
 
 // mode13 itself: "mode13", "mode13 1.0.0".
 Identity mode13_identity();
 // A program of the toolkit's user: `name` (empty: the file name of argv[0])
 // and its own `version` (may be empty), run by mode13 of this version; the
-// name "mode13" is mode13's own.
+// name "mode13" is mode13's own. With `fast_path` it takes --plain and
+// --threads.
 Identity program_identity(const std::string& name, const std::string& version,
-                          const std::string& summary, const char* argv0);
+                          const std::string& summary, const char* argv0, bool fast_path = false);
 
 // Parses argv; prints help, the version or one line naming the bad option;
 // gives a line in `warnings` for each option that will not do what it

@@ -13,6 +13,7 @@
 #include "host/desktop/files/gif_delays.h"
 #include "host/desktop/files/gif_images.h"
 #include "host/desktop/files/output_file.h"
+#include "host/desktop/files/screen_files.h"
 #include "host/palette_widening.h"
 #include "pc/virtual/crt_timing.h"
 #include "pc/virtual/machine.h"
@@ -226,12 +227,12 @@ bool GifRecorder::State::fail() {
 // NOLINTNEXTLINE(readability-make-member-function-const)
 bool GifRecorder::State::put_comment() {
   const std::uint64_t last = settings.first_frame + drawn - 1;
-  std::string text = std::string("mode13 ") + MODE13_VERSION + "; ticks " +
-                     std::to_string(settings.ticks) + "; frames " +
-                     std::to_string(settings.first_frame) + " to " + std::to_string(last) +
-                     (settings.every_frame ? ", every frame" : ", at most 50 images a second") +
-                     "; mode13 --headless --ticks " + std::to_string(settings.ticks) +
-                     " --frames " + std::to_string(last) + " draws the last";
+  std::string text =
+      software_line(settings.software) + "; ticks " + std::to_string(settings.ticks) + "; frames " +
+      std::to_string(settings.first_frame) + " to " + std::to_string(last) +
+      (settings.every_frame ? ", every frame" : ", at most 50 images a second") + "; " +
+      settings.program + " --headless --ticks " + std::to_string(settings.ticks) + " --frames " +
+      std::to_string(last) + " draws the last";
   return EGifPutComment(gif, text.c_str()) == GIF_OK;
 }
 

@@ -37,6 +37,10 @@ struct RecordingSettings {
   // number of the run's frame the recording starts with (the first is 1).
   std::uint32_t ticks = 0;
   std::uint64_t first_frame = 1;
+  // The program recorded: its name, the command that runs it again, and
+  // what wrote the file (empty: mode13's own version line).
+  std::string program = "mode13";
+  std::string software = {};
   // With threads, the images are compressed on that many threads of the
   // recorder's own, and on the recording thread whenever it would wait for
   // them (the file is the same whatever the number).

@@ -96,10 +96,10 @@ struct OriginText {
   std::array<png_text, 4> chunks{};
 
   explicit OriginText(const PictureOrigin& origin)
-      : software(std::string("mode13 ") + MODE13_VERSION),
+      : software(software_line(origin.software)),
         ticks(std::to_string(origin.ticks)),
         frames(std::to_string(origin.frames)),
-        comment("mode13 --headless --ticks " + ticks + " --frames " + frames +
+        comment(origin.program + " --headless --ticks " + ticks + " --frames " + frames +
                 " --screenshot FILE.png draws this picture again") {
     const std::pair<const char*, std::string*> entries[] = {
         {"Software", &software}, {"Ticks", &ticks}, {"Frames", &frames}, {"Comment", &comment}};
@@ -113,6 +113,10 @@ struct OriginText {
 };
 
 }  // namespace
+
+std::string software_line(const std::string& software) {
+  return software.empty() ? std::string("mode13 ") + MODE13_VERSION : software;
+}
 
 bool write_png(OutputFile& file, const ScreenImage& image,
                const std::optional<PictureOrigin>& origin) {

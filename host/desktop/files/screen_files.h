@@ -23,7 +23,14 @@ namespace host {
 struct PictureOrigin {
   std::uint32_t ticks = 0;   // the tick count at boot
   std::uint64_t frames = 0;  // frames drawn up to this picture
+  // The program that drew it: its name, the command that runs it again, and
+  // what its files say wrote them (empty: mode13's own version line).
+  std::string program = "mode13";
+  std::string software = {};
 };
+
+// "mode13 1.0.0", or `software` when it is given.
+[[nodiscard]] std::string software_line(const std::string& software);
 
 // Write into an open OutputFile; false, with the cause in file.error(),
 // when writing failed.

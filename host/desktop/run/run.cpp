@@ -66,6 +66,8 @@ struct Outputs {
       recording = std::make_unique<GifRecorder>(
           options.record, RecordingSettings{.every_frame = options.every_frame,
                                             .ticks = ticks,
+                                            .program = options.name,
+                                            .software = options.software,
                                             .threads = threads > 1 ? threads - 1 : 0});
       if (!recording->ok()) {
         say_unless_stopped(recording->error());
@@ -268,8 +270,11 @@ int run(const Options& given, int (*program)(), const std::optional<ProgramFailu
     say(outputs.recording->error());
     ok = false;
   } else {
-    const Finishing finishing =
-        finish_files(outputs, machine, {.ticks = ticks, .frames = stats.frames()});
+    const Finishing finishing = finish_files(outputs, machine,
+                                             {.ticks = ticks,
+                                              .frames = stats.frames(),
+                                              .program = options.name,
+                                              .software = options.software});
     if (stop_signal() != 0) {
       return stopped_by_signal(stats.frames(), finishing.written);
     }

@@ -26,8 +26,9 @@ int run_fast() {
 }  // namespace
 
 int run_with_info(int argc, char** argv, Program program, const ProgramInfo& info) {
-  const host::Identity identity = host::program_identity(
-      text(info.name), text(info.version), text(info.summary), argc > 0 ? argv[0] : nullptr);
+  const host::Identity identity =
+      host::program_identity(text(info.name), text(info.version), text(info.summary),
+                             argc > 0 ? argv[0] : nullptr, info.fast_program != nullptr);
   const host::Parsed parsed = host::parse_command_line(argc, argv, identity);
   if (parsed.exit_status) {
     return *parsed.exit_status;

@@ -67,7 +67,7 @@ TerminalHost::TerminalHost(const Options& options, std::span<FrameSink* const> s
       session_(std::move(session)),
       time_(options.fps.value_or(default_fps)),
       pacer_(options.fps ? 1 : ClockPacer::unpaced),
-      presenter_(std::make_unique<TerminalPresenter>(colours)) {}
+      presenter_(std::make_unique<TerminalPresenter>(colours, options.name)) {}
 
 TerminalHost::~TerminalHost() {
   close(false);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <utility>
 
 namespace host {
 
@@ -18,8 +19,8 @@ std::uint64_t now_ns() {
 
 }  // namespace
 
-TerminalPresenter::TerminalPresenter(TerminalColours colours)
-    : screen_(colours), thread_([this] { run(); }) {}
+TerminalPresenter::TerminalPresenter(TerminalColours colours, std::string name)
+    : screen_(colours, std::move(name)), thread_([this] { run(); }) {}
 
 TerminalPresenter::~TerminalPresenter() {
   finish();

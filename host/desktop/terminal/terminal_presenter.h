@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <string>
 #include <thread>
 
 #include "host/desktop/terminal/terminal_screen.h"
@@ -34,7 +35,8 @@ class TerminalPresenter {
 
   // Writes to the terminal of the TerminalSession, which must be open
   // while the presenter lives.
-  explicit TerminalPresenter(TerminalColours colours);
+  // `name`: the program's, in what it says on the terminal.
+  explicit TerminalPresenter(TerminalColours colours, std::string name = "mode13");
   TerminalPresenter(const TerminalPresenter&) = delete;
   TerminalPresenter& operator=(const TerminalPresenter&) = delete;
   ~TerminalPresenter();  // finish()

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "host/desktop/terminal/xterm_colours.h"
 #include "host/palette_widening.h"
@@ -53,8 +54,8 @@ TerminalLayout layout_for(TerminalSize size) {
   return {};
 }
 
-TerminalScreen::TerminalScreen(TerminalColours colours)
-    : colours_(colours), cells_(most_cells, Cell{unknown, unknown}) {
+TerminalScreen::TerminalScreen(TerminalColours colours, std::string name)
+    : colours_(colours), name_(std::move(name)), cells_(most_cells, Cell{unknown, unknown}) {
   out_.reserve(most_cells * most_cell_bytes + 1024);
 }
 
@@ -205,9 +206,9 @@ void TerminalScreen::too_small_message() {
     return;
   }
   char line[160];
-  const int length = std::snprintf(line, sizeof line,
-                                   "mode13: this terminal is %d x %d; the picture needs %d x %d",
-                                   size_.columns, size_.rows, half_columns, half_rows);
+  const int length =
+      std::snprintf(line, sizeof line, "%s: this terminal is %d x %d; the picture needs %d x %d",
+                    name_.c_str(), size_.columns, size_.rows, half_columns, half_rows);
   const int shown_length =
       std::clamp(length, 0, std::min(size_.columns, static_cast<int>(sizeof line) - 1));
   move_to(std::max(0, (size_.columns - shown_length) / 2), size_.rows / 2);

@@ -44,7 +44,8 @@ struct TerminalLayout {
 
 class TerminalScreen {
  public:
-  explicit TerminalScreen(TerminalColours colours);
+  // `name`: the program's, in what it says on the terminal.
+  explicit TerminalScreen(TerminalColours colours, std::string name = "mode13");
 
   // The terminal's size, at the start and after a resize: the next frame
   // clears it and draws every cell.
@@ -75,6 +76,7 @@ class TerminalScreen {
   void too_small_message();
 
   TerminalColours colours_;
+  std::string name_;
   TerminalSize size_;
   TerminalLayout layout_;
   bool fresh_ = true;  // the terminal must be cleared and every cell sent

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "host/desktop/process/messages.h"
 #include "host/desktop/window/notice_text.h"
 #include "host/palette_widening.h"
 
@@ -19,8 +20,10 @@ namespace host {
 
 namespace {
 
-constexpr const char* no_display =
-    "there is no display to open a window on; mode13 --headless renders to files instead";
+std::string no_display(const std::string& program) {
+  return "there is no display to open a window on; " + program +
+         " --headless renders to files instead";
+}
 constexpr std::uint64_t ns_per_second = 1'000'000'000;
 constexpr int fallback_refresh_hz = 60;
 // Fullscreen at the desktop's own resolution: no mode switch.
@@ -55,10 +58,10 @@ bool driver_shows_pixels() {
 }
 
 // Once: a failure that repeats every frame would bury the terminal.
-void report(const char* what, bool& reported) {
+void report(const std::string& program, const char* what, bool& reported) {
   if (!reported) {
     reported = true;
-    std::fprintf(stderr, "mode13: %s\n", sdl_failure(what).c_str());
+    say(program, sdl_failure(what));
   }
 }
 
@@ -113,18 +116,18 @@ SdlScreen::Session::~Session() {
   }
 }
 
-bool SdlScreen::Session::start(std::string& error) {
+bool SdlScreen::Session::start(const std::string& program, std::string& error) {
   if (!display_expected()) {
-    error = no_display;
+    error = no_display(program);
     return false;
   }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    error = std::string(no_display) + " (" + SDL_GetError() + ")";
+    error = no_display(program) + " (" + SDL_GetError() + ")";
     return false;
   }
   started_ = true;
   if (!driver_shows_pixels()) {
-    error = no_display;
+    error = no_display(program);
     return false;
   }
   return true;
@@ -138,15 +141,15 @@ int SdlScreen::initial_scale(const ScreenSettings& settings) const {
   }
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
-    std::fprintf(stderr, "mode13: %s; scale 2\n",
-                 sdl_failure("cannot read the size of the display").c_str());
+    say(name_, sdl_failure("cannot read the size of the display") + "; scale 2");
     return default_scale({0, 0}, logical_);
   }
   return default_scale({usable.w, usable.h}, logical_);
 }
 
 bool SdlScreen::open(const ScreenSettings& settings, std::string& error) {
-  if (!session_.start(error)) {
+  name_ = settings.name;
+  if (!session_.start(name_, error)) {
     return false;
   }
   // SDL would otherwise put the window's pixels into a GL texture, which
@@ -164,7 +167,7 @@ bool SdlScreen::open(const ScreenSettings& settings, std::string& error) {
   logical_ = logical_size(aspect_);
   const int scale = initial_scale(settings);
   // Hidden until it is laid out, so that it is never seen at a wrong size.
-  window_.reset(SDL_CreateWindow("mode13", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+  window_.reset(SDL_CreateWindow(name_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                  logical_.width * scale, logical_.height * scale,
                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN));
   if (!window_) {
@@ -176,7 +179,7 @@ bool SdlScreen::open(const ScreenSettings& settings, std::string& error) {
     error = sdl_failure("cannot identify the window");
     return false;
   }
-  title_ = "mode13";
+  title_ = name_;
   managed_ = window_manager_runs(window_.get());
   SDL_ShowWindow(window_.get());
   if (settings.fullscreen) {
@@ -275,16 +278,16 @@ void SdlScreen::redraw() {
   }
   SDL_Surface* window_surface = SDL_GetWindowSurface(window_.get());
   if (window_surface == nullptr) {
-    report("cannot draw the picture", reported_draw_);
+    report(name_, "cannot draw the picture", reported_draw_);
     return;
   }
   SDL_Surface* surface = drawing_surface(*window_surface);
   if (surface == nullptr || (surface->pitch % 4) != 0) {
-    report("cannot draw the picture", reported_draw_);
+    report(name_, "cannot draw the picture", reported_draw_);
     return;
   }
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
-    report("cannot draw the picture", reported_draw_);
+    report(name_, "cannot draw the picture", reported_draw_);
     return;
   }
   compose(*surface);
@@ -294,14 +297,14 @@ void SdlScreen::redraw() {
   if ((surface != window_surface &&
        SDL_BlitSurface(surface, nullptr, window_surface, nullptr) != 0) ||
       SDL_UpdateWindowSurface(window_.get()) != 0) {
-    report("cannot draw the picture", reported_draw_);
+    report(name_, "cannot draw the picture", reported_draw_);
   }
 }
 
 void SdlScreen::set_fullscreen(bool on) {
   if (managed_) {
     if (SDL_SetWindowFullscreen(window_.get(), on ? fullscreen_flag : 0U) != 0) {
-      report("cannot switch fullscreen", reported_fullscreen_);
+      report(name_, "cannot switch fullscreen", reported_fullscreen_);
       return;
     }
   } else if (on) {
@@ -310,7 +313,7 @@ void SdlScreen::set_fullscreen(bool on) {
     const int display = std::max(SDL_GetWindowDisplayIndex(window_.get()), 0);
     SDL_Rect bounds{};
     if (SDL_GetDisplayBounds(display, &bounds) != 0) {
-      report("cannot switch fullscreen", reported_fullscreen_);
+      report(name_, "cannot switch fullscreen", reported_fullscreen_);
       return;
     }
     SDL_GetWindowPosition(window_.get(), &windowed_.x, &windowed_.y);
@@ -391,7 +394,7 @@ std::uint64_t SdlScreen::refresh_ns() {
   SDL_DisplayMode mode{};
   const int display = SDL_GetWindowDisplayIndex(window_.get());
   if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) {
-    report("cannot read the display's refresh rate", reported_refresh_);
+    report(name_, "cannot read the display's refresh rate", reported_refresh_);
     return fallback_ns;
   }
   if (mode.refresh_rate <= 0) {

@@ -25,7 +25,8 @@
 namespace host {
 
 struct ScreenSettings {
-  int scale = 0;  // 0: the largest that fits the display
+  std::string name = "mode13";  // the program's: the title, and its messages
+  int scale = 0;                // 0: the largest that fits the display
   bool aspect = false;
   bool fullscreen = false;
   bool scanlines = false;
@@ -90,7 +91,7 @@ class SdlScreen {
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
     ~Session();
-    [[nodiscard]] bool start(std::string& error);
+    [[nodiscard]] bool start(const std::string& program, std::string& error);
 
    private:
     bool started_ = false;
@@ -132,6 +133,7 @@ class SdlScreen {
   std::string notice_;
   std::uint64_t notice_until_ns_ = 0;
   std::string title_;
+  std::string name_ = "mode13";
   std::uint64_t pointer_moved_ns_ = 0;
   bool pointer_shown_ = true;
   bool reported_draw_ = false;

@@ -15,15 +15,16 @@
 namespace host {
 
 namespace {
-std::string say(std::string line) {
-  host::say("mode13", line);
+std::string say(const std::string& program, std::string line) {
+  host::say(program, line);
   return line;
 }
 
-// The first of mode13-NNNN<extension> that neither exists nor leads to one
+// The first of PROGRAM-NNNN<extension> that neither exists nor leads to one
 // of `taken`.
-std::string free_name(const char* extension, std::span<const OutputTarget> taken) {
-  return first_free_name("mode13", extension, [taken](const std::string& name) {
+std::string free_name(const std::string& program, const char* extension,
+                      std::span<const OutputTarget> taken) {
+  return first_free_name(program, extension, [taken](const std::string& name) {
     std::error_code error;
     // A name that cannot even be looked at is not free either.
     if (std::filesystem::exists(name, error) || error) {
@@ -50,36 +51,40 @@ std::vector<OutputTarget> run_outputs(const Options& options) {
 
 std::string save_screenshot(pc::Machine& machine, const PictureOrigin& origin,
                             std::span<const OutputTarget> taken) {
-  const std::string name = free_name(".png", taken);
+  const std::string& program = origin.program;
+  const std::string name = free_name(program, ".png", taken);
   if (name.empty()) {
-    return say("no screenshot: mode13-0000.png to mode13-9999.png are all taken");
+    return say(program,
+               "no screenshot: " + program + "-0000.png to " + program + "-9999.png are all taken");
   }
   OutputFile file(name);
   if (!file.ok()) {
-    return say(file.error());
+    return say(program, file.error());
   }
   if (!save_png(file, screen_image(machine), origin)) {
-    return say(file.error());
+    return say(program, file.error());
   }
-  return say("screenshot " + name);
+  return say(program, "screenshot " + name);
 }
 
 std::string RecordingSwitch::toggle(std::uint64_t next_frame) {
   if (recorder_) {
     return stop();
   }
-  const std::string name = free_name(".gif", taken_);
+  const std::string& program = settings_.program;
+  const std::string name = free_name(program, ".gif", taken_);
   if (name.empty()) {
-    return say("no recording: mode13-0000.gif to mode13-9999.gif are all taken");
+    return say(program,
+               "no recording: " + program + "-0000.gif to " + program + "-9999.gif are all taken");
   }
   RecordingSettings settings = settings_;
   settings.first_frame = next_frame;
   auto recorder = std::make_unique<GifRecorder>(name, settings);
   if (!recorder->ok()) {
-    return say(recorder->error());
+    return say(program, recorder->error());
   }
   recorder_ = std::move(recorder);
-  return say("recording " + name + " (F9 stops)");
+  return say(program, "recording " + name + " (F9 stops)");
 }
 
 std::string RecordingSwitch::stop() {
@@ -88,9 +93,10 @@ std::string RecordingSwitch::stop() {
   }
   const std::unique_ptr<GifRecorder> recorder = std::move(recorder_);
   if (!recorder->finish()) {
-    return say(recorder->error());
+    return say(settings_.program, recorder->error());
   }
-  return say("recorded " + std::to_string(recorder->frames()) + " frames in " + recorder->path());
+  return say(settings_.program,
+             "recorded " + std::to_string(recorder->frames()) + " frames in " + recorder->path());
 }
 
 // A recording that cannot be written ends at once, with the cause; the
@@ -99,7 +105,7 @@ std::string RecordingSwitch::frame_drawn(pc::Machine& machine, std::uint64_t now
   if (recorder_) {
     recorder_->frame_drawn(machine, now_ns);
     if (recorder_->failed()) {
-      std::string said = say(recorder_->error());
+      std::string said = say(settings_.program, recorder_->error());
       recorder_.reset();
       return said;
     }

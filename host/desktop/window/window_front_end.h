@@ -82,6 +82,8 @@ class WindowHost final : public pc::Host {
   void on_window(const SDL_WindowEvent& window);
   void set_paused(bool paused);
 
+  std::string name_;      // the program's: the title, its files and messages
+  std::string software_;  // what its files say wrote them
   std::optional<std::uint32_t> frames_;
   std::uint32_t ticks_ = 0;
   std::string record_;  // --record's file

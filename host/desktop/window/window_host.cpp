@@ -73,7 +73,9 @@ std::uint64_t steady_now_ns() {
 
 WindowHost::WindowHost(const Options& options, std::span<FrameSink* const> sinks, RunStats* stats,
                        std::unique_ptr<SdlScreen> screen)
-    : frames_(options.frames),
+    : name_(options.name),
+      software_(options.software),
+      frames_(options.frames),
       ticks_(options.ticks.value_or(0)),
       record_(options.record),
       hold_(hold_requested()),
@@ -84,13 +86,15 @@ WindowHost::WindowHost(const Options& options, std::span<FrameSink* const> sinks
       pacer_(options.fps ? 1 : ClockPacer::unpaced),
       presents_(screen_->refresh_ns()),
       run_outputs_(run_outputs(options)),
-      recording_(run_outputs_,
-                 RecordingSettings{.every_frame = options.every_frame, .ticks = ticks_}) {
+      recording_(run_outputs_, RecordingSettings{.every_frame = options.every_frame,
+                                                 .ticks = ticks_,
+                                                 .program = options.name,
+                                                 .software = options.software}) {
   screen_->pointer_moved(steady_now_ns());
 }
 
 PictureOrigin WindowHost::origin() const {
-  return {.ticks = ticks_, .frames = polls_};
+  return {.ticks = ticks_, .frames = polls_, .program = name_, .software = software_};
 }
 
 void WindowHost::notice(const std::string& text) {
@@ -98,7 +102,7 @@ void WindowHost::notice(const std::string& text) {
   stale_ = true;
 }
 
-// "mode13", or what it is doing: paused at which frame, recording into
+// The program's name, or what it is doing: paused at which frame, recording into
 // which file and how far.
 void WindowHost::update_title(bool now) {
   const std::uint64_t now_ns = steady_now_ns();
@@ -106,7 +110,7 @@ void WindowHost::update_title(bool now) {
     return;
   }
   title_due_ns_ = now_ns + title_period_ns;
-  std::string title = "mode13";
+  std::string title = name_;
   if (paused_) {
     title += " - paused at frame " + std::to_string(polls_) + " (Alt+Pause resumes, F10 steps)";
   }
@@ -259,7 +263,7 @@ void WindowHost::present(pc::Machine& machine) {
 }
 
 void WindowHost::hold_last_frame(pc::Machine& machine) {
-  say("mode13", "holding the last frame; close the window to end");
+  say(name_, "holding the last frame; close the window to end");
   while (!quit_) {
     SDL_Event event;
     if (wait_for_event(event)) {
@@ -272,7 +276,8 @@ void WindowHost::hold_last_frame(pc::Machine& machine) {
 std::unique_ptr<pc::Host> open_window(const Options& options, std::span<FrameSink* const> sinks,
                                       RunStats* stats, std::string& error) {
   auto screen = std::make_unique<SdlScreen>();
-  const ScreenSettings settings{.scale = static_cast<int>(options.scale),
+  const ScreenSettings settings{.name = options.name,
+                                .scale = static_cast<int>(options.scale),
                                 .aspect = options.aspect,
                                 .fullscreen = options.fullscreen,
                                 .scanlines = options.scanlines};
