@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "host/changed_rect.h"
@@ -273,8 +274,8 @@ void GifRecorder::State::take(pc::Machine& machine, std::uint64_t now_ns) {
 GifRecorder::GifRecorder(std::string path, RecordingSettings settings)
     : state_(std::make_unique<State>()) {
   state_->path = std::move(path);
-  state_->settings = settings;
   state_->threads = settings.threads;
+  state_->settings = std::move(settings);
   state_->open();
 }
 

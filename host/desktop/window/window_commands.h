@@ -36,7 +36,7 @@ class RecordingSwitch {
  public:
   // `settings` for every recording (first_frame is given at each start).
   explicit RecordingSwitch(std::vector<OutputTarget> taken = {}, RecordingSettings settings = {})
-      : taken_(std::move(taken)), settings_(settings) {}
+      : taken_(std::move(taken)), settings_(std::move(settings)) {}
   RecordingSwitch(const RecordingSwitch&) = delete;
   RecordingSwitch& operator=(const RecordingSwitch&) = delete;
   ~RecordingSwitch() { stop(); }
