@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,68 @@ TEST(Stages, FailuresLeaveNothing) {
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"plain.txt"});
     EXPECT_EQ(text_of(folder.path() / "plain.txt"), "kept");
+  }
+}
+
+// docs/how-it-works.md's figures are the program's: each pattern's numbers
+// (commas dropped) equal the JSON's at its key, for the run of
+// scripts/stage_pictures.sh; and the pictures and numbers in docs/stages/
+// are that run's.
+TEST(Stages, DocsAgreeWithTheProgram) {
+  const std::filesystem::path source = MODE13_SOURCE_DIR;
+  const ScratchFolder folder;
+  const auto run = run_program(
+      {MODE13_BINARY, "--headless", "--ticks", "12345", "--frames", "100", "--stages", "out"},
+      folder.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string json = text_of(folder.path() / "out" / "stages.json");
+  const std::string page = text_of(source / "docs" / "how-it-works.md");
+  const struct {
+    const char* pattern;
+    std::vector<std::string> keys;  // one a number caught, or one array key for all of them
+  } figures[] = {
+      {R"(Frame (\d+) of the run with tick count (\d+))", {"frame", "ticks"}},
+      {R"(the index holds ([\d,]+) candidates in all)", {"candidates"}},
+      {R"(no bucket holds more\s+than (\d+))", {"largest_bucket"}},
+      {R"(\((\d+) buckets hold that many\))", {"buckets_of_largest"}},
+      {R"(top left \((\d+), (\d+), (\d+)\))", {"top_left"}},
+      {R"(top right\s+\((\d+), (\d+), (\d+)\))", {"top_right"}},
+      {R"(bottom left \((\d+), (\d+), (\d+)\))", {"bottom_left"}},
+      {R"(bottom right \((\d+), (\d+), (\d+)\))", {"bottom_right"}},
+      {R"(band limits (\d+) and\s+(\d+))", {"band_low", "band_high"}},
+      {R"(blur square's corner at \((\d+), (\d+)\))", {"blur_x", "blur_y"}},
+      {R"(at ([\d,]+) of its\s+([\d,]+) pixels)", {"exact_colour_matches", "pixels"}},
+      {R"(only (\d+) pixels keep every whole level)", {"whole_levels_kept"}},
+      {R"(the hottest shown cell is (\d+))", {"shown_hottest"}},
+  };
+  for (const auto& f : figures) {
+    SCOPED_TRACE(f.pattern);
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(page, found, std::regex(f.pattern)));
+    std::vector<long> on_page;
+    for (std::size_t i = 1; i < found.size(); ++i) {
+      std::string digits = found[i].str();
+      digits.erase(std::remove(digits.begin(), digits.end(), ','), digits.end());
+      on_page.push_back(std::stol(digits));
+    }
+    std::vector<long> program;
+    if (f.keys.size() == 1 && on_page.size() > 1) {
+      program = numbers_after(json, f.keys[0]);
+    } else {
+      for (const std::string& key : f.keys) {
+        program.push_back(number_after(json, key));
+      }
+    }
+    EXPECT_EQ(on_page, program);
+  }
+  EXPECT_EQ(text_of(source / "docs" / "stages" / "stages.json"), json)
+      << "scripts/stage_pictures.sh draws docs/stages/ again";
+  for (const std::string& name : stage_files) {
+    if (name.ends_with(".png")) {
+      EXPECT_EQ(read_rgb(source / "docs" / "stages" / name).rgb,
+                read_rgb(folder.path() / "out" / name).rgb)
+          << name << ": scripts/stage_pictures.sh draws docs/stages/ again";
+    }
   }
 }
 
