@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -20,7 +19,6 @@
 #include "host/desktop/window/window_host.h"
 #include "host/headless_host.h"
 #include "host/run_stats.h"
-#include "pc/bios_data.h"
 #include "pc/virtual/machine.h"
 
 namespace host {
@@ -153,16 +151,6 @@ int status_in_a_byte(int status) {
 }
 
 }  // namespace
-
-std::uint32_t ticks_since_midnight() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  const auto seconds = static_cast<std::uint64_t>(local.tm_hour) * 3600 +
-                       static_cast<std::uint64_t>(local.tm_min) * 60 +
-                       static_cast<std::uint64_t>(local.tm_sec);
-  return static_cast<std::uint32_t>(seconds * pc::timer_hz / pc::timer_periods_per_tick);
-}
 
 int run(const Options& given, int (*program)(), const std::optional<ProgramFailure>& failure,
         StageInspector* inspector) {

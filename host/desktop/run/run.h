@@ -8,6 +8,7 @@
 
 #include "host/desktop/command_line/command_line.h"
 #include "host/stage_inspector.h"
+#include "host/ticks_since_midnight.h"
 
 namespace host {
 
@@ -24,9 +25,5 @@ struct ProgramFailure {
 [[nodiscard]] int run(const Options& given, int (*program)(),
                       const std::optional<ProgramFailure>& failure = std::nullopt,
                       StageInspector* inspector = nullptr);
-
-// The BIOS tick count a clock-reading BIOS would hold now: ticks since local
-// midnight.
-std::uint32_t ticks_since_midnight();
 
 }  // namespace host

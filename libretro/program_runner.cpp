@@ -1,0 +1,160 @@
+#include "libretro/program_runner.h"
+
+#include <limits>
+
+#include "host/palette_widening.h"
+#include "pc/scan_codes.h"
+#include "pc/virtual/machine.h"
+
+namespace libretro_core {
+
+namespace {
+
+// Unwinds a program that goes on after a second of Escape held down.
+struct RunAbandoned {};
+constexpr std::uint32_t polls_before_abandoning = frames_per_second;
+
+void apply(pc::Machine& machine, const InputEvent& event) {
+  switch (event.kind) {
+    case EventKind::key_byte: machine.keyboard().receive(event.value); break;
+    case EventKind::mouse_move: machine.mouse().move_to(event.x, event.y); break;
+    case EventKind::mouse_buttons: machine.mouse().set_buttons(event.value); break;
+  }
+}
+
+}  // namespace
+
+void ProgramRunner::start(const RunState& state) {
+  stop();
+  state_ = state;
+  target_frames_ = state.frames;
+  state_.frames = 0;
+  replayed_ = 0;
+  incoming_.clear();
+  stopping_ = false;
+  finished_ = false;
+  status_ = 0;
+  stop_polls_ = 0;
+  clock_.emplace(std::numeric_limits<std::uint32_t>::max(), frames_per_second,
+                 std::span<host::FrameSink* const>{}, nullptr);
+  thread_ = std::thread([this] { program_thread(); });
+  to_frontend_.acquire();
+}
+
+void ProgramRunner::run_frame(std::span<const InputEvent> events) {
+  if (!running() || finished_) {
+    return;
+  }
+  incoming_.assign(events.begin(), events.end());
+  hand_back();
+}
+
+void ProgramRunner::stop() {
+  if (!running()) {
+    return;
+  }
+  stopping_ = true;
+  while (!finished_) {
+    hand_back();
+  }
+  thread_.join();
+}
+
+void ProgramRunner::hand_back() {
+  to_program_.release();
+  to_frontend_.acquire();
+}
+
+void ProgramRunner::program_thread() {
+  pc::Machine& machine = pc::machine();
+  machine.boot(
+      {.tick_count = state_.ticks, .mouse_installed = true, .clock = pc::ClockMode::virtual_time});
+  machine.attach(this);
+  try {
+    frame_boundary(machine, false);  // frame 0: the input given before the first frame
+    status_ = program_();
+  } catch (const RunAbandoned&) {
+    status_ = -1;
+  }
+  machine.attach(nullptr);
+  finished_ = true;
+  to_frontend_.release();
+}
+
+void ProgramRunner::keyboard_poll(pc::Machine& machine) {
+  clock_->keyboard_poll(machine);
+  frame_boundary(machine, false);
+}
+
+// A program waiting for a key shows what it drew for another frame, as in
+// the headless run, and the frontend gets its turn.
+void ProgramRunner::wait_for_key(pc::Machine& machine) {
+  clock_->keyboard_poll(machine);
+  frame_boundary(machine, true);
+}
+
+void ProgramRunner::retrace_poll(pc::Machine& machine) {
+  clock_->retrace_poll(machine);
+}
+
+void ProgramRunner::frame_boundary(pc::Machine& machine, bool waiting_for_key) {
+  if (stopping_) {
+    if (++stop_polls_ > polls_before_abandoning) {
+      throw RunAbandoned{};
+    }
+    if (waiting_for_key) {
+      pc::answer_with_escape(machine);
+    } else {
+      machine.keyboard().receive(pc::scan::escape);  // held: sent again at every poll
+    }
+    return;
+  }
+  // Frame 0 is the moment before the program's first instruction.
+  const std::uint64_t frame = clock_->polls();
+  state_.frames = frame;
+  // A state saved at the end of frame N holds input up to frame N - 1; only
+  // a run that ended after the input of its last frame has some stamped N,
+  // and replaying it ends the program again.
+  const bool recorded_here =
+      replayed_ < state_.events.size() && state_.events[replayed_].frame == frame;
+  if (frame < target_frames_ || recorded_here) {
+    while (replayed_ < state_.events.size() && state_.events[replayed_].frame == frame) {
+      apply(machine, state_.events[replayed_++]);
+    }
+    return;
+  }
+  present(machine);
+  to_frontend_.release();
+  to_program_.acquire();
+  if (stopping_) {
+    frame_boundary(machine, waiting_for_key);
+    return;
+  }
+  for (InputEvent event : incoming_) {
+    event.frame = frame;
+    apply(machine, event);
+    state_.events.push_back(event);
+    ++replayed_;
+  }
+}
+
+void ProgramRunner::present(pc::Machine& machine) {
+  // A blanked display, or text mode (recorded, not drawn), shows black.
+  const bool shown = machine.video_bios().mode() == pc::VideoMode::graphics_320x200 &&
+                     machine.attributes().display_enabled();
+  std::array<std::uint32_t, 256> palette{};
+  if (shown) {
+    const auto levels = machine.dac().levels();
+    for (std::size_t entry = 0; entry < palette.size(); ++entry) {
+      palette[entry] = std::uint32_t{host::widen_level(levels[entry * 3])} << 16 |
+                       std::uint32_t{host::widen_level(levels[entry * 3 + 1])} << 8 |
+                       host::widen_level(levels[entry * 3 + 2]);
+    }
+  }
+  const auto pixels = machine.video_memory().first<host::screen_bytes>();
+  for (std::size_t i = 0; i < frame_.size(); ++i) {
+    frame_[i] = palette[pixels[i]];
+  }
+}
+
+}  // namespace libretro_core

@@ -1,0 +1,105 @@
+// A program of the toolkit's, run on the virtual PC on a thread of its own,
+// one frame at a time: the frontend's retro_run hands it the frame's input
+// and waits while it draws up to its next keyboard poll, where the machine's
+// host hands the picture back and the program waits in turn for the next
+// retro_run. Only one of the two threads runs at any moment, and the program
+// thread alone touches the machine, so the run is the single-threaded,
+// deterministic run of every other front end: its clock is the headless
+// front end's (one frame of 70 a second a poll, one scan line a status
+// read), and its pictures those of `mode13 --headless` for the same ticks.
+//
+// Why a thread and not a coroutine on a stack of its own (ucontext): the
+// program's stack then is an ordinary thread's, which the sanitizers and
+// debuggers follow; the hand-over is two semaphores; it needs nothing beyond
+// the standard library, on any platform a frontend runs on. Its cost, two
+// thread switches a frame, is a few microseconds at 70 frames a second.
+//
+// A run starts from boot and may be taken straight to frame N with the
+// input a state recorded (RunState): that is how a state is loaded. Ending
+// a run holds Escape down, as the window does when it closes, so the
+// program ends itself; one that takes no notice for a second of its frames
+// is unwound from its next poll (the program-wide buffers of the system
+// allow one run at a time, so the old run must be gone before a new one).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <semaphore>
+#include <span>
+#include <thread>
+#include <vector>
+
+#include "host/headless_host.h"
+#include "host/screen_image.h"
+#include "libretro/run_state.h"
+#include "pc/virtual/host.h"
+
+namespace libretro_core {
+
+using Program = int (*)();
+
+inline constexpr std::uint32_t frames_per_second = 70;
+// One XRGB8888 pixel a colour number: 0x00RRGGBB.
+using FrameBuffer = std::array<std::uint32_t, host::screen_bytes>;
+
+class ProgramRunner final : public pc::Host {
+ public:
+  explicit ProgramRunner(Program program) : program_(program) {}
+  ProgramRunner(const ProgramRunner&) = delete;
+  ProgramRunner& operator=(const ProgramRunner&) = delete;
+  ~ProgramRunner() override { stop(); }
+
+  // Ends any run, boots the machine with `state.ticks` and runs the program
+  // to the end of frame `state.frames`, giving it `state.events` at their
+  // frames. Returns with the program waiting at that frame's poll (or, at
+  // frame 0, before its first instruction), its picture in frame().
+  void start(const RunState& state);
+  // Hands the program `events` (stamped here with the frame they arrive
+  // after) and lets it draw its next frame.
+  void run_frame(std::span<const InputEvent> events);
+  // Ends the run, if there is one.
+  void stop();
+
+  [[nodiscard]] bool running() const { return thread_.joinable(); }
+  // The program has ended (its status in status()); its last picture stays.
+  [[nodiscard]] bool finished() const { return finished_; }
+  [[nodiscard]] int status() const { return status_; }
+  // The run so far: what a state saved now holds.
+  [[nodiscard]] const RunState& state() const { return state_; }
+  [[nodiscard]] const FrameBuffer& frame() const { return frame_; }
+
+  // pc::Host, on the program's thread.
+  void keyboard_poll(pc::Machine& machine) override;
+  void retrace_poll(pc::Machine& machine) override;
+  void wait_for_key(pc::Machine& machine) override;
+
+ private:
+  void program_thread();
+  // The end of a frame: count it, then either replay what a state recorded
+  // or hand the picture to the frontend and wait for the next frame.
+  void frame_boundary(pc::Machine& machine, bool waiting_for_key);
+  void present(pc::Machine& machine);
+  void hand_back();
+
+  Program program_;
+  std::thread thread_;
+  std::binary_semaphore to_program_{0};
+  std::binary_semaphore to_frontend_{0};
+
+  // Shared, but only ever touched by the side whose turn it is.
+  RunState state_;
+  std::uint64_t target_frames_ = 0;  // replayed until this frame, then handed back
+  std::size_t replayed_ = 0;         // events of state_ given to the machine so far
+  std::vector<InputEvent> incoming_;
+  bool stopping_ = false;
+  bool finished_ = false;
+  int status_ = 0;
+  FrameBuffer frame_{};
+
+  // The program thread's own.
+  std::optional<host::HeadlessHost> clock_;
+  std::uint32_t stop_polls_ = 0;
+};
+
+}  // namespace libretro_core
