@@ -30,8 +30,9 @@ packages_tests=(
   # as man shows it, the desktop entry's check (cpack's DEB generator needs
   # file, which a minimal system lacks)
   dpkg-dev file man-db groff-base bsdextrautils desktop-file-utils
-  # the libretro core: libretro.h, and RetroArch to run it in
-  retroarch-dev retroarch
+  # the libretro core: libretro.h, and RetroArch to run it in (with a
+  # session bus of the test's own; ffprobe reads its recordings)
+  retroarch-dev retroarch dbus-daemon ffmpeg
 )
 # The browser edition: its compiler, and the browser and node its tests run in.
 packages_web=(emscripten chromium nodejs)
