@@ -88,3 +88,17 @@ function(_mode13_add_page name title)
   file(CONFIGURE OUTPUT ${site}/${name}.html CONTENT "${page}" @ONLY)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${MODE13_PAGE_DIR}/index.html)
 endfunction()
+
+# An installed package's runtime for the page or for DOS: `source` the
+# sources it carries, `include` its public headers.
+function(mode13_runtime_from_source source include)
+  if(EMSCRIPTEN AND NOT TARGET mode13::web_runtime)
+    file(GLOB sources ${source}/pc/virtual/*.cpp ${source}/toolkit/*.cpp ${source}/host/*.cpp
+      ${source}/web/*.cpp)
+    add_library(mode13_web_runtime OBJECT ${sources})
+    target_include_directories(mode13_web_runtime
+      PUBLIC ${include} ${include}/mode13 PRIVATE ${source})
+    target_compile_features(mode13_web_runtime PUBLIC cxx_std_20)
+    add_library(mode13::web_runtime ALIAS mode13_web_runtime)
+  endif()
+endfunction()

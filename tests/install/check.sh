@@ -43,6 +43,19 @@ quietly() {
   rm -f "$log"
 }
 
+# Whether every tool named is here; in CI a missing one is a failure, as the
+# editions must be checked there.
+has_tools() {
+  local tool
+  for tool in "$@"; do
+    if ! command -v "$tool" >/dev/null; then
+      [[ ${CI:-} != true ]] || fail "$tool is not installed (scripts/setup.sh --all)"
+      echo "$step: no $tool here; that edition is not checked" >&2
+      return 1
+    fi
+  done
+}
+
 byte_at() {
   od -An -tu1 -j "$2" -N 1 "$1" | tr -d ' '
 }
@@ -173,6 +186,25 @@ case $step in
     done
     # Another frame count, another picture: the comparisons below mean something.
     ! cmp -s "$dir/host-12345-70.bin" "$dir/host-4294967295-333.bin" || fail "bounce does not move"
+
+    # The page, with Debian's emscripten (its optimizer wants node's modules).
+    if has_tools emcmake node chromium; then
+      export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+      quietly emcmake cmake -S "$dir/source" -B "$dir/web" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH_MODE_PACKAGE=BOTH
+      quietly cmake --build "$dir/web"
+      for file in bounce.html bounce.js bounce.wasm page.js png.js style.css; do
+        [[ -f $dir/web/$file ]] || fail "no $file in the page's build"
+      done
+      grep -q "<title>bounce</title>" "$dir/web/bounce.html" || fail "bounce.html is not titled bounce"
+      for run in "0 1" "12345 70" "4294967295 333"; do
+        read -r ticks frames <<<"$run"
+        page=$(node "$source/tests/web/page_sum.mjs" "$dir/web" bounce.html "$ticks" "$frames") ||
+          fail "bounce.html's run of ticks $ticks, $frames frames"
+        [[ $page == $(sha256sum <"$dir/host-$ticks-$frames.bin" | cut -d' ' -f1) ]] ||
+          fail "bounce.html drew another picture than bounce (ticks $ticks, $frames frames)"
+      done
+    fi
     ;;
 
   deb)
