@@ -1,7 +1,7 @@
 # The Debian packages, made by `cpack -G DEB` in the build folder (or
 # `cpack --preset deb`):
 #   mode13      the program, its man page, desktop entry and icon; depends on
-#               the libraries it links (SDL2, libpng, giflib), as
+#               the libraries it links (SDL2, libpng, giflib, FFmpeg's), as
 #               dpkg-shlibdeps finds them
 #   mode13-dev  the toolkit's headers, static libraries and CMake package;
 #               depends on the -dev packages a program built with it links
@@ -32,9 +32,14 @@ raw dump files.")
 
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME mode13-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
-set(mode13_dev_depends "libpng-dev, libgif-dev, pkgconf | pkg-config")
+set(mode13_dev_depends "libpng-dev, libgif-dev, zlib1g-dev, pkgconf | pkg-config")
 if(MODE13_HAVE_WINDOW)
   string(PREPEND mode13_dev_depends "libsdl2-dev, ")
+endif()
+# The program's own dependence on FFmpeg's libraries (for video recording)
+# is found by dpkg-shlibdeps, as the others are.
+if(MODE13_HAVE_VIDEO)
+  string(APPEND mode13_dev_depends ", libavformat-dev, libavcodec-dev, libswscale-dev")
 endif()
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS ${mode13_dev_depends})
 set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION

@@ -17,7 +17,9 @@ set -euo pipefail
 # headers want it, and the window asks X whether a window manager runs).
 packages_run=(
   cmake ninja-build g++ pkg-config
-  libsdl2-dev libx11-dev libpng-dev libgif-dev libcli11-dev
+  libsdl2-dev libx11-dev libpng-dev libgif-dev libcli11-dev zlib1g-dev
+  # video recording (.mp4, .webm, .mkv): FFmpeg's libraries
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
 )
 # What the tests and the analysis tools need.
 packages_tests=(
@@ -26,6 +28,8 @@ packages_tests=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-apps libx11-dev openbox
   tmux
+  # the video recordings decoded back and probed
+  ffmpeg
   # the install and package tests: cpack's dependency search, the man page
   # as man shows it, the desktop entry's check (cpack's DEB generator needs
   # file, which a minimal system lacks)

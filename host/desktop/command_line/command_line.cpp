@@ -25,6 +25,7 @@ constexpr std::uint64_t max_u32 = std::numeric_limits<std::uint32_t>::max();
 constexpr std::uint32_t max_fps = 10000;
 constexpr std::uint32_t max_scale = 64;
 constexpr std::uint32_t max_threads = 64;
+constexpr std::uint32_t max_video_scale = 16;
 
 // A whole decimal number within [low, high], or nothing.
 std::optional<std::uint32_t> whole_number(const std::string& text, std::uint64_t low,
@@ -63,6 +64,12 @@ constexpr const char* help_options = R"(Options:
                          web browsers: at most 50 images a second
   --every-frame          record every frame (delays under 2 hundredths, for
                          tools that honour them)
+  --record FILE.mp4      every frame at --fps as a video: .mp4 (H.264), .webm
+                         (VP9), .mkv (lossless FFV1), .apng or .png (APNG, the
+                         exact colours)
+  --video-scale N        each pixel N x N in a video (1..16; default 4 for .mp4
+                         and .webm, 1 for the lossless ones); --aspect: 4:3
+  --record-format NAME   what F9 records: gif (default), mp4, webm, mkv, apng
   --dump FILE            the final video memory and DAC as raw bytes
   --stages DIR           the final frame's stages (palette, colour index, shade
                          table, heat field, frame parameters, gradient) as
@@ -100,7 +107,8 @@ Keys in the window (they never reach the virtual PC):
   Alt+Pause              pause and resume: the machine and its clock stop
   F10                    one frame more, then pause
   F12                    save the screen as mode13-NNNN.png
-  F9                     start or stop recording mode13-NNNN.gif
+  F9                     start or stop recording mode13-NNNN.gif (or the
+                         --record-format's extension)
   F11, Alt+Enter         fullscreen on and off
   F8                     the 4:3 shape on and off
   F7                     scanlines on and off
@@ -151,8 +159,11 @@ std::vector<std::string> warnings_for(const Options& o, const CLI::App& app) {
   if (o.headless || o.terminal) {
     std::string window_only;
     int named = 0;
+    // A video recording takes --aspect as well.
+    const bool video = !o.record.empty() && format_of_path(o.record).value_or(
+                                                RecordingFormat::gif) != RecordingFormat::gif;
     for (const char* name : {"--scale", "--aspect", "--scanlines", "--fullscreen"}) {
-      if (app.count(name) > 0) {
+      if (app.count(name) > 0 && !(video && std::string_view(name) == "--aspect")) {
         window_only += (named++ == 0) ? name : std::string(", ") + name;
       }
     }
@@ -182,8 +193,9 @@ std::vector<std::string> warnings_for(const Options& o, const CLI::App& app) {
   if (!o.screenshot.empty() && !has_extension(o.screenshot, ".png") && named_file(o.screenshot)) {
     warn("--screenshot writes a PNG, but " + o.screenshot + " does not end in .png");
   }
-  if (!o.record.empty() && !has_extension(o.record, ".gif") && named_file(o.record)) {
-    warn("--record writes a GIF, but " + o.record + " does not end in .gif");
+  if (!o.record.empty() && !format_of_path(o.record) && named_file(o.record)) {
+    warn("--record writes a GIF, but " + o.record +
+         " does not end in .gif (nor .mp4, .webm, .mkv, .apng, .png)");
   }
   return warnings;
 }
@@ -357,6 +369,10 @@ Parsed parse_command_line(int argc, const char* const* argv, const Identity& ide
   app.add_option("--screenshot", o.screenshot);
   app.add_option("--record", o.record);
   app.add_flag("--every-frame", o.every_frame);
+  std::string record_format_text;
+  std::string video_scale_text;
+  app.add_option("--record-format", record_format_text);
+  app.add_option("--video-scale", video_scale_text);
   app.add_option("--dump", o.dump);
   app.add_flag("--stats", o.stats);
   if (identity.fast_path) {
@@ -426,6 +442,22 @@ Parsed parse_command_line(int argc, const char* const* argv, const Identity& ide
   if (identity.fast_path && app.count("--threads") > 0 &&
       !check_number(o.name, "--threads", threads_text, 1, max_threads, o.threads)) {
     return bad();
+  }
+  if (app.count("--record-format") > 0) {
+    const std::optional<RecordingFormat> format = format_named(record_format_text);
+    if (!format) {
+      usage_error(o.name, "--record-format takes gif, mp4, webm, mkv or apng, not '" +
+                              record_format_text + "'");
+      return bad();
+    }
+    o.record_format = *format;
+  }
+  if (app.count("--video-scale") > 0) {
+    std::optional<std::uint32_t> scale;
+    if (!check_number(o.name, "--video-scale", video_scale_text, 1, max_video_scale, scale)) {
+      return bad();
+    }
+    o.video_scale = *scale;
   }
   if (!check_outputs(app, o)) {
     return bad();

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "host/desktop/files/recording_format.h"
+
 namespace host {
 
 struct Options {
@@ -27,6 +29,10 @@ struct Options {
   std::string screenshot;
   std::string record;
   std::string dump;
+  // F9's recordings (--record's file has the format its name says); video
+  // recordings' pixels video_scale x video_scale, 0 for the format's default.
+  RecordingFormat record_format = RecordingFormat::gif;
+  std::uint32_t video_scale = 0;
   bool stats = false;
   bool plain = false;                    // the literal procedures, not the fast path
   std::optional<std::uint32_t> threads;  // headless: threads drawing; empty = one a core

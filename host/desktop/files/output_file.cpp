@@ -88,7 +88,9 @@ void OutputFile::open_temporary(const OutputTarget& target) {
   if (stream_ == nullptr) {
     fail_with_errno(errno);
     ::close(fd);
+    return;
   }
+  seekable_ = true;
 }
 
 void OutputFile::open_in_place(const OutputTarget& target) {
@@ -102,7 +104,10 @@ void OutputFile::open_in_place(const OutputTarget& target) {
   if (stream_ == nullptr) {
     fail_with_errno(errno);
     ::close(fd);
+    return;
   }
+  struct stat status {};
+  seekable_ = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
 }
 
 OutputFile::~OutputFile() {
@@ -133,6 +138,17 @@ bool OutputFile::write(std::span<const std::uint8_t> bytes) {
     return false;
   }
   return true;
+}
+
+std::int64_t OutputFile::seek(std::int64_t offset, int whence) {
+  if (!ok() || stream_ == nullptr || !seekable_) {
+    return -1;
+  }
+  if (::fseeko(stream_, static_cast<off_t>(offset), whence) != 0) {
+    fail_with_errno(errno);
+    return -1;
+  }
+  return static_cast<std::int64_t>(::ftello(stream_));
 }
 
 bool OutputFile::commit() {

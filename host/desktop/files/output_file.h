@@ -36,6 +36,13 @@ class OutputFile {
   // Buffered; false (and error(), with the system's cause) when the bytes
   // could not be written, and from then on.
   [[nodiscard]] bool write(std::span<const std::uint8_t> bytes);
+  // Whether the file can be written out of order (a regular file can, a
+  // fifo or a device cannot): a video's muxer goes back to fill in sizes.
+  [[nodiscard]] bool seekable() const { return seekable_; }
+  // Moves the write position, as fseeko does (SEEK_SET, SEEK_CUR, SEEK_END);
+  // the new position, or -1 (and error(), but for a file that cannot seek)
+  // when that failed.
+  [[nodiscard]] std::int64_t seek(std::int64_t offset, int whence);
   // Marks the file failed for a reason of the writer's own, unless it failed
   // already.
   void fail(std::string_view cause);
@@ -55,6 +62,7 @@ class OutputFile {
   std::FILE* stream_ = nullptr;
   std::string error_;
   bool committed_ = false;
+  bool seekable_ = false;
 };
 
 }  // namespace host

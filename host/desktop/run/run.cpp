@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "host/desktop/files/gif_recorder.h"
 #include "host/desktop/files/output_file.h"
+#include "host/desktop/files/recorder.h"
 #include "host/desktop/files/screen_files.h"
 #include "host/desktop/files/stage_files.h"
 #include "host/desktop/process/messages.h"
@@ -50,7 +50,7 @@ constexpr const char* window_keys =
 struct Outputs {
   std::unique_ptr<OutputFile> screenshot;
   std::unique_ptr<OutputFile> dump;
-  std::unique_ptr<GifRecorder> recording;
+  std::unique_ptr<Recorder> recording;
 
   bool open(const Options& options, std::uint32_t ticks) {
     if (!open_one(options.screenshot, screenshot) || !open_one(options.dump, dump)) {
@@ -61,12 +61,18 @@ struct Outputs {
       // them, and on the program's thread whenever it would wait for them:
       // with two cores, one coder beside it, not two competing with it.
       const unsigned threads = run_threads(options);
-      recording = std::make_unique<GifRecorder>(
-          options.record, RecordingSettings{.every_frame = options.every_frame,
-                                            .ticks = ticks,
-                                            .program = options.name,
-                                            .software = options.software,
-                                            .threads = threads > 1 ? threads - 1 : 0});
+      // The format is the file name's: .gif unless it names another.
+      recording = open_recorder(
+          options.record,
+          RecordingSettings{.every_frame = options.every_frame,
+                            .ticks = ticks,
+                            .program = options.name,
+                            .software = options.software,
+                            .threads = threads > 1 ? threads - 1 : 0,
+                            .format = format_of_path(options.record).value_or(RecordingFormat::gif),
+                            .fps = options.fps.value_or(default_fps),
+                            .scale = options.video_scale,
+                            .aspect = options.aspect});
       if (!recording->ok()) {
         say_unless_stopped(recording->error());
         return false;

@@ -72,14 +72,15 @@ std::string RecordingSwitch::toggle(std::uint64_t next_frame) {
     return stop();
   }
   const std::string& program = settings_.program;
-  const std::string name = free_name(program, ".gif", taken_);
+  const std::string extension(format_extension(settings_.format));
+  const std::string name = free_name(program, extension.c_str(), taken_);
   if (name.empty()) {
-    return say(program,
-               "no recording: " + program + "-0000.gif to " + program + "-9999.gif are all taken");
+    return say(program, "no recording: " + program + "-0000" + extension + " to " + program +
+                            "-9999" + extension + " are all taken");
   }
   RecordingSettings settings = settings_;
   settings.first_frame = next_frame;
-  auto recorder = std::make_unique<GifRecorder>(name, settings);
+  std::unique_ptr<Recorder> recorder = open_recorder(name, settings);
   if (!recorder->ok()) {
     return say(program, recorder->error());
   }
@@ -91,7 +92,7 @@ std::string RecordingSwitch::stop() {
   if (!recorder_) {
     return {};
   }
-  const std::unique_ptr<GifRecorder> recorder = std::move(recorder_);
+  const std::unique_ptr<Recorder> recorder = std::move(recorder_);
   if (!recorder->finish()) {
     return say(settings_.program, recorder->error());
   }

@@ -1,6 +1,7 @@
 // The work of the window's own keys that write files: F12 saves the screen
 // as mode13-NNNN.png, F9 starts and stops a recording into mode13-NNNN.gif
-// (the first free number in the current folder). Each says on stderr what
+// (or .mp4, .webm, .mkv, .apng: the format of the recording settings; the
+// first free number in the current folder). Each says on stderr what
 // it did, and gives the same words back for the window to show. A number
 // is not free when its name leads to one of the run's own
 // outputs (--screenshot, --record, --dump), which may not exist yet.
@@ -14,8 +15,8 @@
 #include <vector>
 
 #include "host/desktop/command_line/command_line.h"
-#include "host/desktop/files/gif_recorder.h"
 #include "host/desktop/files/output_path.h"
+#include "host/desktop/files/recorder.h"
 #include "host/desktop/files/screen_files.h"
 
 namespace pc {
@@ -48,7 +49,7 @@ class RecordingSwitch {
   std::string stop();
   [[nodiscard]] bool recording() const { return recorder_ != nullptr; }
   // The recording under way; null when there is none.
-  [[nodiscard]] const GifRecorder* recorder() const { return recorder_.get(); }
+  [[nodiscard]] const Recorder* recorder() const { return recorder_.get(); }
 
   // A recording that cannot be written ends here; what was said, or
   // nothing.
@@ -57,7 +58,7 @@ class RecordingSwitch {
  private:
   std::vector<OutputTarget> taken_;
   RecordingSettings settings_;
-  std::unique_ptr<GifRecorder> recorder_;
+  std::unique_ptr<Recorder> recorder_;
 };
 
 }  // namespace host

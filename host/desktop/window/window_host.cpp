@@ -89,7 +89,11 @@ WindowHost::WindowHost(const Options& options, std::span<FrameSink* const> sinks
       recording_(run_outputs_, RecordingSettings{.every_frame = options.every_frame,
                                                  .ticks = ticks_,
                                                  .program = options.name,
-                                                 .software = options.software}) {
+                                                 .software = options.software,
+                                                 .format = options.record_format,
+                                                 .fps = options.fps.value_or(default_fps),
+                                                 .scale = options.video_scale,
+                                                 .aspect = options.aspect}) {
   screen_->pointer_moved(steady_now_ns());
 }
 
@@ -118,7 +122,7 @@ void WindowHost::update_title(bool now) {
     // --record: the whole run, every frame drawn so far.
     title += " - recording " + record_ + ", " + std::to_string(polls_) + " frames";
   }
-  if (const GifRecorder* recorder = recording_.recorder()) {
+  if (const Recorder* recorder = recording_.recorder()) {
     title += " - recording " + recorder->path() + ", " + std::to_string(recorder->frames()) +
              " frames (F9 stops)";
   }

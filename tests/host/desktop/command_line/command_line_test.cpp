@@ -223,7 +223,7 @@ TEST(CommandLine, OptionsThatDoNothingHereAreWarnedAboutInOneLine) {
       {{"--headless"}, "writes nothing"},
       {{"--headless", "--fps", "max"}, "writes nothing"},
       {{"--headless", "--screenshot", "shot.gif"}, "does not end in .png"},
-      {{"--headless", "--record", "show.png"}, "does not end in .gif"},
+      {{"--headless", "--record", "show.jpg"}, "does not end in .gif (nor .mp4"},
       {{"--headless", "--dump", "a.bin", "--every-frame"}, "there is no --record"},
   };
   for (const auto& c : cases) {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "host/desktop/command_line/command_line.h"
+#include "host/desktop/files/recording_format.h"
 #include "tests/support/sha256.h"
 #include "tests/support/subprocess.h"
 
@@ -101,16 +102,24 @@ bool run_under_way(const fs::path& folder) {
 // Ctrl+C, kill and a closed terminal stop a headless run at the next frame:
 // the temporaries go, and the status is the shell's for that signal.
 TEST(OutputFiles, StopSignalEndsTheRunAndLeavesNoFile) {
+  // One row a recording format, the video formats where this build has them.
   const struct {
     int signal;
     int status;
     const char* name;
-  } cases[] = {{SIGINT, 130, "SIGINT"}, {SIGTERM, 143, "SIGTERM"}, {SIGHUP, 129, "SIGHUP"}};
+    const char* record;
+  } cases[] = {{SIGINT, 130, "SIGINT", "r.gif"},   {SIGTERM, 143, "SIGTERM", "r.gif"},
+               {SIGHUP, 129, "SIGHUP", "r.gif"},   {SIGTERM, 143, "SIGTERM", "r.mp4"},
+               {SIGINT, 130, "SIGINT", "r.webm"},  {SIGHUP, 129, "SIGHUP", "r.mkv"},
+               {SIGTERM, 143, "SIGTERM", "r.apng"}};
   for (const bool unprivileged : users()) {
     for (const auto& c : cases) {
-      SCOPED_TRACE(std::string(c.name) + " " + user_name(unprivileged));
+      if (!host::format_built(*host::format_of_path(c.record))) {
+        continue;
+      }
+      SCOPED_TRACE(std::string(c.name) + " " + c.record + " " + user_name(unprivileged));
       const ScratchFolder folder;
-      Started child(Launch{.argv = headless({"--frames", "4294967295", "--record", "r.gif",
+      Started child(Launch{.argv = headless({"--frames", "4294967295", "--record", c.record,
                                              "--dump", "a.bin", "--screenshot", "a.png"}),
                            .folder = folder.path(),
                            .unprivileged = unprivileged});
@@ -298,8 +307,18 @@ TEST(OutputFiles, RecordingThatCannotBeWrittenStopsTheRunAtOnce) {
     } targets[] = {
         {full, {}, "No space left on device"},
         {"r.gif", 300000, "File too large"},  // about 25 frames
+        // One row a video format: H.264 and VP9 hold frames back, a few more
+        // are drawn before the limit is met.
+        {"r.mp4", 300000, "File too large"},
+        {"r.webm", 100000, "File too large"},
+        {"r.mkv", 300000, "File too large"},
+        {"r.apng", 300000, "File too large"},
     };
     for (const auto& target : targets) {
+      if (const auto format = host::format_of_path(target.path);
+          format && !host::format_built(*format)) {
+        continue;
+      }
       SCOPED_TRACE(target.path);
       const Finished finished = test_support::run_program(
           Launch{.argv = headless(

@@ -1,0 +1,38 @@
+// A build without FFmpeg's libraries: no video, said in one line.
+#include "host/desktop/files/video_recorder.h"
+
+namespace host {
+
+struct VideoRecorder::State {
+  std::string path;
+  std::string error;
+};
+
+VideoRecorder::VideoRecorder(std::string path, const RecordingSettings& settings)
+    : state_(std::make_unique<State>()) {
+  state_->error = "cannot write " + path + ": this build of mode13 has no video (" +
+                  std::string(format_name(settings.format)) +
+                  " needs FFmpeg's libraries when it is built)";
+  state_->path = std::move(path);
+}
+
+VideoRecorder::~VideoRecorder() = default;
+
+bool VideoRecorder::ok() const {
+  return false;
+}
+const std::string& VideoRecorder::error() const {
+  return state_->error;
+}
+const std::string& VideoRecorder::path() const {
+  return state_->path;
+}
+std::uint64_t VideoRecorder::frames() const {
+  return 0;
+}
+void VideoRecorder::frame_drawn(pc::Machine& /*machine*/, std::uint64_t /*now_ns*/) {}
+bool VideoRecorder::finish() {
+  return false;
+}
+
+}  // namespace host
