@@ -7,6 +7,7 @@
 #include "dos/dos_calls.h"
 #include "dos/heap.h"
 #include "dos/options.h"
+#include "pc/bios_data.h"
 #include "pc/dos/repeatable_run.h"
 #include "pc/pc.h"
 #include "pc/ports.h"
@@ -34,13 +35,37 @@ void complain(const char* first, const char* second = "") {
   say(standard_error, second);
 }
 
-bool write_dump(std::uint16_t handle) {
-  const std::span<const std::uint8_t> screen = pc::video_memory().first(pc::graphics_bytes);
-  for (std::size_t at = 0; at < screen.size(); at += sizeof TransferBuffer) {
-    const std::size_t n = std::min(sizeof TransferBuffer, screen.size() - at);
-    std::memcpy(TransferBuffer, screen.data() + at, n);
+// A text screen's cells (80 columns, the rows the BIOS keeps), from
+// B800:0000: the page on display is the first.
+bool write_text_cells(std::uint16_t handle) {
+  const std::size_t rows = pc::peek8(pc::bda::segment, pc::bda::text_rows_less_one) + 1U;
+  const std::size_t bytes = std::min<std::size_t>(rows, 50) * pc::text_columns * 2;
+  for (std::size_t at = 0; at < bytes; at += sizeof TransferBuffer) {
+    const std::size_t n = std::min(sizeof TransferBuffer, bytes - at);
+    for (std::size_t i = 0; i < n; ++i) {
+      TransferBuffer[i] = pc::peek8(pc::text_segment, static_cast<std::uint16_t>(at + i));
+    }
     if (!write(handle, {TransferBuffer, n})) {
       return false;
+    }
+  }
+  return true;
+}
+
+bool write_dump(std::uint16_t handle) {
+  if (pc::peek8(pc::bda::segment, pc::bda::video_mode) ==
+      static_cast<std::uint8_t>(pc::VideoMode::text_80x25)) {
+    if (!write_text_cells(handle)) {
+      return false;
+    }
+  } else {
+    const std::span<const std::uint8_t> screen = pc::video_memory().first(pc::graphics_bytes);
+    for (std::size_t at = 0; at < screen.size(); at += sizeof TransferBuffer) {
+      const std::size_t n = std::min(sizeof TransferBuffer, screen.size() - at);
+      std::memcpy(TransferBuffer, screen.data() + at, n);
+      if (!write(handle, {TransferBuffer, n})) {
+        return false;
+      }
     }
   }
   pc::out8(pc::dac_read_index, 0);

@@ -37,7 +37,7 @@ const DumpRun dump_runs[] = {
 class InDosBox : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"MODE13.COM", "TOUR.COM"}) {
+    for (const char* name : {"MODE13.COM", "TOUR.COM", "TEXT.COM"}) {
       ASSERT_TRUE(fs::exists(dos_program(name)))
           << dos_program(name) << " is missing: build the dos preset first "
           << "(cmake --workflow --preset dos)";
@@ -111,6 +111,57 @@ TEST_F(InDosBox, TheToolkitTourDrawsAndAnswersAsOnTheVirtualPc) {
   const Bytes native = native_dump(MODE13_TOUR_BINARY, 777, 1, folder());
   ASSERT_EQ(native.size(), 64768U);
   EXPECT_EQ(difference(native, written), "");
+}
+
+// The colours each 8 x 8 cell of mode 0x13's text grid holds, as a set of
+// bits over 256 colour numbers: where text went, and in which colour, but
+// not the shape of the glyphs, which are the emulator's own ROM font.
+std::vector<std::vector<bool>> cell_colours(const Bytes& dump) {
+  std::vector<std::vector<bool>> cells(40 * 25, std::vector<bool>(256));
+  for (std::size_t y = 0; y < 200; ++y) {
+    for (std::size_t x = 0; x < 320; ++x) {
+      cells[(y / 8) * 40 + x / 8][dump[y * 320 + x]] = true;
+    }
+  }
+  return cells;
+}
+
+// Text through the BIOS: in mode 0x13 each cell holds the same colours
+// (the fonts differ); in text mode the cells are the same, byte for byte.
+TEST_F(InDosBox, TheTextTourWritesAsOnTheVirtualPc) {
+  std::vector<std::string> commands;
+  for (int frames = 1; frames <= 3; ++frames) {
+    const auto lines =
+        recording_status(text("TEXT /F ", frames, " /D T", frames, ".BIN"), text("S", frames));
+    commands.insert(commands.end(), lines.begin(), lines.end());
+  }
+  run(commands, 60);
+  const std::size_t cells_bytes[] = {0, 0, 4000, 8000};
+  for (int frames = 1; frames <= 3; ++frames) {
+    SCOPED_TRACE(text("frames ", frames));
+    const fs::path dos_dump = folder() / text("T", frames, ".BIN");
+    ASSERT_TRUE(fs::exists(dos_dump));
+    EXPECT_EQ(recorded_status(folder() / text("S", frames, ".TXT")), 0);
+    const Bytes written = test_support::read_file(dos_dump);
+    const Bytes native =
+        native_dump(MODE13_TEXT_TOUR_BINARY, 0, static_cast<std::uint32_t>(frames), folder());
+    ASSERT_EQ(written.size(), native.size());
+    if (frames == 1) {
+      ASSERT_EQ(native.size(), 64768U);
+      const auto expected = cell_colours(native);
+      const auto actual = cell_colours(written);
+      for (std::size_t cell = 0; cell < expected.size(); ++cell) {
+        EXPECT_EQ(expected[cell], actual[cell]) << "row " << cell / 40 << ", column " << cell % 40;
+      }
+    } else {
+      const std::size_t n = cells_bytes[frames];
+      ASSERT_EQ(native.size(), n + 768);
+      EXPECT_EQ(
+          difference(Bytes(native.begin(), native.begin() + static_cast<std::ptrdiff_t>(n)),
+                     Bytes(written.begin(), written.begin() + static_cast<std::ptrdiff_t>(n))),
+          "");
+    }
+  }
 }
 
 // Help and bad command lines end at once; a dump that cannot be created

@@ -4,21 +4,19 @@
 
 #include <array>
 #include <csetjmp>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "host/palette_widening.h"
+#include "host/text_screen.h"
 #include "pc/video_modes.h"
 #include "pc/virtual/machine.h"
 
 namespace host {
-
-namespace {
-constexpr int width = pc::graphics_width;
-constexpr int height = pc::graphics_height;
-}  // namespace
 
 bool save_png(OutputFile& file, const ScreenImage& image,
               const std::optional<PictureOrigin>& origin) {
@@ -30,13 +28,28 @@ bool save_dump(OutputFile& file, const ScreenImage& image) {
 }
 
 ScreenImage screen_image(pc::Machine& machine) {
-  return {machine.video_memory().first(screen_bytes), machine.dac().levels()};
+  if (!shows_text(machine)) {
+    return {machine.video_memory().first(screen_bytes), machine.dac().levels()};
+  }
+  // Text mode: the cells drawn as the display shows them.
+  const TextScreen text = text_screen(machine);
+  auto drawn = std::make_shared<std::vector<std::uint8_t>>(text_picture_bytes);
+  draw_text_screen(text, std::span<std::uint8_t, text_picture_bytes>(*drawn));
+  return {.pixels = *drawn,
+          .dac = machine.dac().levels(),
+          .width = text_picture_width,
+          .height = text_picture_height,
+          .text_cells = text.cells,
+          .drawn = drawn};
 }
 
 bool write_dump(OutputFile& file, const ScreenImage& image) {
-  std::array<std::uint8_t, dump_bytes> bytes{};
-  dump_into(image, bytes);
-  return file.write(bytes);
+  if (image.text_cells.empty()) {
+    std::array<std::uint8_t, dump_bytes> bytes{};
+    dump_into(image, bytes);
+    return file.write(bytes);
+  }
+  return file.write(dump_bytes_of(image));
 }
 
 namespace {
@@ -73,15 +86,17 @@ bool write_png_rows(OutputFile& file, png_structp png, png_infop info,
     return false;
   }
   png_set_write_fn(png, &file, png_write_bytes, png_flush_nothing);
-  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
+               static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_PALETTE,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
   if (!texts.empty()) {
     png_set_text(png, info, texts.data(), static_cast<int>(texts.size()));
   }
   png_write_info(png, info);
-  for (int y = 0; y < height; ++y) {
-    png_write_row(png, image.pixels.data() + static_cast<std::size_t>(y) * width);
+  for (int y = 0; y < image.height; ++y) {
+    png_write_row(png, image.pixels.data() +
+                           static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width));
   }
   png_write_end(png, nullptr);
   return true;
@@ -120,6 +135,12 @@ std::string software_line(const std::string& software) {
 
 bool write_png(OutputFile& file, const ScreenImage& image,
                const std::optional<PictureOrigin>& origin) {
+  if (image.width <= 0 || image.height <= 0 || image.dac.size() < dac_bytes ||
+      image.pixels.size() <
+          static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height)) {
+    file.fail("the picture holds fewer pixels than its size");
+    return false;
+  }
   std::array<png_color, 256> palette{};
   for (std::size_t i = 0; i < palette.size(); ++i) {
     palette[i] = {widen_level(image.dac[3 * i]), widen_level(image.dac[3 * i + 1]),
