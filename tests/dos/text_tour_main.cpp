@@ -1,5 +1,5 @@
 // text_tour: the text tour on the virtual PC, with mode13's options.
-#include "host/desktop/run/run_program.h"
+#include "host/run_program.h"
 #include "tests/dos/text_tour.h"
 
 int main(int argc, char** argv) {
