@@ -5,6 +5,9 @@
 #               dpkg-shlibdeps finds them
 #   mode13-dev  the toolkit's headers, static libraries and CMake package;
 #               depends on the -dev packages a program built with it links
+#   libretro-mode13  the libretro core and its information file, as Debian
+#               packages cores (libretro-<name>, for retroarch or another
+#               libretro frontend); where the core is built
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME mode13)
 set(CPACK_PACKAGE_VENDOR "The mode13 developers")
@@ -17,6 +20,10 @@ set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL program development)
+if(TARGET mode13_libretro)
+  list(APPEND CPACK_COMPONENTS_ALL libretro)
+  list(APPEND CPACK_STRIP_FILES ${MODE13_LIBRETRO_CORE_DIR}/mode13_libretro.so)
+endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 
@@ -48,5 +55,16 @@ The hardware toolkit of mode13 (VGA screen and palette, drawing, keyboard,
 mouse, random numbers) on its virtual PC, and the runner that gives a
 program mode13's window, headless files and command line: headers, static
 libraries and the CMake package (find_package(mode13)).")
+
+set(CPACK_DEBIAN_LIBRETRO_PACKAGE_NAME libretro-mode13)
+set(CPACK_DEBIAN_LIBRETRO_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_LIBRETRO_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_LIBRETRO_PACKAGE_DEPENDS "retroarch | libretro-frontend")
+set(CPACK_DEBIAN_LIBRETRO_DESCRIPTION
+  "libretro core of mode13, the 320 x 200, 256-colour PC demonstration
+The demonstration of mode13 as a libretro core (mode13_libretro.so), for
+RetroArch and the other libretro frontends: the same pictures as mode13
+on the desktop for the same tick count, the keyboard, the mouse and a
+RetroPad, exact states and rewind.")
 
 include(CPack)

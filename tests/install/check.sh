@@ -6,7 +6,8 @@
 #
 #   install   cmake --install BUILD into WORK/prefix (the other prefix steps need it)
 #   files     what is installed where; the man page as man shows it; the desktop
-#             entry; the installed mode13 runs and draws the reference picture
+#             entry; the installed mode13 runs and draws the reference picture;
+#             the libretro core and its information file
 #   consumer  a project of one's own built against the prefix with nothing but
 #             find_package(mode13); every installed header compiles alone
 #   examples  the examples installed beside the manual, built against the prefix,
@@ -16,7 +17,8 @@
 #             and for DOS (share/mode13/dos.cmake) where their tools are
 #             here (in CI they must be): the three draw the same dumps
 #   deb       cpack's packages: their dependencies; dpkg -x into a root, the
-#             mode13 there runs, and a project builds against the package there
+#             mode13 there runs, and a project builds against the package there;
+#             libretro-mode13 puts the core where Debian's RetroArch looks
 set -euo pipefail
 
 step=$1
@@ -122,6 +124,16 @@ case $step in
     if [[ -f $build/mode13-window.so ]]; then
       [[ -f $prefix/lib/mode13/mode13-window.so ]] || fail "the window module is not installed"
     fi
+    # The libretro core, where it is built: only the libretro API exported.
+    if [[ -f $build/mode13_libretro.so ]]; then
+      core=$(echo "$prefix"/lib/*/libretro/mode13_libretro.so)
+      [[ -f $core ]] || fail "the libretro core is not installed"
+      [[ -f $prefix/share/libretro/info/mode13_libretro.info ]] || fail "no mode13_libretro.info"
+      grep -q '^supports_no_game = "true"$' "$prefix/share/libretro/info/mode13_libretro.info" ||
+        fail "mode13_libretro.info does not say the core needs no content"
+      exported=$(nm -D --defined-only "$core" | awk '{print $NF}' | grep -v '^retro_' || true)
+      [[ -z $exported ]] || fail "the core exports more than the libretro API: $exported"
+    fi
     for nothing in include/mode13/demo include/mode13/host/desktop lib/libmode13_demo.a; do
       [[ ! -e $prefix/$nothing ]] || fail "$nothing is installed"
     done
@@ -215,6 +227,19 @@ case $step in
     program_deb=$(echo "$dir"/mode13_*.deb)
     dev_deb=$(echo "$dir"/mode13-dev_*.deb)
     [[ -f $program_deb && -f $dev_deb ]] || fail "cpack made $(ls "$dir")"
+    packages=(mode13 mode13-dev)
+    debs=("$program_deb" "$dev_deb")
+    if [[ -f $build/mode13_libretro.so ]]; then
+      core_deb=$(echo "$dir"/libretro-mode13_*.deb)
+      [[ -f $core_deb ]] || fail "cpack made no libretro-mode13: $(ls "$dir")"
+      packages+=(libretro-mode13)
+      debs+=("$core_deb")
+      core_depends=$(dpkg-deb -f "$core_deb" Depends)
+      for package in libc6 libstdc++6 "retroarch | libretro-frontend"; do
+        [[ $core_depends == *"$package"* ]] || fail "libretro-mode13 does not depend on $package: $core_depends"
+      done
+      [[ $(dpkg-deb -f "$core_deb" Section) == games ]] || fail "libretro-mode13 is not in games"
+    fi
     depends=$(dpkg-deb -f "$program_deb" Depends)
     libraries=(libpng16-16 libgif7)
     # The window (SDL2) is in the executable, or in a module it loads.
@@ -232,15 +257,23 @@ case $step in
     dpkg -x "$program_deb" "$root"
     dpkg -x "$dev_deb" "$root"
     [[ -f $root/usr/share/man/man1/mode13.1 ]] || fail "no man page in the package"
-    for package in mode13 mode13-dev; do
+    for package in "${packages[@]}"; do
       contents=$(dpkg-deb -c "$dir/${package}_"*.deb)
       grep -q "/usr/share/doc/$package/copyright$" <<<"$contents" ||
         fail "$package has no copyright file"
     done
-    # Both packages install side by side: no file is in both.
-    duplicates=$(cat <(dpkg-deb -c "$program_deb" | awk '$1 !~ /^d/ {print $NF}') \
-      <(dpkg-deb -c "$dev_deb" | awk '$1 !~ /^d/ {print $NF}') | sort | uniq -d)
-    [[ -z $duplicates ]] || fail "in both packages: $duplicates"
+    # The packages install side by side: no file is in two.
+    duplicates=$(for deb in "${debs[@]}"; do dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $NF}'; done |
+      sort | uniq -d)
+    [[ -z $duplicates ]] || fail "in two packages: $duplicates"
+    if [[ -n ${core_deb:-} ]]; then
+      # Where Debian's RetroArch looks for cores and their information.
+      dpkg -x "$core_deb" "$root"
+      core=$(echo "$root"/usr/lib/*-linux-*/libretro/mode13_libretro.so)
+      [[ -f $core ]] ||
+        fail "the core is not in the libretro folder: $(dpkg-deb -c "$core_deb")"
+      [[ -f $root/usr/share/libretro/info/mode13_libretro.info ]] || fail "no core information"
+    fi
     if [[ -f $build/mode13-window.so ]]; then
       [[ -f $root/usr/lib/mode13/mode13-window.so ]] || fail "no window module in the package"
     fi
