@@ -204,6 +204,87 @@ TEST_F(WindowKeys, AProgramNamesItselfInTheTitleItsFilesAndTheirCommand) {
 }
 #endif
 
+// The red sign's dots in the picture's top right corner (where the
+// demonstration's blur window is, so no red of the picture's own counts: the
+// sign is pure 0xFF5050).
+std::size_t sign_dots(const Image& image) {
+  std::size_t dots = 0;
+  for (int y = 0; y < image.height / 4; ++y) {
+    for (int x = image.width / 2; x < image.width; ++x) {
+      dots += image.rgb[static_cast<std::size_t>(y * image.width + x)] == 0xFF5050 ? 1U : 0U;
+    }
+  }
+  return dots;
+}
+
+// F5 pauses and resumes as Alt+Pause does, for keyboards without a Pause
+// key, with a sign in the corner that stays while paused (and is never in a
+// screenshot); Escape while paused ends the run at once, with status 0 and
+// its files.
+TEST_F(WindowKeys, F5PausesWithALastingSignAndEscapeWhilePausedEnds) {
+  ASSERT_NO_FATAL_FAILURE(start({"--ticks", "12345", "--scale", "2", "--dump", "end.dump"}));
+  EXPECT_EQ(wait_for_title([](const std::string& t) { return t == "mode13"; }), "mode13");
+  ASSERT_TRUE(key("F5"));
+  const std::uint64_t frame = paused_frame();
+  ASSERT_GT(frame, 0U) << x_->title(window_);
+  EXPECT_NE(x_->title(window_).find("(F5 resumes, F10 steps)"), std::string::npos);
+  std::this_thread::sleep_for(milliseconds(2500));  // past the notice's two seconds
+  EXPECT_EQ(paused_frame(), frame);
+  const std::optional<Image> paused = x_->capture(window_);
+  ASSERT_TRUE(paused);
+  EXPECT_GT(sign_dots(*paused), 20U);
+  ASSERT_TRUE(key("F12"));
+  ASSERT_TRUE(child_->wait_for_line("screenshot mode13-0000.png", window_timeout));
+  ASSERT_TRUE(key("F5"));
+  EXPECT_EQ(wait_for_title([](const std::string& t) { return t == "mode13"; }), "mode13");
+  ASSERT_TRUE(key("F5"));
+  ASSERT_GT(paused_frame(), frame);
+  ASSERT_TRUE(xdotool({"keydown", "Escape"}));  // the window is gone before it comes up
+  EXPECT_EQ(child_->wait(window_timeout), 0) << child_->error_output();
+  xdotool({"keyup", "Escape"});
+  EXPECT_EQ(read_file(scratch_ / "end.dump").size(), screen_bytes + 768);
+  // The screenshot is the paused frame's, no sign in it.
+  const auto texts = test_support::png_texts(scratch_ / "mode13-0000.png");
+  ASSERT_EQ(texts.count("Frames"), 1U);
+  EXPECT_EQ(texts.at("Frames"), std::to_string(frame));
+  ASSERT_EQ(run_to_end(mode13({"--headless", "--ticks", "12345", "--frames", texts.at("Frames"),
+                               "--dump", "headless.dump"}),
+                       window_timeout),
+            0);
+  const std::vector<std::uint8_t> dump = read_file(scratch_ / "headless.dump");
+  const std::vector<std::uint8_t> pixels = png_pixels(scratch_ / "mode13-0000.png");
+  ASSERT_EQ(pixels.size(), screen_bytes);
+  ASSERT_GE(dump.size(), screen_bytes);
+  EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), dump.begin()));
+}
+
+// Slow motion and fast forward change how fast the frames come, never the
+// machine's own time: a recording made through both is the headless one,
+// byte for byte. The title and the sign say which speed it runs at.
+TEST_F(WindowKeys, SpeedKeysLeaveTheRecordingAsHeadless) {
+  const std::vector<std::string> run{"--ticks", "12345", "--frames", "420", "--every-frame"};
+  std::vector<std::string> window = run;
+  window.insert(window.end(), {"--scale", "2", "--record", "w.gif", "--dump", "w.dump"});
+  ASSERT_NO_FATAL_FAILURE(start(window));
+  ASSERT_TRUE(key("shift+F4"));
+  const std::string slow = wait_for_title(
+      [](const std::string& t) { return t.find("slow motion 1/4") != std::string::npos; });
+  EXPECT_NE(slow.find("slow motion 1/4"), std::string::npos) << slow;
+  const std::optional<Image> shown = x_->capture(window_);
+  ASSERT_TRUE(shown);
+  EXPECT_GT(sign_dots(*shown), 20U);  // "REC 1/4"
+  std::this_thread::sleep_for(milliseconds(500));
+  ASSERT_TRUE(key("F4"));
+  EXPECT_EQ(child_->wait(window_timeout), 0) << child_->error_output();
+  std::vector<std::string> headless = run;
+  headless.insert(headless.end(), {"--headless", "--record", "h.gif", "--dump", "h.dump"});
+  ASSERT_EQ(run_to_end(mode13(headless), window_timeout), 0);
+  const std::vector<std::uint8_t> gif = read_file(scratch_ / "h.gif");
+  ASSERT_GT(gif.size(), 0U);
+  EXPECT_TRUE(gif == read_file(scratch_ / "w.gif"));
+  EXPECT_TRUE(read_file(scratch_ / "h.dump") == read_file(scratch_ / "w.dump"));
+}
+
 // F9 says in the title that it records, and into which file; F9 again
 // finishes the file and the title is plain again.
 TEST_F(WindowKeys, TheTitleShowsARecording) {

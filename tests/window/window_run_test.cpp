@@ -267,7 +267,7 @@ TEST_F(WindowRun, EachWayOfEndingItGivesStatusZeroAndItsFiles) {
     EXPECT_EQ(status, 0) << child.error_output();
     const std::vector<std::string> lines = lines_of(child.error_output());
     ASSERT_EQ(lines.size(), 2U) << child.error_output();
-    for (const char* key : {"F12", "F9", "Alt+Pause", "F11", "Esc"}) {
+    for (const char* key : {"F12", "F9", "F5", "F4", "F11", "Esc"}) {
       EXPECT_NE(lines[0].find(key), std::string::npos) << key << " in " << lines[0];
     }
     EXPECT_EQ(lines[1].rfind("mode13: ticks ", 0), 0U) << lines[1];

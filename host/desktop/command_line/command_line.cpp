@@ -103,9 +103,12 @@ constexpr const char* help_rest =
   --help, --version      this text; the version
 
 Keys in the window (they never reach the virtual PC):
-  Esc                    end the demonstration (it looks once a frame)
-  Alt+Pause              pause and resume: the machine and its clock stop
+  Esc                    end the demonstration (it looks once a frame; also
+                         while paused)
+  F5, Alt+Pause          pause and resume: the machine and its clock stop
   F10                    one frame more, then pause
+  F4                     fast forward on and off (as fast as it goes)
+  Shift+F4               slow motion on and off (a quarter of the speed)
   F12                    save the screen as mode13-NNNN.png
   F9                     start or stop recording mode13-NNNN.gif (or the
                          --record-format's extension)

@@ -43,7 +43,7 @@ void say_unless_stopped(const std::string& error) {
 // Said once when the window opens: a user who never reads --help still
 // learns the keys.
 constexpr const char* window_keys =
-    "F12 screenshot, F9 record, Alt+Pause pause, F11 fullscreen, Esc quit (more: --help)";
+    "F12 screenshot, F9 record, F5 pause, F4 fast, F11 fullscreen, Esc quit (more: --help)";
 
 // The output files, opened (as temporaries) before the run so that a bad
 // path fails at once rather than after the run.

@@ -31,6 +31,7 @@ constexpr Uint32 fullscreen_flag = SDL_WINDOW_FULLSCREEN_DESKTOP;
 constexpr std::uint64_t pointer_idle_ns = 3 * ns_per_second;
 constexpr std::uint32_t notice_box_rgb = 0x202020;
 constexpr std::uint32_t notice_text_rgb = 0xFFFFFF;
+constexpr std::uint32_t indicator_rgb = 0xFF5050;  // as a recorder's red lamp
 
 std::string sdl_failure(const char* what) {
   return std::string(what) + ": " + SDL_GetError();
@@ -257,18 +258,25 @@ void SdlScreen::compose(SDL_Surface& surface) {
     map_colours(*surface.format);
     draw_picture(pixels_, colours_, where, {.aspect = aspect_, .scanlines = scanlines_}, target);
   }
+  // Dots of the font a little smaller than the picture's pixels, and a
+  // little way in from its top corners (or the window's, if cut).
+  const int dot = std::max(1, where.scale / 2);
+  const int margin = 4 * dot;
+  const NoticeColours colours{
+      .box = SDL_MapRGB(surface.format, notice_box_rgb >> 16, (notice_box_rgb >> 8) & 0xFF,
+                        notice_box_rgb & 0xFF),
+      .text = SDL_MapRGB(surface.format, notice_text_rgb >> 16, (notice_text_rgb >> 8) & 0xFF,
+                         notice_text_rgb & 0xFF)};
+  const int top = std::max(where.top, 0) + margin;
   if (!notice_.empty()) {
-    // Dots of the font a little smaller than the picture's pixels, and a
-    // little way in from its top left corner (or the window's, if cut).
-    const int dot = std::max(1, where.scale / 2);
-    const int margin = 4 * dot;
-    const NoticeColours colours{
-        .box = SDL_MapRGB(surface.format, notice_box_rgb >> 16, (notice_box_rgb >> 8) & 0xFF,
-                          notice_box_rgb & 0xFF),
-        .text = SDL_MapRGB(surface.format, notice_text_rgb >> 16, (notice_text_rgb >> 8) & 0xFF,
-                           notice_text_rgb & 0xFF)};
-    draw_notice(target, notice_, std::max(where.left, 0) + margin, std::max(where.top, 0) + margin,
-                dot, colours);
+    draw_notice(target, notice_, std::max(where.left, 0) + margin, top, dot, colours);
+  }
+  if (!indicator_.empty()) {
+    const int right = std::min(where.left + where.width, surface.w) - margin;
+    const NoticeColours sign{.box = colours.box,
+                             .text = SDL_MapRGB(surface.format, indicator_rgb >> 16,
+                                                (indicator_rgb >> 8) & 0xFF, indicator_rgb & 0xFF)};
+    draw_notice(target, indicator_, right - notice_size(indicator_, dot).width, top, dot, sign);
   }
 }
 

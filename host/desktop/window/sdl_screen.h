@@ -64,6 +64,9 @@ class SdlScreen {
 
   // A short line over the picture until `until_ns` on the steady clock.
   void set_notice(std::string text, std::uint64_t until_ns);
+  // A sign that stays in the picture's top right corner until it changes
+  // ("REC", "PAUSED"; empty: none), drawn as the notices are.
+  void set_indicator(std::string text) { indicator_ = std::move(text); }
   // True, once, when the notice's time is up: the picture needs drawing
   // again without it.
   bool notice_lapsed(std::uint64_t now_ns);
@@ -131,6 +134,7 @@ class SdlScreen {
   std::uint32_t mapped_format_ = 0;
   ColourTable colours_{};
   std::string notice_;
+  std::string indicator_;
   std::uint64_t notice_until_ns_ = 0;
   std::string title_;
   std::string name_ = "mode13";

@@ -14,7 +14,7 @@
 // The machine's clock moves as in every front end (host/machine_time.h):
 // the window only shows it in real time.
 //
-// Paused (Alt+Pause), the front end holds the program inside its keyboard
+// Paused (F5 or Alt+Pause), the front end holds the program inside its keyboard
 // poll with the machine clock stopped, so the program stands still between
 // two frames; F10 lets it run up to its next poll, exactly one frame.
 //
@@ -81,6 +81,12 @@ class WindowHost final : public pc::Host {
   void on_mouse_button(const SDL_MouseButtonEvent& button, pc::Machine& machine);
   void on_window(const SDL_WindowEvent& window);
   void set_paused(bool paused);
+  // F4 and Shift+F4: how fast the machine's time is shown; the machine's
+  // own clock, and so every picture, stays the same.
+  enum class Speed : std::uint8_t { normal, fast, slow };
+  void set_speed(Speed speed);
+  // The lasting sign in the corner: paused, recording, the speed.
+  void update_indicator();
 
   std::string name_;      // the program's: the title, its files and messages
   std::string software_;  // what its files say wrote them
@@ -103,6 +109,8 @@ class WindowHost final : public pc::Host {
   bool stale_ = false;               // the window needs drawing again
   bool paused_ = false;
   bool step_ = false;  // paused, and one more frame asked for
+  Speed speed_ = Speed::normal;
+  std::uint32_t normal_slowdown_ = 1;  // --fps N: real time; --fps max: unpaced
   std::uint64_t title_due_ns_ = 0;
   std::uint16_t buttons_ = 0;
   std::bitset<SDL_NUM_SCANCODES> kept_from_pc_;  // down keys the front end took

@@ -94,7 +94,9 @@ WindowHost::WindowHost(const Options& options, std::span<FrameSink* const> sinks
                                                  .fps = options.fps.value_or(default_fps),
                                                  .scale = options.video_scale,
                                                  .aspect = options.aspect}) {
+  normal_slowdown_ = pacer_.slowdown();
   screen_->pointer_moved(steady_now_ns());
+  update_indicator();
 }
 
 PictureOrigin WindowHost::origin() const {
@@ -116,7 +118,12 @@ void WindowHost::update_title(bool now) {
   title_due_ns_ = now_ns + title_period_ns;
   std::string title = name_;
   if (paused_) {
-    title += " - paused at frame " + std::to_string(polls_) + " (Alt+Pause resumes, F10 steps)";
+    title += " - paused at frame " + std::to_string(polls_) + " (F5 resumes, F10 steps)";
+  }
+  if (speed_ == Speed::fast) {
+    title += " - fast forward (F4)";
+  } else if (speed_ == Speed::slow) {
+    title += " - slow motion 1/4 (Shift+F4)";
   }
   if (!record_.empty()) {
     // --record: the whole run, every frame drawn so far.
@@ -132,8 +139,50 @@ void WindowHost::update_title(bool now) {
 void WindowHost::set_paused(bool paused) {
   paused_ = paused;
   step_ = false;
-  notice(paused ? "paused - F10 steps, Alt+Pause resumes" : "running");
+  notice(paused ? "paused - F10 steps, F5 resumes" : "running");
   update_title(true);
+  update_indicator();
+}
+
+void WindowHost::set_speed(Speed speed) {
+  speed_ = speed;
+  constexpr std::uint32_t slow_motion = 4;
+  switch (speed) {
+    case Speed::normal:
+      pacer_.set_slowdown(normal_slowdown_);
+      notice("normal speed");
+      break;
+    case Speed::fast:
+      pacer_.set_slowdown(ClockPacer::unpaced);
+      notice("fast forward - F4 for normal speed");
+      break;
+    case Speed::slow:
+      pacer_.set_slowdown(slow_motion);
+      notice("slow motion, 1/4 - Shift+F4 for normal speed");
+      break;
+  }
+  update_title(true);
+  update_indicator();
+}
+
+void WindowHost::update_indicator() {
+  std::string sign;
+  const auto add = [&sign](const char* word) {
+    sign += sign.empty() ? word : std::string(" ") + word;
+  };
+  if (recording_.recording() || !record_.empty()) {
+    add("REC");
+  }
+  if (speed_ == Speed::fast) {
+    add("FAST");
+  } else if (speed_ == Speed::slow) {
+    add("1/4");
+  }
+  if (paused_) {
+    add("PAUSED");
+  }
+  screen_->set_indicator(sign);
+  stale_ = true;
 }
 
 bool WindowHost::frames_done() const {
@@ -156,6 +205,7 @@ void WindowHost::keyboard_poll(pc::Machine& machine) {
   if (const std::string failed = recording_.frame_drawn(machine, machine_ns); !failed.empty()) {
     notice(failed);
     update_title(true);
+    update_indicator();
   }
   if (recording_.recording() || !record_.empty()) {
     update_title(false);

@@ -44,6 +44,13 @@ void WindowHost::on_key(const SDL_KeyboardEvent& key, pc::Machine& machine) {
     return;
   }
   const bool down = key.state == SDL_PRESSED;
+  if (down && paused_ && scancode == SDL_SCANCODE_ESCAPE) {
+    // Paused, the program cannot see Escape go down (it looks again only
+    // once it runs): the run ends as a close ends it.
+    quit_ = true;
+    kept_from_pc_.set(index);
+    return;
+  }
   if (down && front_end_key(key, machine)) {
     kept_from_pc_.set(index);
     return;
@@ -63,8 +70,11 @@ bool WindowHost::front_end_key(const SDL_KeyboardEvent& key, pc::Machine& machin
   const SDL_Scancode scancode = key.keysym.scancode;
   const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
   const bool enter = scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER;
+  const bool shift = (key.keysym.mod & KMOD_SHIFT) != 0;
   const bool pause = scancode == SDL_SCANCODE_PAUSE;
   switch (scancode) {
+    case SDL_SCANCODE_F4:
+    case SDL_SCANCODE_F5:
     case SDL_SCANCODE_F7:
     case SDL_SCANCODE_F8:
     case SDL_SCANCODE_F9:
@@ -79,8 +89,11 @@ bool WindowHost::front_end_key(const SDL_KeyboardEvent& key, pc::Machine& machin
   if (key.repeat != 0) {
     return true;  // held down: one action a press
   }
-  if (pause) {
+  if (pause || scancode == SDL_SCANCODE_F5) {
     set_paused(!paused_);
+  } else if (scancode == SDL_SCANCODE_F4) {
+    const Speed speed = shift ? Speed::slow : Speed::fast;
+    set_speed(speed_ == speed ? Speed::normal : speed);
   } else if (scancode == SDL_SCANCODE_F10) {
     if (paused_) {
       step_ = true;
@@ -90,6 +103,7 @@ bool WindowHost::front_end_key(const SDL_KeyboardEvent& key, pc::Machine& machin
   } else if (scancode == SDL_SCANCODE_F9) {
     notice(recording_.toggle(polls_ + 1));
     update_title(true);
+    update_indicator();
   } else if (scancode == SDL_SCANCODE_F12) {
     notice(save_screenshot(machine, origin(), run_outputs_));
   } else if (scancode == SDL_SCANCODE_F8) {

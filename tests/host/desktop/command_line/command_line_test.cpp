@@ -203,7 +203,8 @@ TEST(CommandLine, HelpFitsEightyColumnsAndTellsTheKeys) {
   EXPECT_GT(lines, 20);
   const std::size_t keys = help.find("Keys in the window");
   ASSERT_NE(keys, std::string::npos);
-  for (const char* key : {"Esc", "Alt+Pause", "F10", "F12", "F9", "F11", "Alt+Enter", "F8", "F7"}) {
+  for (const char* key : {"Esc", "F5", "Alt+Pause", "F10", "F4", "Shift+F4", "F12", "F9", "F11",
+                          "Alt+Enter", "F8", "F7"}) {
     EXPECT_NE(help.find(key, keys), std::string::npos) << key;
   }
   EXPECT_NE(help.find("docs/window.md"), std::string::npos);
