@@ -209,6 +209,18 @@ void SdlScreen::show(std::span<const std::uint8_t> pixels, std::span<const std::
     dac_mapped_ = false;
   }
   blank_ = false;
+  text_ = false;
+  redraw();
+}
+
+void SdlScreen::show_text(std::span<const std::uint8_t> pixels, std::span<const std::uint8_t> dac) {
+  text_pixels_.assign(pixels.begin(), pixels.end());
+  if (!std::equal(dac_.begin(), dac_.end(), dac.begin())) {
+    std::copy_n(dac.begin(), dac_.size(), dac_.begin());
+    dac_mapped_ = false;
+  }
+  blank_ = false;
+  text_ = true;
   redraw();
 }
 
@@ -256,7 +268,11 @@ void SdlScreen::compose(SDL_Surface& surface) {
     fill_target(target, SDL_MapRGB(surface.format, 0, 0, 0));
   } else {
     map_colours(*surface.format);
-    draw_picture(pixels_, colours_, where, {.aspect = aspect_, .scanlines = scanlines_}, target);
+    if (text_) {
+      draw_text_picture(text_pixels_, colours_, where, target);
+    } else {
+      draw_picture(pixels_, colours_, where, {.aspect = aspect_, .scanlines = scanlines_}, target);
+    }
   }
   // Dots of the font a little smaller than the picture's pixels, and a
   // little way in from its top corners (or the window's, if cut).

@@ -16,6 +16,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "host/desktop/window/window_geometry.h"
 #include "host/desktop/window/window_picture.h"
@@ -46,6 +47,9 @@ class SdlScreen {
   // Keeps `pixels` (64000 colour numbers) and `dac` (768 levels), draws them
   // and presents; while the window is minimised or hidden, only keeps them.
   void show(std::span<const std::uint8_t> pixels, std::span<const std::uint8_t> dac);
+  // Keeps and shows a text screen's 640 x 400 colour numbers
+  // (host/text_screen.h) with `dac`.
+  void show_text(std::span<const std::uint8_t> pixels, std::span<const std::uint8_t> dac);
   // Presents black: the adapter shows nothing (text mode is not rendered,
   // or the attribute controller blanks the display).
   void show_blank();
@@ -129,6 +133,9 @@ class SdlScreen {
   SDL_Rect windowed_{};  // where the window was before it went fullscreen
   bool blank_ = true;
   std::array<std::uint8_t, pc::graphics_bytes> pixels_{};
+  // Text mode's picture, made when text is first shown.
+  std::vector<std::uint8_t> text_pixels_;
+  bool text_ = false;
   std::array<std::uint8_t, pc::dac_bytes> dac_{};
   bool dac_mapped_ = false;
   std::uint32_t mapped_format_ = 0;

@@ -97,6 +97,7 @@ class WindowHost final : public pc::Host {
   std::span<FrameSink* const> sinks_;
   RunStats* stats_;
   std::unique_ptr<SdlScreen> screen_;
+  std::vector<std::uint8_t> text_picture_;  // text mode, drawn for the screen
   MachineTime time_;
   ClockPacer pacer_;
   PresentSchedule presents_;

@@ -9,6 +9,7 @@
 #include "host/desktop/files/screen_files.h"
 #include "host/desktop/process/messages.h"
 #include "host/desktop/window/window_front_end.h"
+#include "host/text_screen.h"
 #include "pc/scan_codes.h"
 #include "pc/virtual/machine.h"
 
@@ -308,9 +309,15 @@ void WindowHost::wait_for_key(pc::Machine& machine) {
 
 void WindowHost::present(pc::Machine& machine) {
   stale_ = false;
-  if (machine.video_bios().mode() != pc::VideoMode::graphics_320x200 ||
-      !machine.attributes().display_enabled()) {
+  if (!machine.attributes().display_enabled()) {
     screen_->show_blank();
+    return;
+  }
+  if (shows_text(machine)) {
+    text_picture_.resize(text_picture_bytes);
+    draw_text_screen(text_screen(machine),
+                     std::span<std::uint8_t, text_picture_bytes>(text_picture_));
+    screen_->show_text(text_picture_, machine.dac().levels());
     return;
   }
   screen_->show(machine.video_memory().first(screen_bytes), machine.dac().levels());

@@ -85,4 +85,33 @@ void draw_picture(std::span<const std::uint8_t> pixels, const ColourTable& colou
   }
 }
 
+void draw_text_picture(std::span<const std::uint8_t> pixels, const ColourTable& colours,
+                       const PictureLayout& layout, const PixelTarget& target) {
+  constexpr int text_width = 640;
+  constexpr int text_lines = vga_scan_lines;
+  if (pixels.size() < static_cast<std::size_t>(text_width) * text_lines || layout.width <= 0 ||
+      layout.height <= 0) {
+    fill_target(target, black);
+    return;
+  }
+  for (int y = 0; y < target.height; ++y) {
+    const auto row = row_of(target, y);
+    const int line = y - layout.top;
+    if (line < 0 || line >= layout.height) {
+      std::fill(row.begin(), row.end(), black);
+      continue;
+    }
+    const auto source = pixels.subspan(
+        static_cast<std::size_t>(line * text_lines / layout.height) * text_width, text_width);
+    for (int x = 0; x < target.width; ++x) {
+      const int column = x - layout.left;
+      row[static_cast<std::size_t>(x)] =
+          column < 0 || column >= layout.width
+              ? black
+              : colours
+                    .bright[source[static_cast<std::size_t>(column * text_width / layout.width)]];
+    }
+  }
+}
+
 }  // namespace host

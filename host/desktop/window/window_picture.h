@@ -53,6 +53,13 @@ struct PictureStyle {
 void draw_picture(std::span<const std::uint8_t> pixels, const ColourTable& colours,
                   const PictureLayout& layout, PictureStyle style, const PixelTarget& target);
 
+// Draws a text screen's 640 x 400 colour numbers (host/text_screen.h) over
+// the same place: its 400 lines are the VGA's scan lines, its columns two to
+// each of mode 0x13's; nearest neighbour where the scale is not even. No
+// scanlines: text mode draws every line.
+void draw_text_picture(std::span<const std::uint8_t> pixels, const ColourTable& colours,
+                       const PictureLayout& layout, const PixelTarget& target);
+
 // Fills the whole target with `value`.
 void fill_target(const PixelTarget& target, std::uint32_t value);
 
