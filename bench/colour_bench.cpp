@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench/bench_machine.h"
 #include "colour/colour_index.h"
 #include "colour/nearest_colour.h"
 #include "demo/base_palette.h"
@@ -21,7 +22,7 @@ struct Index {
   std::vector<std::uint16_t> ends = std::vector<std::uint16_t>(colour::bucket_count);
 
   Index() {
-    pc::machine().boot({.tick_count = 12345});
+    bench_support::bench_machine().boot({.tick_count = 12345});
     toolkit::set_video_mode(1);
     colour::BucketList = list.data();
     colour::BucketEnds = ends.data();

@@ -1,6 +1,7 @@
 // The demonstration as a whole: set-up, one frame, and a long headless run.
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_machine.h"
 #include "bench/program_tables.h"
 #include "demo/driver.h"
 #include "host/desktop/command_line/command_line.h"
@@ -12,7 +13,7 @@ namespace {
 
 // Escape held from the start: set-up and exactly one frame.
 void BM_SetUpAndOneFrame(benchmark::State& state) {
-  pc::Machine& machine = pc::machine();
+  pc::Machine& machine = bench_support::bench_machine();
   for (auto _ : state) {
     machine.boot({.tick_count = 12345});
     machine.keyboard().receive(pc::scan::escape);

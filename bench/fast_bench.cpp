@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_machine.h"
 #include "bench/program_tables.h"
 #include "demo/driver.h"
 #include "demo/heat_field.h"
@@ -41,7 +42,7 @@ const demo::FrameParams params = demo::compute_frame_params(1000.0F);
 
 // Escape held from the start: set-up and exactly one frame, each driver.
 void set_up_and_one_frame(benchmark::State& state, int (*program)()) {
-  pc::Machine& machine = pc::machine();
+  pc::Machine& machine = bench_support::bench_machine();
   for (auto _ : state) {
     machine.boot({.tick_count = 12345});
     machine.keyboard().receive(0x01);

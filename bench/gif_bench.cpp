@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_machine.h"
 #include "demo/driver.h"
 #include "host/changed_rect.h"
 #include "host/desktop/files/gif_lzw.h"
@@ -44,7 +45,7 @@ class Grabber final : public host::FrameSink {
 // Frames 100 and 101 of the run with ticks 12345.
 const std::vector<Screen>& two_frames() {
   static const std::vector<Screen> screens = [] {
-    pc::Machine& machine = pc::machine();
+    pc::Machine& machine = bench_support::bench_machine();
     machine.boot({.tick_count = 12345});
     Grabber grabber(100);
     host::FrameSink* const sinks[] = {&grabber};
@@ -59,7 +60,7 @@ const std::vector<Screen>& two_frames() {
 
 void BM_RecordFrame(benchmark::State& state) {
   const std::vector<Screen>& screens = two_frames();
-  pc::Machine& machine = pc::machine();
+  pc::Machine& machine = bench_support::bench_machine();
   const auto path = std::filesystem::temp_directory_path() /
                     ("mode13-gif-bench-" + std::to_string(::getpid()) + ".gif");
   host::GifRecorder recorder(path.string());

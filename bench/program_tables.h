@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench/bench_machine.h"
 #include "colour/colour_index.h"
 #include "demo/base_palette.h"
 #include "demo/heat_field.h"
@@ -34,7 +35,7 @@ class ProgramTables {
 
  private:
   ProgramTables() {
-    pc::machine().boot({.tick_count = 12345});
+    bench_support::bench_machine().boot({.tick_count = 12345});
     toolkit::seed_random(12345);
     toolkit::set_video_mode(1);
     effects::ShadeTable = shade_.data();

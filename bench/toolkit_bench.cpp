@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench/bench_machine.h"
 #include "pc/virtual/machine.h"
 #include "toolkit/draw.h"
 #include "toolkit/random.h"
@@ -29,7 +30,7 @@ BENCHMARK(BM_RandBelow0x60000);
 
 // One put_pixel and one get_pixel for each of the 64000 pixels of the Screen.
 void BM_PutGetPixelScreen(benchmark::State& state) {
-  pc::machine().boot();
+  bench_support::bench_machine().boot();
   toolkit::set_video_mode(1);
   int colour = 0;
   for (auto _ : state) {
@@ -49,7 +50,7 @@ BENCHMARK(BM_PutGetPixelScreen)->Unit(benchmark::kMicrosecond);
 
 // set_palette(0, 256, palette): one index write and a 768-byte block.
 void BM_SetPalette256(benchmark::State& state) {
-  pc::machine().boot();
+  bench_support::bench_machine().boot();
   std::vector<Rgb6> palette(palette_entries);
   for (std::size_t i = 0; i < palette.size(); ++i) {
     palette[i] = {static_cast<std::uint8_t>(i % 64), static_cast<std::uint8_t>(i / 4),
@@ -67,7 +68,7 @@ BENCHMARK(BM_SetPalette256);
 // million columns away each side costs its 320 pixels on the page, and a line
 // beside the page costs nothing at all.
 void BM_DrawLine(benchmark::State& state, int start_x, int start_y, int end_x, int end_y) {
-  pc::machine().boot();
+  bench_support::bench_machine().boot();
   toolkit::set_video_mode(1);
   for (auto _ : state) {
     toolkit::draw_line(start_x, start_y, end_x, end_y, 15);

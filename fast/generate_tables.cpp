@@ -12,6 +12,7 @@
 #include "effects/buffers.h"
 #include "fast/tables.h"
 #include "pc/virtual/machine.h"
+#include "pc/virtual/machine_binding.h"
 #include "toolkit/vga.h"
 
 namespace {
@@ -36,7 +37,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: generate_tables OUTPUT.cpp\n");
     return 2;
   }
-  pc::machine().boot({});
+  const pc::BoundMachine machine;
   toolkit::set_video_mode(1);
   std::vector<std::uint8_t> shade(effects::shade_table_bytes);
   std::vector<std::uint8_t> list(colour::bucket_list_capacity);

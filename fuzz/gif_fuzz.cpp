@@ -27,6 +27,7 @@
 #include "pc/ports.h"
 #include "pc/virtual/crt_timing.h"
 #include "pc/virtual/machine.h"
+#include "pc/virtual/machine_binding.h"
 
 namespace {
 
@@ -120,7 +121,8 @@ std::uint16_t delay_between(std::uint64_t from_ns, std::uint64_t to_ns) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Scratch scratch;
   fuzz::FuzzInput in(data, size);
-  pc::Machine& m = pc::machine();
+  static pc::Machine m;
+  const pc::MachineBinding binding(m);
   m.attach(nullptr);
   m.boot();
   pc::interrupt(pc::Vector::video_bios, {.ax = 0x0013});

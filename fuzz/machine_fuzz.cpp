@@ -34,6 +34,7 @@
 #include "pc/ports.h"
 #include "pc/virtual/bios_data_area.h"
 #include "pc/virtual/machine.h"
+#include "pc/virtual/machine_binding.h"
 #include "pc/virtual/video_bios.h"
 
 namespace {
@@ -236,7 +237,8 @@ void check_devices(pc::Machine& m, const Model& model) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::FuzzInput in(data, size);
-  pc::Machine& m = pc::machine();
+  static pc::Machine m;
+  const pc::MachineBinding binding(m);
   m.attach(nullptr);
   m.trace().enable(false);
   Model model;

@@ -15,6 +15,7 @@
 #include "pc/pc.h"
 #include "pc/ports.h"
 #include "pc/virtual/machine.h"
+#include "pc/virtual/machine_binding.h"
 #include "toolkit/vga.h"
 
 namespace {
@@ -50,7 +51,8 @@ std::vector<Rgb6> any_colours(fuzz::FuzzInput& in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::FuzzInput in(data, size);
-  pc::Machine& machine = pc::machine();
+  static pc::Machine machine;
+  const pc::MachineBinding binding(machine);
   machine.attach(nullptr);
   machine.boot();
   // As the BIOS left it: its own palette, both cursors at entry 0.

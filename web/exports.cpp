@@ -17,13 +17,16 @@
 #include "host/self_check.h"
 #include "pc/interrupt_functions.h"
 #include "pc/virtual/machine.h"
+#include "pc/virtual/machine_binding.h"
 #include "web/program.h"
 #include "web/web_host.h"
 
 namespace {
 
-// The run's front end; it lives outside the program's stack, which holds
-// only what the program itself keeps there.
+// The page's machine and the run's front end; they live outside the
+// program's stack, which holds only what the program itself keeps there.
+// The machine outlives every run: the page reads its screen after one.
+pc::Machine machine;
 std::optional<web::WebHost> front_end;
 web::WebHost* running = nullptr;
 std::array<char, 32> key_code{};
@@ -50,7 +53,6 @@ const host::KnownRun& known_run(int i) {
 }
 
 std::span<const std::uint8_t, host::dump_bytes> web_dump_bytes() {
-  pc::Machine& machine = pc::machine();
   host::dump_into({machine.video_memory().first(host::screen_bytes), machine.dac().levels()}, dump);
   return dump;
 }
@@ -71,7 +73,7 @@ EMSCRIPTEN_KEEPALIVE int web_run(std::uint32_t ticks, std::uint32_t frames, int 
     return -1;  // one run at a time, like the machine
   }
   web::WebHost& host = front_end.emplace(web::RunSettings{.frames = frames, .paced = paced != 0});
-  pc::Machine& machine = pc::machine();
+  const pc::MachineBinding binding(machine);
   machine.boot({.tick_count = ticks,
                 .mouse_installed = true,
                 .clock = host.test_run() ? pc::ClockMode::virtual_time : pc::ClockMode::real_time});
@@ -107,7 +109,7 @@ EMSCRIPTEN_KEEPALIVE void web_key(int down) {
   }
   const host::KeyBytes bytes = host::key_bytes(host::pc_key_from_dom_code(code), down != 0);
   for (const std::uint8_t byte : bytes.view()) {
-    pc::machine().keyboard().receive(byte);
+    machine.keyboard().receive(byte);
   }
 }
 
@@ -120,8 +122,8 @@ EMSCRIPTEN_KEEPALIVE void web_mouse(int column, int row, int buttons) {
   // The driver notes where a press or release happened: move there first.
   const auto x = static_cast<std::int16_t>(std::clamp(column, 0, host::screen_width - 1) * 2);
   const auto y = static_cast<std::int16_t>(std::clamp(row, 0, host::screen_height - 1));
-  pc::machine().mouse().move_to(x, y);
-  pc::machine().mouse().set_buttons(static_cast<std::uint16_t>(buttons & 0x07));
+  machine.mouse().move_to(x, y);
+  machine.mouse().set_buttons(static_cast<std::uint16_t>(buttons & 0x07));
 }
 
 EMSCRIPTEN_KEEPALIVE void web_set_paced(int paced) {
@@ -150,7 +152,6 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* web_dump() {
 // The screen now as a screenshot holds it: 64000 colour numbers, then the
 // 256 palette entries widened to 8-bit red, green, blue.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* web_snapshot() {
-  pc::Machine& machine = pc::machine();
   const auto pixels = machine.video_memory().first(host::screen_bytes);
   std::copy(pixels.begin(), pixels.end(), snapshot.begin());
   const auto levels = machine.dac().levels();
@@ -163,19 +164,19 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* web_snapshot() {
 // and the oldest key word in the BIOS buffer, taken out as int 0x16 would
 // (-1 when there is none). The demonstration itself reads only the port.
 EMSCRIPTEN_KEEPALIVE int web_port_0x60() {
-  return pc::machine().keyboard().data();
+  return machine.keyboard().data();
 }
 
 EMSCRIPTEN_KEEPALIVE int web_read_key() {
-  const std::optional<std::uint16_t> word = pc::machine().bios_keyboard().pop();
+  const std::optional<std::uint16_t> word = machine.bios_keyboard().pop();
   return word ? *word : -1;
 }
 
 // What a program reads with int 0x33 function 0x03: the driver's x
 // (0..639) in bits 0..9, y (0..199) in bits 10..17, the buttons from bit 18.
 EMSCRIPTEN_KEEPALIVE int web_mouse_read() {
-  const pc::Registers out = pc::machine().mouse().service(
-      {.ax = pc::function_ax(pc::MouseFunction::position_and_buttons)});
+  const pc::Registers out =
+      machine.mouse().service({.ax = pc::function_ax(pc::MouseFunction::position_and_buttons)});
   return out.cx | (out.dx << 10) | (out.bx << 18);
 }
 

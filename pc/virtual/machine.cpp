@@ -186,37 +186,4 @@ void NullHost::wait_for_key(Machine& machine) {
   answer_with_escape(machine);
 }
 
-Machine& machine() {
-  static Machine instance;
-  return instance;
-}
-
-std::uint8_t in8(std::uint16_t port) {
-  return machine().in8(port);
-}
-void out8(std::uint16_t port, std::uint8_t value) {
-  machine().out8(port, value);
-}
-void in_block(std::uint16_t port, std::span<std::uint8_t> bytes) {
-  machine().in_block(port, bytes);
-}
-void out_block(std::uint16_t port, std::span<const std::uint8_t> bytes) {
-  machine().out_block(port, bytes);
-}
-Registers interrupt(Vector vector, Registers in) {
-  return machine().interrupt(vector, in);
-}
-Registers interrupt(Vector vector, Registers in, std::span<const std::uint8_t> es_bp) {
-  return machine().interrupt(vector, in, es_bp);
-}
-std::uint8_t peek8(std::uint16_t segment, std::uint16_t offset) {
-  return machine().peek8(segment, offset);
-}
-std::uint32_t peek32(std::uint16_t segment, std::uint16_t offset) {
-  return machine().peek32(segment, offset);
-}
-std::span<std::uint8_t, video_memory_bytes> video_memory() {
-  return machine().video_memory();
-}
-
 }  // namespace pc

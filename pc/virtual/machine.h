@@ -1,9 +1,9 @@
-// The virtual PC: one per process, like the hardware it stands for.
+// The virtual PC: a machine with the state the hardware it stands for has.
 //
 // A program reaches it only as a real-mode program reaches a PC: through the
-// free functions of pc/pc.h, which this backend defines on the machine of the
-// process. A front end drives it through the device accessors and attaches
-// itself as the machine's Host.
+// free functions of pc/pc.h, which this backend defines on the machine bound
+// to the program's thread (machine_binding.h). A front end drives it through
+// the device accessors and attaches itself as the machine's Host.
 #pragma once
 
 #include <array>
@@ -91,8 +91,5 @@ class Machine {
   Host* host_ = &null_host_;
   std::uint32_t boot_ticks_ = 0;
 };
-
-// The machine of this process.
-Machine& machine();
 
 }  // namespace pc

@@ -73,10 +73,8 @@ std::uint8_t best_candidate(const Palette& p, std::span<const std::uint8_t> list
 
 class ColourIndexTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    test_support::fresh_machine();
-    toolkit::set_video_mode(1);
-  }
+  test_support::FreshMachine machine_;
+  void SetUp() override { toolkit::set_video_mode(1); }
 };
 
 TEST(BucketOf, PutsRedGreenBlueIntoThreeBitFields) {

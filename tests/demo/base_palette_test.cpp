@@ -109,8 +109,8 @@ TEST(FillBasePalette, PaletteOrderIsAntisymmetricOverItsEntries) {
 
 class BuildBasePaletteTest : public ::testing::Test {
  protected:
+  test_support::FreshMachine machine_;
   void SetUp() override {
-    test_support::fresh_machine();
     toolkit::set_video_mode(1);
     std::memset(palette_.data(), 0xEE, palette_bytes);
     demo::build_base_palette(palette_.data());
@@ -146,7 +146,7 @@ TEST_F(BuildBasePaletteTest, IsASortedPermutationWithTheBlacksFirst) {
 TEST_F(BuildBasePaletteTest, LoadsTheSortedPaletteIntoTheDac) {
   const auto bytes = bytes_of(palette_);
   EXPECT_LE(*std::max_element(bytes.begin(), bytes.end()), 63);
-  const auto dac = pc::machine().dac().levels();
+  const auto dac = machine_.dac().levels();
   EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), dac.begin()));
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "colour/colour_index.h"
@@ -52,7 +53,12 @@ struct ScriptedHost {
 
 class DriverTest : public ::testing::Test {
  protected:
-  void SetUp() override { machine_ = &test_support::fresh_machine({.tick_count = boot_ticks}); }
+  void SetUp() override { fresh_machine(); }
+  // The one before goes first: bindings end in the order they began.
+  void fresh_machine() {
+    machine_.reset();
+    machine_.emplace(pc::BootConfig{.tick_count = boot_ticks});
+  }
   void TearDown() override {
     machine_->attach(nullptr);
     demo::set_allocator({});
@@ -61,7 +67,7 @@ class DriverTest : public ::testing::Test {
     machine_->attach(&scripted.host);
     return demo::main();
   }
-  pc::Machine* machine_ = nullptr;
+  std::optional<test_support::FreshMachine> machine_;
 };
 
 TEST_F(DriverTest, EscapeHeldAtTheStartDrawsExactlyOneFrame) {
@@ -88,7 +94,7 @@ TEST_F(DriverTest, EscapeIsSeenOnlyAsTheLastByteAtAPoll) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    test_support::fresh_machine({.tick_count = boot_ticks});
+    fresh_machine();
     ScriptedHost host(c.script);
     EXPECT_EQ(run(host), demo::exit_escape);
     EXPECT_EQ(host.polls, c.polls);
@@ -152,7 +158,7 @@ void* failing_allocator(std::size_t bytes) {
 TEST_F(DriverTest, EachAllocationFailureEndsWithNothingDrawnAndAFailureStatus) {
   for (fail_at = 1; fail_at <= 5; ++fail_at) {
     SCOPED_TRACE(fail_at);
-    test_support::fresh_machine({.tick_count = boot_ticks});
+    fresh_machine();
     std::fill_n(machine_->video_memory().begin(), 64000, 0x5A);
     requested.clear();
     demo::set_allocator({.allocate = failing_allocator});

@@ -20,8 +20,8 @@ constexpr std::size_t source_last = 8447;
 // The driver's buffers, allocated as the driver does.
 class HeatFieldTest : public ::testing::Test {
  protected:
+  test_support::FreshMachine machine_;
   void SetUp() override {
-    test_support::fresh_machine();
     toolkit::set_video_mode(1);
     field_.assign(demo::heat_field_allocation, 0xEE);
     HeatField = field_.data();

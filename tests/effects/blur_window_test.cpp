@@ -8,6 +8,7 @@
 
 #include "colour/colour_index.h"
 #include "effects/buffers.h"
+#include "pc/pc.h"
 #include "pc/virtual/machine.h"
 #include "tests/colour/colour_fixtures.h"
 #include "tests/effects/effects_buffers.h"
@@ -34,7 +35,7 @@ void fill(int x0, int y0, int x1, int y1, int colour) {
 }
 
 std::vector<std::uint8_t> whole_video_memory() {
-  const auto memory = pc::machine().video_memory();
+  const auto memory = pc::video_memory();
   return {memory.begin(), memory.end()};
 }
 
@@ -47,8 +48,8 @@ enum class Channel { red, green, blue };
 // shows exactly the level that was asked for.
 class BlurWindowTest : public ::testing::Test {
  protected:
+  test_support::FreshMachine machine_;
   void SetUp() override {
-    test_support::fresh_machine();
     toolkit::set_video_mode(1);
     use_channel(Channel::red);
   }
@@ -247,7 +248,7 @@ TEST_F(BlurWindowTest, ARectangleLargerThanThePageGivesThePageSizedOnesPicture) 
   const auto scene = whole_video_memory();
   blur(0, 0, 320, 200, 0, 0);
   const auto page_sized = whole_video_memory();
-  std::copy(scene.begin(), scene.end(), pc::machine().video_memory().begin());
+  std::copy(scene.begin(), scene.end(), pc::video_memory().begin());
   blur(0, 0, 0xFFFF, 0xFFFF, 0, 0);
   EXPECT_EQ(whole_video_memory(), page_sized);
   EXPECT_NE(page_sized, scene);

@@ -57,8 +57,8 @@ std::vector<Fixed16> noise_after(std::uint32_t seed, std::size_t count) {
 // realistic picture but no exact levels.
 class DitherGradientTest : public ::testing::Test {
  protected:
+  test_support::FreshMachine machine_;
   void SetUp() override {
-    test_support::fresh_machine();
     toolkit::set_video_mode(1);
     buffers_.palette = colour_test::sorted_base_palette();
     colour::build_colour_index(buffers_.palette.data());
@@ -243,8 +243,8 @@ std::optional<Found> find_probe(
 
 class DitherProbeTest : public ::testing::Test {
  protected:
+  test_support::FreshMachine machine_;
   void SetUp() override {
-    test_support::fresh_machine();
     toolkit::set_video_mode(1);
     colour_test::lay_out_index([](std::uint16_t n) {
       return std::vector<std::uint8_t>{static_cast<std::uint8_t>(n >> 6)};

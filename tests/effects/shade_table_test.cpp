@@ -119,6 +119,7 @@ TEST(ShadeOf, EndpointsOverTheWholeCube) {
 // which levels the builder asked for.
 class ShadeRowsTest : public ::testing::Test {
  protected:
+  test_support::FreshMachine machine_;
   // Colours whose shades are traced: A through all 64 rows, B through the
   // fade.
   static constexpr unsigned entry_a = 100;
@@ -127,7 +128,6 @@ class ShadeRowsTest : public ::testing::Test {
   static constexpr Rgb6 colour_b{63, 1, 32};
 
   void SetUp() override {
-    test_support::fresh_machine();
     toolkit::set_video_mode(1);
     std::fill_n(buffers_.table(), effects::shade_table_bytes, std::uint8_t{0xEE});
   }
@@ -282,7 +282,7 @@ TEST_F(ShadeRowsTest, RowsPastTheTableAreNeverWritten) {
 // With the program's palette and index: the picture is the table, entry
 // (row, c) at (c, row), and it is the reference dumps' picture byte for byte.
 TEST(ShadeTablePicture, MatchesTheTableAndTheReference) {
-  test_support::fresh_machine();
+  const test_support::FreshMachine machine;
   toolkit::set_video_mode(1);
   EffectsBuffers buffers;
   buffers.palette = colour_test::sorted_base_palette();

@@ -69,7 +69,7 @@ TEST(PaintExample, DrawsChoosesAColourAndErases) {
       {6, 60, 120, left},        {7, 200, 120, left},    {8, 200, 120, 0},  // a red stroke
       {9, 130, 100, right},      {10, 130, 140, right},  {11, 300, 20, 0},  // erased across it
   };
-  pc::Machine& machine = test_support::fresh_machine();
+  test_support::FreshMachine machine;
   ScriptedMouse host(steps, 12);
   machine.attach(&host);
   EXPECT_EQ(paint(), 0);
@@ -97,7 +97,7 @@ TEST(PaintExample, DrawsChoosesAColourAndErases) {
 }
 
 TEST(PaintExample, EndsAtOnceWithoutAMouse) {
-  test_support::fresh_machine({.mouse_installed = false});
+  const test_support::FreshMachine machine({.mouse_installed = false});
   EXPECT_EQ(paint(), exit_no_mouse);
 }
 

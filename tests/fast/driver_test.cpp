@@ -44,7 +44,7 @@ struct ProgramRun {
 };
 
 ProgramRun run(const std::function<int()>& program, std::uint32_t ticks, std::size_t frames) {
-  pc::Machine& machine = test_support::fresh_machine({.tick_count = ticks});
+  test_support::FreshMachine machine({.tick_count = ticks});
   CountingHost host(frames);
   machine.attach(&host);
   machine.trace().enable(true);

@@ -44,8 +44,11 @@ struct Program {
   fast::SetUpTables set_up{};
   fast::Tables tables{};
 
+  // Its own machine, which outlives the tests: the draw page stays on it.
+  pc::Machine machine;
+
   Program() {
-    test_support::fresh_machine();
+    const pc::MachineBinding binding(machine);
     toolkit::set_video_mode(1);
     attach();
     fast::literal_set_up();

@@ -21,8 +21,8 @@ namespace {
 
 class SetUpTables : public ::testing::Test {
  protected:
+  test_support::FreshMachine machine_;
   void SetUp() override {
-    test_support::fresh_machine();
     toolkit::set_video_mode(1);
     effects::ShadeTable = shade_.data();
     colour::BucketList = list_.data();

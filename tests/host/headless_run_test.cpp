@@ -13,7 +13,6 @@
 #include "host/desktop/run/run.h"
 #include "host/palette_widening.h"
 #include "tests/host/png_text.h"
-#include "tests/support/fresh_machine.h"
 #include "tests/support/sha256.h"
 #include "tests/support/subprocess.h"
 
@@ -32,7 +31,6 @@ std::vector<unsigned char> dump_of(std::uint32_t ticks, std::uint32_t frames,
   options.ticks = ticks;
   options.frames = frames;
   options.dump = path;
-  test_support::fresh_machine();
   EXPECT_EQ(host::run(options, program), host::exit_ok);
   return read_file(path);
 }
@@ -202,7 +200,6 @@ TEST(HeadlessRun, OutOfMemoryIsReportedAsAFailureAndLeavesNoFile) {
   options.headless = true;
   options.frames = 1;
   options.dump = (folder.path() / "out.bin").string();
-  test_support::fresh_machine();
   demo::set_allocator({.allocate = no_memory});
   testing::internal::CaptureStderr();
   const int status = host::run(options, demo::main,

@@ -65,7 +65,7 @@ int retrace_then_poll() {
 TEST(MachineTime, WaitingForTheRetraceThenPollingTakesOneRefreshAFrame) {
   for (const std::uint32_t frames : {1U, 2U, 140U}) {
     SCOPED_TRACE(frames);
-    pc::Machine& machine = test_support::fresh_machine();
+    test_support::FreshMachine machine;
     host::HeadlessHost headless(frames, 70, {}, nullptr);
     machine.attach(&headless);
     EXPECT_EQ(retrace_then_poll(), 0);

@@ -104,7 +104,7 @@ TEST(PcKeys, EveryKeyBreaksAsItMakesAndHasACodeOfItsOwn) {
 // The letter rows by their DOM names through the machine's keyboard BIOS:
 // the characters it makes of the codes are those of a US keyboard.
 TEST(PcKeys, DomLettersBecomeTheirCharactersInTheBios) {
-  pc::Machine& machine = test_support::fresh_machine();
+  test_support::FreshMachine machine;
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     const std::string code = std::string("Key") + letter;
     SCOPED_TRACE(code);

@@ -1,4 +1,4 @@
-// Test support: the process's machine, back at power-on.
+// Test support: a machine of the test's own, at power-on.
 #pragma once
 
 #include <array>
@@ -6,13 +6,16 @@
 #include <cstdint>
 
 #include "pc/virtual/machine.h"
+#include "pc/virtual/machine_binding.h"
 #include "tests/support/pc_printing.h"
 
 namespace test_support {
 
-// Boots the machine with `config`, attaches the NullHost, turns the trace off
-// and clears it. Every test that touches the machine starts here.
-pc::Machine& fresh_machine(const pc::BootConfig& config = {});
+// A new machine booted with the given config (the NullHost attached, the
+// trace off and empty), bound to this thread for its scope: the toolkit's
+// and the system's calls reach it. Every test that touches the machine
+// starts with one; a test's second one stands in for the first until it ends.
+using FreshMachine = pc::BoundMachine;
 
 // DAC entry `entry` of `m` as red, green, blue levels.
 inline std::array<std::uint8_t, 3> dac_entry(pc::Machine& m, std::size_t entry) {

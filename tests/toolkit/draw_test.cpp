@@ -29,8 +29,8 @@ constexpr std::uint8_t ink = 0xC7;
 // so that a write outside it is caught by the sanitizer build.
 class Drawing : public ::testing::Test {
  protected:
+  test_support::FreshMachine machine_;
   void SetUp() override {
-    test_support::fresh_machine();
     toolkit::set_video_mode_page(1, toolkit::Page{page_.data(), toolkit::page_bytes});
   }
   void TearDown() override { toolkit::set_video_mode(1); }
@@ -349,7 +349,7 @@ TEST_F(Drawing, FillRectExamples) {
 }
 
 TEST_F(Drawing, PrimitivesDrawIntoTheScreenAfterSetVideoMode) {
-  pc::Machine& m = pc::machine();
+  pc::Machine& m = machine_;
   toolkit::set_video_mode(1);
   toolkit::draw_line(0, 0, 2, 0, ink);
   toolkit::draw_circle(100, 100, 1, ink);

@@ -15,7 +15,6 @@
 namespace {
 
 using pc::TraceKind;
-using test_support::fresh_machine;
 
 void keys(pc::Machine& m, std::initializer_list<std::uint8_t> bytes) {
   for (const std::uint8_t b : bytes) {
@@ -39,17 +38,17 @@ TEST(PollScancode, IsTheLastByteMinusOne) {
       {"an extended key's prefix", {0xE0}, 0xDF},
   };
   for (const Case& c : cases) {
-    pc::Machine& m = fresh_machine();
+    test_support::FreshMachine m;
     keys(m, c.bytes);
     EXPECT_EQ(toolkit::poll_scancode(), c.poll) << c.what;
     EXPECT_EQ(toolkit::poll_scancode(), c.poll) << c.what << ", polled again";
   }
-  fresh_machine();
+  const test_support::FreshMachine machine;
   EXPECT_EQ(toolkit::poll_scancode(), 0xA9) << "after boot: the self-test byte 0xAA";
 }
 
 TEST(PollScancode, IsOnePortReadAndLeavesTheBiosBufferAlone) {
-  pc::Machine& m = fresh_machine();
+  test_support::FreshMachine m;
   keys(m, {0x1E, 0x9E, 0x30, 0xB0, 0x01});
   m.trace().enable(true);
   for (int i = 0; i < 10; ++i) {
@@ -66,7 +65,7 @@ TEST(PollScancode, IsOnePortReadAndLeavesTheBiosBufferAlone) {
 }
 
 TEST(DrainKeys, EmptyBufferReturnsZeroAtOnce) {
-  pc::Machine& m = fresh_machine();
+  test_support::FreshMachine m;
   m.trace().enable(true);
   EXPECT_EQ(toolkit::drain_keys(), 0);
   m.trace().enable(false);
@@ -76,7 +75,7 @@ TEST(DrainKeys, EmptyBufferReturnsZeroAtOnce) {
 }
 
 TEST(DrainKeys, TakesEveryKeyAndReturnsTheLast) {
-  pc::Machine& m = fresh_machine();
+  test_support::FreshMachine m;
   keys(m, {0x1E, 0x9E, 0x30, 0xB0, 0x2E, 0xAE});  // a, b, c
   m.trace().enable(true);
   EXPECT_EQ(toolkit::drain_keys(), 0x2E63);
@@ -92,7 +91,7 @@ TEST(DrainKeys, TakesEveryKeyAndReturnsTheLast) {
 }
 
 TEST(ReadKey, TakesTheNextKeyWord) {
-  pc::Machine& m = fresh_machine();
+  test_support::FreshMachine m;
   keys(m, {0x2A, 0x1E, 0xAA, 0x1C});  // Shift+a, Enter
   EXPECT_EQ(toolkit::read_key(), 0x1E41);
   EXPECT_EQ(toolkit::read_key(), 0x1C0D);
@@ -100,7 +99,7 @@ TEST(ReadKey, TakesTheNextKeyWord) {
 }
 
 TEST(ReadKey, WaitsForTheFrontEndWhenNothingIsBuffered) {
-  pc::Machine& m = fresh_machine();
+  test_support::FreshMachine m;
   test_support::FakeHost typist;  // who presses x when the program waits
   typist.on_wait_for_key = test_support::type_key(0x2D);
   m.attach(&typist);

@@ -11,8 +11,6 @@
 
 namespace {
 
-using test_support::fresh_machine;
-
 std::vector<pc::Registers> driver_calls(pc::Machine& m) {
   std::vector<pc::Registers> calls;
   for (const pc::TraceEvent& e : m.trace().events()) {
@@ -24,7 +22,7 @@ std::vector<pc::Registers> driver_calls(pc::Machine& m) {
 }
 
 TEST(MouseInit, WithoutAMouseReturnsOneAndAsksNothingElse) {
-  pc::Machine& m = fresh_machine({.mouse_installed = false});
+  test_support::FreshMachine m({.mouse_installed = false});
   m.trace().enable(true);
   EXPECT_EQ(toolkit::mouse_init(), 1);
   m.trace().enable(false);
@@ -32,7 +30,7 @@ TEST(MouseInit, WithoutAMouseReturnsOneAndAsksNothingElse) {
 }
 
 TEST(MouseInit, HidesThePointerAndSetsTheSensitivity) {
-  pc::Machine& m = fresh_machine();
+  test_support::FreshMachine m;
   m.trace().enable(true);
   EXPECT_EQ(toolkit::mouse_init(), 0);
   m.trace().enable(false);
@@ -50,12 +48,9 @@ TEST(MouseInit, HidesThePointerAndSetsTheSensitivity) {
 
 class Mouse : public ::testing::Test {
  protected:
-  void SetUp() override {
-    machine_ = &fresh_machine();
-    ASSERT_EQ(toolkit::mouse_init(), 0);
-  }
-  pc::MouseDriver& driver() { return machine_->mouse(); }
-  pc::Machine* machine_ = nullptr;
+  void SetUp() override { ASSERT_EQ(toolkit::mouse_init(), 0); }
+  pc::MouseDriver& driver() { return machine_.mouse(); }
+  test_support::FreshMachine machine_;
 };
 
 TEST_F(Mouse, ReadHalvesTheDriversColumns) {
@@ -140,10 +135,10 @@ TEST_F(Mouse, PressAndReleaseCountersAreClearedByReading) {
 }
 
 TEST_F(Mouse, SetSensitivityPassesTheValuesUnchanged) {
-  machine_->trace().enable(true);
+  machine_.trace().enable(true);
   toolkit::mouse_set_sensitivity(100, 0, 0xFFFF);
-  machine_->trace().enable(false);
-  EXPECT_EQ(driver_calls(*machine_),
+  machine_.trace().enable(false);
+  EXPECT_EQ(driver_calls(machine_),
             (std::vector<pc::Registers>{{.ax = 0x001A, .bx = 100, .cx = 0, .dx = 0xFFFF}}));
   EXPECT_EQ(driver().state().horizontal_sensitivity, 100);
   EXPECT_EQ(driver().state().double_speed_threshold, 0xFFFF);

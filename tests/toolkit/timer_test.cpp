@@ -11,10 +11,8 @@
 
 namespace {
 
-using test_support::fresh_machine;
-
 TEST(BiosTicks, ReadsTheDoublewordAt0040006C) {
-  pc::Machine& m = fresh_machine({.tick_count = 0x89ABCDEF});
+  test_support::FreshMachine m({.tick_count = 0x89ABCDEF});
   m.trace().enable(true);
   EXPECT_EQ(toolkit::bios_ticks(), 0x89ABCDEFU);
   m.trace().enable(false);
@@ -24,7 +22,7 @@ TEST(BiosTicks, ReadsTheDoublewordAt0040006C) {
 }
 
 TEST(BiosTicks, FollowsTheMachineClock) {
-  pc::Machine& m = fresh_machine({.tick_count = 0xFFFFFFFE});
+  test_support::FreshMachine m({.tick_count = 0xFFFFFFFE});
   EXPECT_EQ(toolkit::bios_ticks(), 0xFFFFFFFEU);
   EXPECT_EQ(toolkit::bios_ticks(), 0xFFFFFFFEU) << "virtual time stands still";
   m.clock().advance_ns(1'000'000'000);  // 18 ticks

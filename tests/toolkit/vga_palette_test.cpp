@@ -20,7 +20,6 @@ namespace {
 
 using pc::TraceEvent;
 using pc::TraceKind;
-using test_support::fresh_machine;
 
 Rgb6 dac_entry(pc::Machine& m, std::size_t entry) {
   const auto [red, green, blue] = test_support::dac_entry(m, entry);
@@ -58,7 +57,7 @@ std::uint32_t data_bytes_written(pc::Machine& m) {
 }
 
 TEST(SetPaletteEntry, LoadsOneEntryFromTheLowBytes) {
-  pc::Machine& m = fresh_machine();
+  test_support::FreshMachine m;
   m.trace().enable(true);
   toolkit::set_palette_entry(0x105, 0x140, 63, 0x13F);
   m.trace().enable(false);
@@ -73,7 +72,7 @@ TEST(SetPaletteEntry, LoadsOneEntryFromTheLowBytes) {
 }
 
 TEST(SetPalette, LoadsAWholePaletteAsOneBlock) {
-  pc::Machine& m = fresh_machine();
+  test_support::FreshMachine m;
   const std::vector<Rgb6> palette = distinct_colours(256);
   m.trace().enable(true);
   toolkit::set_palette(0, 256, palette);
@@ -87,7 +86,7 @@ TEST(SetPalette, LoadsAWholePaletteAsOneBlock) {
 }
 
 TEST(SetPalette, WrapsFrom255To0AndReadsBack) {
-  pc::Machine& m = fresh_machine();
+  test_support::FreshMachine m;
   const std::vector<Rgb6> before = dac(m);
   const std::vector<Rgb6> colours = distinct_colours(10);
   m.trace().enable(true);
@@ -118,7 +117,7 @@ TEST(SetPalette, WrapsFrom255To0AndReadsBack) {
 }
 
 TEST(SetPalette, TheLowByteOfFirstCounts) {
-  pc::Machine& m = fresh_machine();
+  test_support::FreshMachine m;
   const std::vector<Rgb6> colours = distinct_colours(2);
   toolkit::set_palette(0x1FF, 2, colours);
   EXPECT_EQ(dac_entry(m, 255), colours[0]);
@@ -129,7 +128,7 @@ TEST(SetPalette, TheLowByteOfFirstCounts) {
 }
 
 TEST(SetPalette, CountZeroLoadsNothing) {
-  pc::Machine& m = fresh_machine();
+  test_support::FreshMachine m;
   const std::vector<Rgb6> before = dac(m);
   const std::vector<Rgb6> colours = distinct_colours(256);
   m.trace().enable(true);
@@ -146,7 +145,7 @@ TEST(SetPalette, CountZeroLoadsNothing) {
 
 // The span bounds every transfer: count may ask for more than it holds.
 TEST(PaletteSpans, MoveAtMostAsManyEntriesAsTheSpanHolds) {
-  pc::Machine& m = fresh_machine();
+  test_support::FreshMachine m;
   const std::vector<Rgb6> before = dac(m);
   const std::vector<Rgb6> four = distinct_colours(4);
 
@@ -193,7 +192,7 @@ class SetPaletteFaded : public ::testing::TestWithParam<FadeCase> {};
 
 TEST_P(SetPaletteFaded, BlendsTowardsTheTarget) {
   const FadeCase& c = GetParam();
-  pc::Machine& m = fresh_machine();
+  test_support::FreshMachine m;
   m.trace().enable(true);
   toolkit::set_palette_faded(254, static_cast<int>(c.colours.size()), c.colours, c.target.red,
                              c.target.green, c.target.blue, c.level);
@@ -240,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(SetPaletteFaded, CountZeroLoadsNothing) {
-  pc::Machine& m = fresh_machine();
+  test_support::FreshMachine m;
   const std::vector<Rgb6> before = dac(m);
   const std::vector<Rgb6> colours = distinct_colours(256);
   for (const std::uint16_t level : {std::uint16_t{0}, std::uint16_t{128}, std::uint16_t{256}}) {

@@ -18,7 +18,6 @@ namespace {
 
 using pc::TraceEvent;
 using pc::TraceKind;
-using test_support::fresh_machine;
 
 std::vector<pc::Registers> interrupts(pc::Machine& m) {
   std::vector<pc::Registers> calls;
@@ -69,7 +68,7 @@ class SetVideoMode : public ::testing::TestWithParam<ModeCase> {};
 
 TEST_P(SetVideoMode, LeavesModeFontAndAttributeController) {
   const ModeCase& c = GetParam();
-  pc::Machine& m = fresh_machine();
+  test_support::FreshMachine m;
   m.trace().enable(true);
   toolkit::set_video_mode(c.flags);
   m.trace().enable(false);
@@ -113,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Flags, SetVideoMode,
                          });
 
 TEST(SetVideoMode, TextModeProgramsTheAttributeControllerAsSpecified) {
-  pc::Machine& m = fresh_machine();
+  test_support::FreshMachine m;
   m.trace().enable(true);
   toolkit::set_video_mode(0);
   m.trace().enable(false);
@@ -133,7 +132,7 @@ TEST(SetVideoMode, TextModeProgramsTheAttributeControllerAsSpecified) {
 }
 
 TEST(SetVideoMode, FlagBitThreeKeepsVideoMemory) {
-  pc::Machine& m = fresh_machine();
+  test_support::FreshMachine m;
   m.video_memory()[1234] = 0x42;
   toolkit::set_video_mode(9);  // mode 3 + 16 * 9 = 0x93: 0x13, keep memory
   EXPECT_EQ(m.video_bios().mode(), pc::VideoMode::graphics_320x200);
@@ -149,7 +148,7 @@ struct HeapPage {
 };
 
 TEST(SetVideoModePage, DrawsIntoThePageUntilCopied) {
-  pc::Machine& m = fresh_machine();
+  test_support::FreshMachine m;
   m.video_memory()[500] = 0x33;
   HeapPage off;
   off.bytes[7] = 0x99;
@@ -180,7 +179,7 @@ TEST(SetVideoModePage, DrawsIntoThePageUntilCopied) {
 }
 
 TEST(SetVideoModePage, TextModeSetUpAppliesToo) {
-  pc::Machine& m = fresh_machine();
+  test_support::FreshMachine m;
   HeapPage off;
   toolkit::set_video_mode_page(16, off.page());
   EXPECT_EQ(m.video_bios().mode(), pc::VideoMode::text_80x25);
@@ -191,7 +190,7 @@ TEST(SetVideoModePage, TextModeSetUpAppliesToo) {
 }
 
 TEST(CopyToScreen, WithTheScreenAsDrawPageChangesNothing) {
-  pc::Machine& m = fresh_machine();
+  test_support::FreshMachine m;
   toolkit::set_video_mode(1);
   for (int i = 0; i < 65536; ++i) {
     m.video_memory()[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i * 7);
@@ -203,11 +202,8 @@ TEST(CopyToScreen, WithTheScreenAsDrawPageChangesNothing) {
 
 class Pixels : public ::testing::Test {
  protected:
-  void SetUp() override {
-    machine_ = &fresh_machine();
-    toolkit::set_video_mode(1);
-  }
-  pc::Machine* machine_ = nullptr;
+  void SetUp() override { toolkit::set_video_mode(1); }
+  test_support::FreshMachine machine_;
 };
 
 TEST_F(Pixels, OffsetIsYTimes320PlusX) {
@@ -217,10 +213,10 @@ TEST_F(Pixels, OffsetIsYTimes320PlusX) {
   };
   const Case cases[] = {{0, 0, 0}, {319, 0, 319}, {0, 1, 320}, {5, 5, 1605}, {319, 199, 63999}};
   for (const Case& c : cases) {
-    std::fill(machine_->video_memory().begin(), machine_->video_memory().end(), std::uint8_t{0});
+    std::fill(machine_.video_memory().begin(), machine_.video_memory().end(), std::uint8_t{0});
     toolkit::put_pixel(c.x, c.y, 0xA5);
     for (std::size_t i = 0; i < pc::video_memory_bytes; ++i) {
-      ASSERT_EQ(machine_->video_memory()[i], i == c.offset ? 0xA5 : 0) << c.x << ", " << c.y;
+      ASSERT_EQ(machine_.video_memory()[i], i == c.offset ? 0xA5 : 0) << c.x << ", " << c.y;
     }
     EXPECT_EQ(toolkit::get_pixel(c.x, c.y), 0xA5);
   }
@@ -268,7 +264,7 @@ std::vector<std::uint8_t> status_reads(pc::Machine& m) {
 }
 
 TEST(WaitRetrace, ReturnsAtTheStartOfARetrace) {
-  pc::Machine& m = fresh_machine();
+  test_support::FreshMachine m;
   test_support::FakeHost host;
   host.on_retrace_poll = test_support::advance_clock(step_ns);
   m.attach(&host);
@@ -285,7 +281,7 @@ TEST(WaitRetrace, ReturnsAtTheStartOfARetrace) {
 }
 
 TEST(WaitRetrace, CalledDuringARetraceWaitsForTheNextOne) {
-  pc::Machine& m = fresh_machine();
+  test_support::FreshMachine m;
   test_support::FakeHost host;
   host.on_retrace_poll = test_support::advance_clock(step_ns);
   m.attach(&host);
@@ -310,7 +306,7 @@ TEST(WaitRetrace, CalledDuringARetraceWaitsForTheNextOne) {
 }
 
 TEST(WaitRetrace, EndsUnderTheBaselineHost) {
-  pc::Machine& m = fresh_machine();
+  test_support::FreshMachine m;
   toolkit::wait_retrace();
   toolkit::wait_retrace();
   EXPECT_NEAR(static_cast<double>(m.clock().now_ns()), refresh_ns * (1 + 412.0 / 449), 40000);

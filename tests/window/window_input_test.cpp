@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include "host/desktop/window/window_host.h"
@@ -30,7 +31,7 @@ class WindowInput : public WindowTest {
     if (HasFatalFailure()) {
       return;
     }
-    machine_ = &test_support::fresh_machine({.clock = pc::ClockMode::real_time});
+    machine_.emplace(pc::BootConfig{.clock = pc::ClockMode::real_time});
     ASSERT_EQ(setenv("DISPLAY", xvfb_.display().c_str(), 1), 0);
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("SDL_VIDEODRIVER");
@@ -51,7 +52,7 @@ class WindowInput : public WindowTest {
   }
 
   void TearDown() override {
-    if (machine_ != nullptr) {
+    if (machine_) {
       machine_->attach(nullptr);
     }
     host_.reset();
@@ -74,7 +75,7 @@ class WindowInput : public WindowTest {
     return poll_until([this, byte] { return last_byte_ == byte; });
   }
 
-  pc::Machine* machine_ = nullptr;
+  std::optional<test_support::FreshMachine> machine_;
   std::unique_ptr<pc::Host> host_;
   std::unique_ptr<XDisplay> x_;
   XDisplay::WindowId window_ = 0;

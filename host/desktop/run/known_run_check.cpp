@@ -8,6 +8,7 @@
 #include "host/screen_image.h"
 #include "host/self_check.h"
 #include "pc/virtual/machine.h"
+#include "pc/virtual/machine_binding.h"
 
 namespace host {
 
@@ -23,8 +24,7 @@ Check current;
 
 bool make_run(const KnownRun& run, Sha256& sum) {
   HeadlessHost headless(run.frames, current.fps, {}, nullptr);
-  pc::Machine& machine = pc::machine();
-  machine.boot(
+  pc::BoundMachine machine(
       {.tick_count = run.ticks, .mouse_installed = true, .clock = pc::ClockMode::virtual_time});
   machine.attach(&headless);
   const int status = current.program();

@@ -20,6 +20,7 @@
 #include "host/headless_host.h"
 #include "host/run_stats.h"
 #include "pc/virtual/machine.h"
+#include "pc/virtual/machine_binding.h"
 
 namespace host {
 
@@ -236,8 +237,7 @@ int run(const Options& given, int (*program)(), const std::optional<ProgramFailu
   // Booted only now that the front end is ready. The machine's clock is
   // its own in every front end (host/machine_time.h); the window and the
   // terminal only keep it in step with real time.
-  pc::Machine& machine = pc::machine();
-  machine.boot({.tick_count = ticks, .mouse_installed = true});
+  pc::BoundMachine machine({.tick_count = ticks, .mouse_installed = true});
   machine.attach(front_end.get());
   stats.start();
   const int status = program();

@@ -10,8 +10,6 @@
 
 namespace {
 
-using test_support::fresh_machine;
-
 constexpr std::uint8_t pas = 0x20;  // palette-address-source bit of an index byte
 
 // Reads register `index` the way a program does, leaving the display on.
@@ -44,14 +42,14 @@ void expect_registers(pc::Machine& m, const std::array<std::uint8_t, 21>& expect
 }
 
 TEST(AttributeController, BootLeavesTheModeThreeValuesWithBlinkingOn) {
-  pc::Machine& m = fresh_machine();
+  test_support::FreshMachine m;
   expect_registers(m, mode_03);
   EXPECT_NE(read_register(m, 0x10) & 0x08, 0) << "blink enable";
   EXPECT_TRUE(m.attributes().display_enabled());
 }
 
 TEST(AttributeController, ModeSetsLoadTheirOwnValues) {
-  pc::Machine& m = fresh_machine();
+  test_support::FreshMachine m;
   write_register(m, 0x10, 0x00);
   m.interrupt(pc::Vector::video_bios, {.ax = 0x0013});
   expect_registers(m, mode_13);
@@ -61,7 +59,7 @@ TEST(AttributeController, ModeSetsLoadTheirOwnValues) {
 }
 
 TEST(AttributeController, WritesAlternateIndexAndValue) {
-  pc::Machine& m = fresh_machine();
+  test_support::FreshMachine m;
   m.in8(pc::input_status);
   m.out8(pc::attribute_index_value, 0x05);  // index 5, palette-address-source clear
   EXPECT_FALSE(m.attributes().display_enabled());
@@ -83,7 +81,7 @@ TEST(AttributeController, WritesAlternateIndexAndValue) {
 }
 
 TEST(AttributeController, ReadingInputStatusResetsTheFlipFlop) {
-  pc::Machine& m = fresh_machine();
+  test_support::FreshMachine m;
   m.in8(pc::input_status);
   m.out8(pc::attribute_index_value, 0x21);  // index 1; a value would come next
   m.in8(pc::input_status);                  // ... but this puts it back to index
@@ -96,7 +94,7 @@ TEST(AttributeController, ReadingInputStatusResetsTheFlipFlop) {
 }
 
 TEST(AttributeController, IndicesPastTheRegistersHoldNothing) {
-  pc::Machine& m = fresh_machine();
+  test_support::FreshMachine m;
   for (std::uint8_t index = 0x15; index <= 0x1F; ++index) {
     write_register(m, index, 0x5A);
   }

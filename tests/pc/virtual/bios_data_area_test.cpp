@@ -11,15 +11,13 @@
 
 namespace {
 
-using test_support::fresh_machine;
-
 constexpr std::uint16_t bda = 0x0040;
 constexpr std::uint16_t ticks = 0x006C;
 constexpr std::uint64_t second_ns = 1'000'000'000;
 
 TEST(BiosDataArea, BootSetsTheTickCount) {
   for (const std::uint32_t boot : {0U, 1U, 0x12345678U, 0xFFFFFFFFU}) {
-    pc::Machine& m = fresh_machine({.tick_count = boot});
+    test_support::FreshMachine m({.tick_count = boot});
     EXPECT_EQ(m.peek32(bda, ticks), boot);
     EXPECT_EQ(m.peek32(bda, ticks), boot) << "no time passes in a read";
     EXPECT_EQ(m.peek8(bda, ticks + 3), static_cast<std::uint8_t>(boot >> 24));
@@ -46,20 +44,20 @@ TEST(BiosDataArea, TheClockAdvancesTheCount) {
       {200ULL * 86400 * second_ns, 314'608'535},  // past 2^64 timer periods in ns
   };
   for (const Case& c : cases) {
-    pc::Machine& m = fresh_machine({.tick_count = 1000});
+    test_support::FreshMachine m({.tick_count = 1000});
     m.clock().advance_ns(c.ns);
     EXPECT_EQ(m.peek32(bda, ticks), 1000 + c.ticks) << c.ns << " ns";
   }
 }
 
 TEST(BiosDataArea, TheCountWrapsLikeA32BitCounter) {
-  pc::Machine& m = fresh_machine({.tick_count = 0xFFFFFFF0});
+  test_support::FreshMachine m({.tick_count = 0xFFFFFFF0});
   m.clock().advance_ns(second_ns);
   EXPECT_EQ(m.peek32(bda, ticks), 2U);
 }
 
 TEST(BiosDataArea, EveryByteOfTheCountIsCurrent) {
-  pc::Machine& m = fresh_machine({.tick_count = 0x00FFFFFF});
+  test_support::FreshMachine m({.tick_count = 0x00FFFFFF});
   m.clock().advance_ns(second_ns);  // 18 ticks: 0x01000011
   EXPECT_EQ(m.peek8(bda, ticks + 0), 0x11);
   EXPECT_EQ(m.peek8(bda, ticks + 1), 0x00);
@@ -70,18 +68,18 @@ TEST(BiosDataArea, EveryByteOfTheCountIsCurrent) {
 }
 
 TEST(BiosDataArea, ARealTimeClockFollowsTheHostsClock) {
-  pc::Machine& m = fresh_machine({.tick_count = 50, .clock = pc::ClockMode::real_time});
+  test_support::FreshMachine m({.tick_count = 50, .clock = pc::ClockMode::real_time});
   m.clock().advance_ns(3600 * second_ns);  // ignored: real time moves by itself
   EXPECT_LT(m.peek32(bda, ticks), 150U) << "not the hour asked for";
   const std::uint64_t before = m.clock().now_ns();
   std::this_thread::sleep_for(std::chrono::milliseconds(2));
   EXPECT_GE(m.clock().now_ns() - before, 2'000'000U);
-  fresh_machine();
+  m.boot();
   EXPECT_EQ(m.clock().mode(), pc::ClockMode::virtual_time);
 }
 
 TEST(BiosDataArea, BootLeavesTheKeyboardBufferAndVideoState) {
-  pc::Machine& m = fresh_machine();
+  test_support::FreshMachine m;
   const auto word = [&m](std::uint16_t offset) {
     return static_cast<std::uint16_t>(m.peek8(bda, offset) |
                                       m.peek8(bda, static_cast<std::uint16_t>(offset + 1)) << 8);
@@ -95,7 +93,7 @@ TEST(BiosDataArea, BootLeavesTheKeyboardBufferAndVideoState) {
 }
 
 TEST(Memory, VideoMemoryAndUnmappedMemory) {
-  pc::Machine& m = fresh_machine();
+  test_support::FreshMachine m;
   m.video_memory()[0] = 0x12;
   m.video_memory()[0xFFFF] = 0x34;
   EXPECT_EQ(m.peek8(0xA000, 0x0000), 0x12);

@@ -14,8 +14,6 @@
 
 namespace {
 
-using test_support::fresh_machine;
-
 void keys(pc::Machine& m, std::initializer_list<std::uint8_t> bytes) {
   for (const std::uint8_t b : bytes) {
     m.keyboard().receive(b);
@@ -44,7 +42,7 @@ std::vector<std::uint16_t> drain(pc::Machine& m) {
 }
 
 TEST(KeyboardController, PortHoldsTheLastByte) {
-  pc::Machine& m = fresh_machine();
+  test_support::FreshMachine m;
   EXPECT_EQ(m.in8(pc::keyboard_data), 0xAA) << "the keyboard's self-test result";
   keys(m, {0x1E});
   EXPECT_EQ(m.in8(pc::keyboard_data), 0x1E);
@@ -81,7 +79,7 @@ TEST(BiosKeyboard, MakeCodesBecomeKeyWords) {
       {{0x3A, 0xBA, 0x45, 0xC5, 0x46, 0xC6}, {}},            // Caps, Num, Scroll Lock
   };
   for (const Case& c : cases) {
-    pc::Machine& m = fresh_machine();
+    test_support::FreshMachine m;
     keys(m, c.bytes);
     EXPECT_EQ(drain(m), c.words) << "first byte 0x" << std::hex << int{*c.bytes.begin()};
   }
@@ -90,7 +88,7 @@ TEST(BiosKeyboard, MakeCodesBecomeKeyWords) {
 // int 0x16 AH = 0x02: the shift flags in AL (bit 0 right shift, 1 left
 // shift, 2 Ctrl, 3 Alt), AH as it was.
 TEST(BiosKeyboard, ShiftFlagsFollowTheModifierKeys) {
-  pc::Machine& m = fresh_machine();
+  test_support::FreshMachine m;
   const auto flags = [&m] { return m.interrupt(pc::Vector::keyboard_bios, {.ax = 0x0200}).ax; };
   EXPECT_EQ(flags(), 0x0200);
   const struct {
@@ -110,7 +108,7 @@ TEST(BiosKeyboard, ShiftFlagsFollowTheModifierKeys) {
 }
 
 TEST(BiosKeyboard, StatusLeavesTheKeyAndReadTakesIt) {
-  pc::Machine& m = fresh_machine();
+  test_support::FreshMachine m;
   EXPECT_FALSE(status(m)) << "empty at boot";
   keys(m, {0x10, 0x11});  // q, w
   EXPECT_EQ(status(m), 0x1071);
@@ -122,7 +120,7 @@ TEST(BiosKeyboard, StatusLeavesTheKeyAndReadTakesIt) {
 }
 
 TEST(BiosKeyboard, FifteenEntriesAndAFullBufferDropsKeys) {
-  pc::Machine& m = fresh_machine();
+  test_support::FreshMachine m;
   // Move the head away from the buffer's start first, so the ring wraps.
   keys(m, {0x02, 0x03, 0x04, 0x05, 0x06});
   ASSERT_EQ(drain(m).size(), 5U);
@@ -149,7 +147,7 @@ TEST(BiosKeyboard, FifteenEntriesAndAFullBufferDropsKeys) {
 }
 
 TEST(BiosKeyboard, AWaitingReadAsksTheFrontEndUntilAKeyComes) {
-  pc::Machine& m = fresh_machine();
+  test_support::FreshMachine m;
   test_support::FakeHost typist;  // whose keyboard delivers q at the third wait
   typist.on_wait_for_key = [&typist](pc::Machine& machine) {
     if (typist.waits == 3) {
@@ -170,14 +168,14 @@ TEST(BiosKeyboard, AWaitingReadAsksTheFrontEndUntilAKeyComes) {
 }
 
 TEST(BiosKeyboard, TheBaselineHostAnswersAWaitWithEscape) {
-  pc::Machine& m = fresh_machine();
+  test_support::FreshMachine m;
   EXPECT_EQ(read(m), 0x011B);
   EXPECT_EQ(m.in8(pc::keyboard_data), 0x81) << "pressed and released";
   EXPECT_FALSE(status(m));
 }
 
 TEST(BiosKeyboard, StandardServicesReportGreyKeysAsPlainOnes) {
-  pc::Machine& m = fresh_machine();
+  test_support::FreshMachine m;
   keys(m, {0xE0, 0x48, 0xE0, 0x1C, 0xE0, 0x1C, 0x1E});  // grey up, keypad Enter twice, a
   EXPECT_EQ(m.interrupt(pc::Vector::keyboard_bios, {.ax = 0x0100}).ax, 0x4800);
   EXPECT_EQ(m.interrupt(pc::Vector::keyboard_bios, {.ax = 0x0000}).ax, 0x4800);

@@ -15,8 +15,6 @@
 
 namespace {
 
-using test_support::fresh_machine;
-
 constexpr std::uint8_t retrace = 0x08;
 
 struct Retrace {
@@ -44,7 +42,7 @@ std::vector<Retrace> retraces(pc::Machine& m, std::uint64_t step_ns, std::uint64
 }
 
 TEST(InputStatus, SeventyRetracesASecondOfVirtualTime) {
-  pc::Machine& m = fresh_machine();
+  test_support::FreshMachine m;
   test_support::FakeHost host;  // leaves the clock to the test
   m.attach(&host);
   constexpr std::uint64_t step_ns = 1000;
@@ -65,7 +63,7 @@ TEST(InputStatus, SeventyRetracesASecondOfVirtualTime) {
 }
 
 TEST(InputStatus, DoesNotMoveWhileTheClockStandsStill) {
-  pc::Machine& m = fresh_machine();
+  test_support::FreshMachine m;
   test_support::FakeHost host;  // leaves the clock to the test
   m.attach(&host);
   for (int i = 0; i < 1000; ++i) {
@@ -76,7 +74,7 @@ TEST(InputStatus, DoesNotMoveWhileTheClockStandsStill) {
 }
 
 TEST(InputStatus, TheBaselineHostMovesTheClockOnEveryRead) {
-  pc::Machine& m = fresh_machine();
+  test_support::FreshMachine m;
   // With nothing attached, a loop waiting for the retrace must end.
   int reads = 0;
   while ((m.in8(pc::input_status) & retrace) == 0) {
@@ -127,7 +125,7 @@ TEST(InputStatus, DisplayDisabledBitCoversTheVerticalBlank) {
     bool disabled;
   } cases[] = {{0, false}, {399, false}, {400, true}, {412, true}, {448, true}};
   for (const auto& c : cases) {
-    pc::Machine& m = fresh_machine();
+    test_support::FreshMachine m;
     test_support::FakeHost still;
     m.attach(&still);
     m.clock().advance_ns((c.line * pc::refresh_ns + 448) / 449);  // the line's first moment

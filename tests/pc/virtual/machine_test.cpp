@@ -15,10 +15,9 @@ namespace {
 
 using pc::TraceEvent;
 using pc::TraceKind;
-using test_support::fresh_machine;
 
 TEST(Machine, AnUnmappedPortReadsFF) {
-  pc::Machine& m = fresh_machine();
+  test_support::FreshMachine m;
   for (const std::uint16_t port :
        std::initializer_list<std::uint16_t>{0x0000, 0x0061, 0x0201, 0x0378, 0x03DB, 0xFFFF}) {
     m.out8(port, 0x12);  // nothing listens
@@ -31,7 +30,7 @@ TEST(Machine, AnUnmappedPortReadsFF) {
 }
 
 TEST(Machine, BootReturnsEveryDeviceToPowerOn) {
-  pc::Machine& m = fresh_machine({.tick_count = 5});
+  test_support::FreshMachine m({.tick_count = 5});
   m.interrupt(pc::Vector::video_bios, {.ax = 0x0013});
   m.video_memory()[100] = 1;
   m.out8(pc::dac_write_index, 3);
@@ -50,7 +49,7 @@ TEST(Machine, BootReturnsEveryDeviceToPowerOn) {
 }
 
 TEST(Trace, RecordsWhatTheProgramAsked) {
-  pc::Machine& m = fresh_machine({.tick_count = 0x01020304});
+  test_support::FreshMachine m({.tick_count = 0x01020304});
   m.trace().enable(true);
   m.out8(pc::dac_write_index, 4);
   const std::uint8_t out[] = {1, 2, 3, 4, 5, 6};
@@ -86,7 +85,7 @@ TEST(Trace, RecordsWhatTheProgramAsked) {
 }
 
 TEST(Trace, AReadRecordsTheValueRead) {
-  pc::Machine& m = fresh_machine();
+  test_support::FreshMachine m;
   m.keyboard().receive(0x2C);
   m.trace().enable(true);
   m.in8(pc::keyboard_data);
@@ -97,7 +96,7 @@ TEST(Trace, AReadRecordsTheValueRead) {
 }
 
 TEST(Trace, OffRecordsNothingAndBootKeepsTheSetting) {
-  pc::Machine& m = fresh_machine();
+  test_support::FreshMachine m;
   m.in8(pc::input_status);
   m.interrupt(pc::Vector::video_bios, {.ax = 0x0013});
   m.peek32(0x40, 0x6C);

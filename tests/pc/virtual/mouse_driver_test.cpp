@@ -9,8 +9,6 @@
 
 namespace {
 
-using test_support::fresh_machine;
-
 pc::Registers mouse(pc::Machine& m, std::uint16_t ax, std::uint16_t bx = 0, std::uint16_t cx = 0,
                     std::uint16_t dx = 0) {
   return m.interrupt(pc::Vector::mouse_driver, {.ax = ax, .bx = bx, .cx = cx, .dx = dx});
@@ -31,7 +29,7 @@ Position position(pc::Machine& m) {
 }
 
 TEST(MouseDriver, ResetReportsAMouseAndRestoresTheDefaults) {
-  pc::Machine& m = fresh_machine();
+  test_support::FreshMachine m;
   mouse(m, 0x07, 0, 100, 200);
   mouse(m, 0x1A, 0, 10, 20);
   m.mouse().move_to(150, 50);
@@ -52,7 +50,7 @@ TEST(MouseDriver, ResetReportsAMouseAndRestoresTheDefaults) {
 }
 
 TEST(MouseDriver, WithoutAMouseFunctionZeroAnswersZero) {
-  pc::Machine& m = fresh_machine({.mouse_installed = false});
+  test_support::FreshMachine m({.mouse_installed = false});
   EXPECT_EQ(mouse(m, 0x00).ax, 0);
   // Nothing else answers either: every call comes back as it went in.
   const pc::MouseDriver::State before = m.mouse().state();
@@ -65,12 +63,12 @@ TEST(MouseDriver, WithoutAMouseFunctionZeroAnswersZero) {
   EXPECT_EQ(m.mouse().state().min_x, before.min_x);
   EXPECT_EQ(m.mouse().state().horizontal_sensitivity, before.horizontal_sensitivity);
   // Booting with a mouse brings it back.
-  fresh_machine();
+  m.boot();
   EXPECT_EQ(mouse(m, 0x00).ax, 0xFFFF);
 }
 
 TEST(MouseDriver, HidePointerCountsDown) {
-  pc::Machine& m = fresh_machine();
+  test_support::FreshMachine m;
   mouse(m, 0x00);
   mouse(m, 0x01);
   EXPECT_EQ(m.mouse().state().pointer_level, 0) << "shown";
@@ -80,7 +78,7 @@ TEST(MouseDriver, HidePointerCountsDown) {
 }
 
 TEST(MouseDriver, HidePointerSaturatesInsteadOfWrappingIntoShown) {
-  pc::Machine& m = fresh_machine();
+  test_support::FreshMachine m;
   mouse(m, 0x00);
   for (int i = 0; i < 40000; ++i) {
     mouse(m, 0x02);
@@ -91,7 +89,7 @@ TEST(MouseDriver, HidePointerSaturatesInsteadOfWrappingIntoShown) {
 }
 
 TEST(MouseDriver, PositionAndButtons) {
-  pc::Machine& m = fresh_machine();
+  test_support::FreshMachine m;
   mouse(m, 0x00);
   m.mouse().move_to(639, 199);
   m.mouse().set_buttons(0x05);
@@ -107,7 +105,7 @@ TEST(MouseDriver, PositionAndButtons) {
 }
 
 TEST(MouseDriver, LimitsConfineThePointer) {
-  pc::Machine& m = fresh_machine();
+  test_support::FreshMachine m;
   mouse(m, 0x00);
   mouse(m, 0x04, 0, 600, 190);
   mouse(m, 0x07, 0, 0, 638);
@@ -124,7 +122,7 @@ TEST(MouseDriver, LimitsConfineThePointer) {
 }
 
 TEST(MouseDriver, PressAndReleaseCountersAreClearedByReading) {
-  pc::Machine& m = fresh_machine();
+  test_support::FreshMachine m;
   mouse(m, 0x00);
   m.mouse().move_to(100, 50);
   m.mouse().set_buttons(0x01);  // left down at (100, 50)
@@ -155,7 +153,7 @@ TEST(MouseDriver, PressAndReleaseCountersAreClearedByReading) {
 }
 
 TEST(MouseDriver, Sensitivity) {
-  pc::Machine& m = fresh_machine();
+  test_support::FreshMachine m;
   mouse(m, 0x00);
   pc::Registers out = mouse(m, 0x1B);
   EXPECT_EQ(out.bx, 50);

@@ -10,8 +10,6 @@
 
 namespace {
 
-using test_support::fresh_machine;
-
 struct Level3 {
   std::uint8_t red, green, blue;
   bool operator==(const Level3&) const = default;
@@ -23,7 +21,7 @@ Level3 dac_entry(pc::Machine& m, std::size_t entry) {
 }
 
 TEST(VgaDac, WriteIndexMovesOnAfterEveryThirdByte) {
-  pc::Machine& m = fresh_machine();
+  test_support::FreshMachine m;
   m.out8(pc::dac_write_index, 7);
   const std::uint8_t bytes[] = {1, 2, 3, 4, 5};
   const std::uint8_t index_after[] = {7, 7, 8, 8, 8};
@@ -43,7 +41,7 @@ TEST(VgaDac, WriteIndexMovesOnAfterEveryThirdByte) {
 }
 
 TEST(VgaDac, WriteIndexWrapsFrom255To0) {
-  pc::Machine& m = fresh_machine();
+  test_support::FreshMachine m;
   const Level3 before_1 = dac_entry(m, 1);
   m.out8(pc::dac_write_index, 255);
   for (const std::uint8_t b : std::initializer_list<std::uint8_t>{10, 11, 12, 20, 21, 22}) {
@@ -56,7 +54,7 @@ TEST(VgaDac, WriteIndexWrapsFrom255To0) {
 }
 
 TEST(VgaDac, KeepsTheLowSixBits) {
-  pc::Machine& m = fresh_machine();
+  test_support::FreshMachine m;
   m.out8(pc::dac_write_index, 100);
   for (const std::uint8_t b : std::initializer_list<std::uint8_t>{0xFF, 0x40, 0x7F}) {
     m.out8(pc::dac_data, b);
@@ -69,7 +67,7 @@ TEST(VgaDac, KeepsTheLowSixBits) {
 }
 
 TEST(VgaDac, ReadIndexIsSeparateAndWrapsToo) {
-  pc::Machine& m = fresh_machine();
+  test_support::FreshMachine m;
   m.out8(pc::dac_write_index, 255);
   for (const std::uint8_t b : std::initializer_list<std::uint8_t>{1, 2, 3, 4, 5, 6}) {
     m.out8(pc::dac_data, b);
@@ -93,7 +91,7 @@ TEST(VgaDac, ReadIndexIsSeparateAndWrapsToo) {
 }
 
 TEST(VgaDac, BlockTransfersGoThroughTheSameIndex) {
-  pc::Machine& m = fresh_machine();
+  test_support::FreshMachine m;
   m.out8(pc::dac_write_index, 254);
   const std::uint8_t levels[] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
   m.out_block(pc::dac_data, levels);

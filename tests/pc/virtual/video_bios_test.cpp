@@ -13,8 +13,6 @@
 
 namespace {
 
-using test_support::fresh_machine;
-
 pc::Registers video(pc::Machine& m, std::uint16_t ax, std::uint16_t bx = 0) {
   return m.interrupt(pc::Vector::video_bios, {.ax = ax, .bx = bx});
 }
@@ -66,7 +64,7 @@ class VideoBiosModeSet : public ::testing::TestWithParam<ModeSet> {};
 
 TEST_P(VideoBiosModeSet, SetsTheModeAndTheDefaultPalette) {
   const ModeSet c = GetParam();
-  pc::Machine& m = fresh_machine();
+  test_support::FreshMachine m;
   // Start from the other mode, so the change shows.
   video(m, c.mode == pc::VideoMode::text_80x25 ? 0x0013 : 0x0003);
   scribble(m);
@@ -135,14 +133,14 @@ TEST(VideoBios, DefaultPaletteKeepsToSixBitLevels) {
   const auto levels = pc::default_dac_palette();
   EXPECT_TRUE(std::all_of(levels.begin(), levels.end(), [](std::uint8_t v) { return v <= 63; }));
   // Boot sets text mode, with text mode's palette.
-  pc::Machine& m = fresh_machine();
+  test_support::FreshMachine m;
   const std::vector<std::uint8_t> dac = dac_levels(m);
   const auto text = pc::text_mode_dac_palette();
   EXPECT_TRUE(std::equal(dac.begin(), dac.end(), text.begin(), text.end()));
 }
 
 TEST(VideoBios, UnsupportedModesAreIgnored) {
-  pc::Machine& m = fresh_machine();
+  test_support::FreshMachine m;
   video(m, 0x0013);
   scribble(m);
   const std::vector<std::uint8_t> dac = dac_levels(m);
@@ -160,7 +158,7 @@ TEST(VideoBios, UnsupportedModesAreIgnored) {
 }
 
 TEST(VideoBios, FontLoadIsRecorded) {
-  pc::Machine& m = fresh_machine();
+  test_support::FreshMachine m;
   EXPECT_EQ(m.video_bios().font(), pc::TextFont::rom_8x16);
   EXPECT_EQ(m.video_bios().font_loads(), 0U);
 
@@ -179,12 +177,12 @@ TEST(VideoBios, FontLoadIsRecorded) {
   EXPECT_EQ(m.video_bios().font_loads(), 1U);
 
   // Boot forgets it.
-  fresh_machine();
+  m.boot();
   EXPECT_EQ(m.video_bios().font_loads(), 0U);
 }
 
 TEST(VideoBios, GetModeReportsModeAndColumns) {
-  pc::Machine& m = fresh_machine();
+  test_support::FreshMachine m;
   EXPECT_EQ(video(m, 0x0F00).ax, 0x5003);
   video(m, 0x0013);
   EXPECT_EQ(video(m, 0x0F00).ax, 0x2813);

@@ -14,7 +14,6 @@
 #include "demo/driver.h"
 #include "host/desktop/command_line/command_line.h"
 #include "host/desktop/run/run.h"
-#include "tests/support/fresh_machine.h"
 #include "tests/support/subprocess.h"
 
 namespace {
@@ -191,7 +190,6 @@ TEST(GifLzw, ARecordingHoldsGiflibsCodingOfEveryImage) {
   options.frames = 300;
   options.every_frame = true;
   options.record = (folder.path() / "run.gif").string();
-  test_support::fresh_machine();
   ASSERT_EQ(host::run(options, demo::main), host::exit_ok);
 
   const Bytes file = test_support::read_file(options.record);

@@ -113,7 +113,6 @@ std::vector<Rgb> as_shown(std::span<const std::uint8_t> screen, std::span<const 
 
 int run_headless(host::Options options) {
   options.headless = true;
-  test_support::fresh_machine();
   return host::run(options, demo::main);
 }
 
@@ -393,7 +392,7 @@ const Step steps[] = {
 // The recorder starts on whatever the screen shows and stops whenever it is
 // told; every image, in its own colours, shows what the screen showed.
 TEST(GifRecorder, WritesOnlyWhatChangedAndFollowsThePalette) {
-  pc::Machine& machine = test_support::fresh_machine();
+  test_support::FreshMachine machine;
   const ScratchFolder folder;
   const auto path = folder.path() / "steps.gif";
   std::vector<std::vector<Rgb>> shown;
@@ -433,7 +432,7 @@ TEST(GifRecorder, ThreadsChangeNoByteOfTheFile) {
   const ScratchFolder folder;
   std::vector<std::vector<unsigned char>> files;
   for (const unsigned threads : {0U, 1U, 3U}) {
-    pc::Machine& machine = test_support::fresh_machine();
+    test_support::FreshMachine machine;
     std::string name = std::to_string(threads);
     name += ".gif";
     const auto path = folder.path() / name;
@@ -455,7 +454,7 @@ TEST(GifRecorder, ThreadsChangeNoByteOfTheFile) {
 }
 
 TEST(GifRecorder, LeavesNoFileUnlessFinishedWithAFrame) {
-  pc::Machine& machine = test_support::fresh_machine();
+  test_support::FreshMachine machine;
   const ScratchFolder folder;
   const std::string path = (folder.path() / "out.gif").string();
   {

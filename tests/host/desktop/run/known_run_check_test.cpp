@@ -11,7 +11,6 @@
 #include "host/desktop/command_line/command_line.h"
 #include "host/known_runs.h"
 #include "host/run_program.h"
-#include "tests/support/fresh_machine.h"
 #include "tests/support/sha256.h"
 #include "tests/support/subprocess.h"
 #include "toolkit/keyboard.h"
@@ -30,7 +29,6 @@ struct Ran {
 
 Ran run_probe(mode13::Program program, std::vector<std::string> args,
               const mode13::ProgramInfo& info) {
-  test_support::fresh_machine();
   args.insert(args.begin(), "probe");
   std::vector<char*> argv;
   for (std::string& arg : args) {

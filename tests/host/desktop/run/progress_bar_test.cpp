@@ -44,7 +44,7 @@ TEST(ProgressFormat, IsCutToTheRoomGiven) {
 }
 
 TEST(ProgressBar, DrawsInPlaceAndClearsItsLine) {
-  pc::Machine& machine = test_support::fresh_machine();
+  test_support::FreshMachine machine;
   host::ProgressBar bar(3, true);
   testing::internal::CaptureStderr();
   for (int i = 0; i < 3; ++i) {
@@ -66,7 +66,7 @@ TEST(ProgressBar, DrawsInPlaceAndClearsItsLine) {
 }
 
 TEST(ProgressBar, SaysNothingWhenDisabled) {
-  pc::Machine& machine = test_support::fresh_machine();
+  test_support::FreshMachine machine;
   host::ProgressBar bar(2, false);
   testing::internal::CaptureStderr();
   bar.frame_drawn(machine, 0);

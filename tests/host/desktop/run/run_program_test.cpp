@@ -30,7 +30,6 @@ struct Ran {
 
 Ran run_probe(mode13::Program program, std::vector<std::string> args,
               const mode13::ProgramInfo& info = {}) {
-  test_support::fresh_machine();
   args.insert(args.begin(), "/some/where/probe");
   std::vector<char*> argv;
   for (std::string& arg : args) {
@@ -212,7 +211,7 @@ TEST(RunProgram, EveryWaitForAKeyEndsInAHeadlessRun) {
 // A wait is a frame of the program's picture as long as frames remain, then
 // Escape is down and stays down.
 TEST(HeadlessHost, AWaitForAKeyLastsAFrameUntilTheFramesAreDone) {
-  pc::Machine& machine = test_support::fresh_machine();
+  test_support::FreshMachine machine;
   host::HeadlessHost host(5, 70, {}, nullptr);
   machine.attach(&host);
   EXPECT_EQ(toolkit::read_key(), escape_key);

@@ -15,7 +15,7 @@ using host::TerminalKey;
 constexpr std::uint64_t hold = HeldKey::hold_ns;
 
 TEST(HeldKey, ShiftedLetterGoesDownWithShiftAndUpAfterTheHold) {
-  pc::Machine& machine = test_support::fresh_machine();
+  test_support::FreshMachine machine;
   HeldKey held;
   held.press({.key = PcKey::a, .shift = true}, 0, 1, machine.keyboard());
   EXPECT_EQ(machine.keyboard().data(), 0x1E);
@@ -32,7 +32,7 @@ TEST(HeldKey, ShiftedLetterGoesDownWithShiftAndUpAfterTheHold) {
 
 // However late the program looks, it sees the key down once.
 TEST(HeldKey, StaysDownUntilThePollThatSeesItIsOver) {
-  pc::Machine& machine = test_support::fresh_machine();
+  test_support::FreshMachine machine;
   HeldKey held;
   held.press({.key = PcKey::escape}, 0, 5, machine.keyboard());
   held.expire(10 * hold, 5, machine.keyboard());
@@ -44,7 +44,7 @@ TEST(HeldKey, StaysDownUntilThePollThatSeesItIsOver) {
 // The terminal's repeat keeps a key down and sends its make code again, as
 // the keyboard's does; another key lets go of it first.
 TEST(HeldKey, RepeatsKeepItDownAndAnotherKeyReleasesIt) {
-  pc::Machine& machine = test_support::fresh_machine();
+  test_support::FreshMachine machine;
   HeldKey held;
   held.press({.key = PcKey::up}, 0, 1, machine.keyboard());
   held.press({.key = PcKey::up}, hold - 10, 1, machine.keyboard());

@@ -107,7 +107,7 @@ TEST(ScancodeTable, EveryKeyBreaksAsItMakesAndHasACodeOfItsOwn) {
 // The letter and digit rows through the machine's own keyboard BIOS: the
 // characters it makes of the codes are those printed on a US keyboard.
 TEST(ScancodeTable, LettersAndDigitsBecomeTheirCharactersInTheBios) {
-  pc::Machine& machine = test_support::fresh_machine();
+  test_support::FreshMachine machine;
   std::vector<std::pair<SDL_Scancode, char>> keys;
   for (int i = 0; i < 26; ++i) {
     keys.emplace_back(static_cast<SDL_Scancode>(SDL_SCANCODE_A + i), static_cast<char>('a' + i));
@@ -130,7 +130,7 @@ TEST(ScancodeTable, LettersAndDigitsBecomeTheirCharactersInTheBios) {
 // The grey arrow and the keypad's 8 are one code apart only by 0xE0; the
 // extended BIOS read tells them apart.
 TEST(ScancodeTable, GreyKeysReachTheBiosAsGreyKeys) {
-  pc::Machine& machine = test_support::fresh_machine();
+  test_support::FreshMachine machine;
   press_and_release(machine, SDL_SCANCODE_UP);
   press_and_release(machine, SDL_SCANCODE_KP_8);
   EXPECT_EQ(machine.bios_keyboard().pop(), std::optional<std::uint16_t>{0x48E0});

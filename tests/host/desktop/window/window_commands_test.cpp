@@ -47,7 +47,7 @@ class SizeLimitedFolder {
 // F9's recording stops at the first write that fails, says why, and leaves
 // no file; the demonstration goes on.
 TEST(RecordingSwitch, AFailedWriteEndsTheRecordingAtOnceWithItsCause) {
-  pc::Machine& machine = test_support::fresh_machine();
+  test_support::FreshMachine machine;
   const SizeLimitedFolder limited(20000);
   host::RecordingSwitch recording;
   testing::internal::CaptureStderr();
@@ -74,7 +74,7 @@ TEST(RecordingSwitch, AFailedWriteEndsTheRecordingAtOnceWithItsCause) {
 // F12 and F9 take the first number that neither exists nor is one of the
 // run's own outputs, which exist only once the run has finished them.
 TEST(WindowCommands, NumberedNamesPassOverTheRunsOwnOutputs) {
-  pc::Machine& machine = test_support::fresh_machine();
+  test_support::FreshMachine machine;
   const SizeLimitedFolder here(RLIM_INFINITY);
   host::Options options;
   options.screenshot = "mode13-0000.png";
