@@ -63,7 +63,7 @@ class InspectingHost final : public pc::Host {
 
 Held inspect_run(const std::function<int()>& program, std::uint32_t ticks, std::uint32_t frames,
                  inspect::DemoInspector& inspector) {
-  pc::Machine& machine = test_support::fresh_machine({.tick_count = ticks});
+  test_support::FreshMachine machine({.tick_count = ticks});
   Held held;
   InspectingHost host(frames, inspector, held);
   inspector.start(ticks);
