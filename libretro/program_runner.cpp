@@ -5,6 +5,7 @@
 #include "host/palette_widening.h"
 #include "pc/scan_codes.h"
 #include "pc/virtual/machine.h"
+#include "pc/virtual/machine_binding.h"
 
 namespace libretro_core {
 
@@ -66,8 +67,8 @@ void ProgramRunner::hand_back() {
 }
 
 void ProgramRunner::program_thread() {
-  pc::Machine& machine = pc::machine();
-  machine.boot(
+  // The run's machine, bound to this thread: the program's calls reach it.
+  pc::BoundMachine machine(
       {.tick_count = state_.ticks, .mouse_installed = true, .clock = pc::ClockMode::virtual_time});
   machine.attach(this);
   try {
