@@ -57,7 +57,7 @@ TEST(HelperKeys, AreTheMakeCodesTheKeyboardSends) {
 // In mode 0x13 a score is the glyphs in its colour at 8 x 8 cells; the
 // cursor is where it was.
 TEST(HelperText, PrintAtDrawsAtTheCellAndLeavesTheCursor) {
-  pc::Machine& m = test_support::fresh_machine();
+  test_support::FreshMachine m;
   toolkit::set_video_mode(1);
   helpers::set_cursor(3, 4);
   helpers::print_at(10, 2, 0x2C, "\xDB\xDB");  // two full blocks
@@ -71,7 +71,7 @@ TEST(HelperText, PrintAtDrawsAtTheCellAndLeavesTheCursor) {
 }
 
 TEST(HelperText, PrintGoesOnFromTheCursorInTextMode) {
-  pc::Machine& m = test_support::fresh_machine();
+  test_support::FreshMachine m;
   toolkit::set_video_mode(0);
   helpers::set_cursor(78, 0);
   helpers::print("abc");

@@ -68,7 +68,6 @@ std::vector<Chunk> chunks_of(const std::vector<unsigned char>& bytes) {
 
 int run_headless(host::Options options) {
   options.headless = true;
-  test_support::fresh_machine();
   return host::run(options, demo::main);
 }
 
@@ -152,7 +151,7 @@ TEST(ApngRecording, ChunksCarryTheFramesAndDelaysOfOneFrameTime) {
 // An APNG has one palette: a DAC that changes ends the recording with the
 // cause, and no file is left.
 TEST(ApngRecorder, APaletteChangeEndsTheRecordingAndLeavesNoFile) {
-  pc::Machine& machine = test_support::fresh_machine();
+  test_support::FreshMachine machine;
   const ScratchFolder folder;
   const std::string path = (folder.path() / "fade.apng").string();
   host::ApngRecorder recorder(path, {.format = host::RecordingFormat::apng});
@@ -183,7 +182,7 @@ TEST(Recorder, LeavesNoFileUnlessFinishedWithAFrame) {
     }
     const std::string name = "out" + std::string(host::format_extension(format));
     SCOPED_TRACE(name);
-    pc::Machine& machine = test_support::fresh_machine();
+    test_support::FreshMachine machine;
     const ScratchFolder folder;
     const std::string path = (folder.path() / name).string();
     const host::RecordingSettings settings{.format = format};

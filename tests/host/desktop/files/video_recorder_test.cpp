@@ -21,7 +21,6 @@
 #include "host/desktop/run/run.h"
 #include "host/palette_widening.h"
 #include "tests/host/desktop/files/video_decoding.h"
-#include "tests/support/fresh_machine.h"
 #include "tests/support/subprocess.h"
 
 namespace {
@@ -38,7 +37,6 @@ using Rgb = std::vector<std::uint8_t>;  // width x height x 3
 
 int run_headless(host::Options options) {
   options.headless = true;
-  test_support::fresh_machine();
   return host::run(options, demo::main);
 }
 
