@@ -272,6 +272,27 @@ TEST_F(TerminalRun, AProgramThatWaitsForTheDisplayRecordsTheSameFilesAsHeadless)
 }
 #endif
 
+#ifdef SCORE_PROGRAM
+// examples/score's court, ball and text in a full-size pane are the cells
+// of its headless dump.
+TEST_F(TerminalRun, ScoreShowsWhatItsHeadlessRunDraws) {
+  const std::vector<std::string> run{"--ticks", "1", "--frames", "200"};
+  std::vector<std::string> headless{SCORE_PROGRAM, "--headless", "--dump", "h.bin"};
+  headless.insert(headless.end(), run.begin(), run.end());
+  ASSERT_EQ(test_support::run_program(headless, folder_.path()).status, 0);
+  const std::vector<std::uint8_t> dump = test_support::read_file(folder_.path() / "h.bin");
+  ASSERT_EQ(dump.size(), screen_bytes + 768);
+  std::vector<std::string> args{"--terminal"};
+  args.insert(args.end(), run.begin(), run.end());
+  ASSERT_NO_FATAL_FAILURE(
+      start(330, 110, args, {"COLORTERM=truecolor", "MODE13_HOLD_LAST_FRAME=1"}, SCORE_PROGRAM));
+  ASSERT_TRUE(wait_for_error_line("holding the last frame")) << file("err");
+  EXPECT_EQ(differing_cells(pane_->capture(), dump, {320, 100, 5, 5, false}, 330, 110), 0U);
+  ASSERT_TRUE(pane_->send_keys({"q"}));
+  EXPECT_EQ(status(), 0) << file("err");
+}
+#endif
+
 // However it is asked to end (Escape, Ctrl+C, or a signal from outside),
 // the demonstration ends itself, with status 0 and the terminal as it was.
 TEST_F(TerminalRun, EscapeCtrlCAndSignalsEndItWithTheTerminalRestored) {

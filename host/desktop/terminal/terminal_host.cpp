@@ -11,6 +11,7 @@
 
 #include "host/desktop/process/messages.h"
 #include "host/screen_image.h"
+#include "host/text_screen.h"
 #include "pc/scan_codes.h"
 #include "pc/virtual/host.h"
 #include "pc/virtual/machine.h"
@@ -174,8 +175,12 @@ void TerminalHost::wait_until_ns(std::uint64_t due_ns, pc::Machine& machine) {
 }
 
 void TerminalHost::present(pc::Machine& machine) {
-  const bool showing = machine.video_bios().mode() == pc::VideoMode::graphics_320x200 &&
-                       machine.attributes().display_enabled();
+  const bool enabled = machine.attributes().display_enabled();
+  if (enabled && shows_text(machine)) {
+    presenter_->show_text(text_screen(machine), machine.dac().levels());
+    return;
+  }
+  const bool showing = machine.video_bios().mode() == pc::VideoMode::graphics_320x200 && enabled;
   if (showing) {
     presenter_->show(machine.video_memory().first<screen_pixels>(), machine.dac().levels());
   } else {

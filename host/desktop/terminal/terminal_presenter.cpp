@@ -20,7 +20,7 @@ std::uint64_t now_ns() {
 }  // namespace
 
 TerminalPresenter::TerminalPresenter(TerminalColours colours, std::string name)
-    : screen_(colours, std::move(name)), thread_([this] { run(); }) {}
+    : screen_(colours, std::move(name)), text_(colours), thread_([this] { run(); }) {}
 
 TerminalPresenter::~TerminalPresenter() {
   finish();
@@ -48,6 +48,25 @@ void TerminalPresenter::show(ScreenPixels pixels, std::span<const std::uint8_t> 
     }
     std::copy_n(pixels.begin(), screen_pixels, newest_->pixels.begin());
     std::copy_n(dac.begin(), dac_bytes, newest_->dac.begin());
+    newest_->text = false;
+    waiting_ = true;
+  }
+  changed_.notify_all();
+}
+
+void TerminalPresenter::show_text(const TextScreen& screen, std::span<const std::uint8_t> dac) {
+  {
+    const std::lock_guard lock(mutex_);
+    if (stopping_) {
+      return;
+    }
+    Frame& frame = *newest_;
+    const std::size_t n = std::min(screen.cells.size(), frame.cells.size());
+    std::copy_n(screen.cells.begin(), n, frame.cells.begin());
+    std::copy_n(dac.begin(), dac_bytes, frame.dac.begin());
+    frame.text_screen = screen;
+    frame.text_screen.cells = std::span<const std::uint8_t>(frame.cells).first(n);
+    frame.text = true;
     waiting_ = true;
   }
   changed_.notify_all();
@@ -83,10 +102,15 @@ void TerminalPresenter::run() {
     Shown shown = shown_;
     lock.unlock();
 
-    if (TerminalSession::take_resize() || shown.frames == 0) {
+    // A change between text and pixels draws the whole screen again.
+    if (TerminalSession::take_resize() || shown.frames == 0 || working_->text != showed_text_) {
       screen_.resize(TerminalSession::size());
+      text_.resize(TerminalSession::size());
     }
-    write_out(screen_.frame(ScreenPixels(working_->pixels), working_->dac), shown);
+    showed_text_ = working_->text;
+    write_out(working_->text ? text_.frame(working_->text_screen, working_->dac)
+                             : screen_.frame(ScreenPixels(working_->pixels), working_->dac),
+              shown);
     shown.layout = screen_.layout();
 
     lock.lock();

@@ -18,6 +18,7 @@
 
 #include "host/desktop/terminal/terminal_screen.h"
 #include "host/desktop/terminal/terminal_session.h"
+#include "host/desktop/terminal/terminal_text.h"
 #include "host/screen_image.h"
 
 namespace host {
@@ -48,6 +49,8 @@ class TerminalPresenter {
   // The screen as it is now (64000 colour numbers, the DAC's 768 levels):
   // it replaces any frame handed over that has not gone out yet.
   void show(ScreenPixels pixels, std::span<const std::uint8_t> dac);
+  // A text screen (its cells and colours), shown as characters.
+  void show_text(const TextScreen& screen, std::span<const std::uint8_t> dac);
   // Waits until the last frame handed over has gone out.
   void flush();
   [[nodiscard]] Shown shown();
@@ -56,12 +59,18 @@ class TerminalPresenter {
   struct Frame {
     std::array<std::uint8_t, screen_pixels> pixels{};
     std::array<std::uint8_t, dac_bytes> dac{};
+    // Text mode: the cells and how they are coloured instead of pixels.
+    bool text = false;
+    std::array<std::uint8_t, 2 * pc::text_columns * 50> cells{};
+    TextScreen text_screen;
   };
 
   void run();
   void write_out(std::string_view bytes, Shown& shown);
 
   TerminalScreen screen_;  // the thread's alone
+  TerminalText text_;      // the thread's alone
+  bool showed_text_ = false;
   std::unique_ptr<Frame> newest_ = std::make_unique<Frame>();
   std::unique_ptr<Frame> working_ = std::make_unique<Frame>();
   std::mutex mutex_;
