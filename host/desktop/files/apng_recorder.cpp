@@ -105,7 +105,8 @@ bool ApngRecorder::State::fail(const std::string& cause) {
 }
 
 bool ApngRecorder::State::open() {
-  file.emplace(path);
+  file.emplace(path,
+               settings.new_name ? OutputFile::Creation::new_name : OutputFile::Creation::replace);
   if (!file->ok()) {
     error = file->error();
     file.reset();

@@ -104,7 +104,8 @@ int GifRecorder::State::write_bytes(GifFileType* gif, const GifByteType* bytes, 
 }
 
 bool GifRecorder::State::open() {
-  file.emplace(path);
+  file.emplace(path,
+               settings.new_name ? OutputFile::Creation::new_name : OutputFile::Creation::replace);
   if (!file->ok()) {
     error = file->error();
     file.reset();

@@ -10,6 +10,14 @@ namespace {
 constexpr int numbers = 10000;
 }
 
+bool name_taken(const std::string& name) {
+  std::error_code error;
+  // A link is a taken name, even one that leads nowhere; and a name that
+  // cannot even be looked at is not free either.
+  const bool present = std::filesystem::exists(std::filesystem::symlink_status(name, error));
+  return present || (error && error != std::errc::no_such_file_or_directory);
+}
+
 std::string first_free_name(std::string_view stem, std::string_view extension,
                             const std::function<bool(const std::string&)>& exists) {
   for (int n = 0; n < numbers; ++n) {
@@ -24,12 +32,7 @@ std::string first_free_name(std::string_view stem, std::string_view extension,
 }
 
 std::string first_free_name(std::string_view stem, std::string_view extension) {
-  return first_free_name(stem, extension, [](const std::string& name) {
-    std::error_code error;
-    // A name that cannot even be looked at is not free either.
-    const bool present = std::filesystem::exists(name, error);
-    return present || error;
-  });
+  return first_free_name(stem, extension, [](const std::string& name) { return name_taken(name); });
 }
 
 }  // namespace host

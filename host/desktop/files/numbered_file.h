@@ -13,6 +13,10 @@ namespace host {
 [[nodiscard]] std::string first_free_name(std::string_view stem, std::string_view extension,
                                           const std::function<bool(const std::string&)>& exists);
 
+// Whether anything is there under `name`, a link (even a dangling one)
+// included; a name that cannot be looked at counts as taken.
+[[nodiscard]] bool name_taken(const std::string& name);
+
 // The same, against the files of the current folder.
 [[nodiscard]] std::string first_free_name(std::string_view stem, std::string_view extension);
 

@@ -1,11 +1,14 @@
 #include "host/desktop/files/output_file.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -18,7 +21,10 @@ namespace {
 
 // Short whatever the final name's length, so that it fits wherever that
 // name does; a leading dot keeps it out of plain listings while it exists.
-constexpr const char* temp_name = ".mode13-XXXXXX";
+constexpr const char* temp_prefix = ".mode13-";
+constexpr std::size_t temp_letters = 6;
+constexpr char temp_alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr int temp_attempts = 100;
 
 constexpr std::chrono::milliseconds reader_wait{20};
 
@@ -50,7 +56,15 @@ int open_for_writing(const std::string& path, int flags) {
 
 }  // namespace
 
-OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
+OutputFile::OutputFile(std::string path, Creation creation)
+    : path_(std::move(path)), creation_(creation) {
+  if (creation_ == Creation::new_name) {
+    final_path_ = path_;
+    const std::size_t slash = path_.rfind('/');
+    open_temporary(slash == std::string::npos ? "." : slash == 0 ? "/" : path_.substr(0, slash));
+    final_name_ = slash == std::string::npos ? path_ : path_.substr(slash + 1);
+    return;
+  }
   const OutputTarget target = resolve_output(path_);
   if (target.error != 0) {
     fail_with_errno(target.error);
@@ -62,22 +76,44 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
   } else if (target.in_place) {
     open_in_place(target);
   } else {
-    open_temporary(target);
+    const std::size_t slash = target.path.rfind('/');
+    final_name_ = slash == std::string::npos ? target.path : target.path.substr(slash + 1);
+    open_temporary(target.folder);
   }
 }
 
-void OutputFile::open_temporary(const OutputTarget& target) {
-  const std::string pattern = target.folder + "/" + temp_name;
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) {
+void OutputFile::open_temporary(const std::string& folder) {
+  folder_fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder_fd_ < 0) {
     fail_with_errno(errno);
     return;
   }
-  temp_path_ = name.data();
-  // mkstemp makes the file private; the finished file gets the mode any new
-  // file would get.
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < temp_attempts; ++attempt) {
+    std::string name = temp_prefix;
+    std::array<std::uint8_t, temp_letters> random{};
+    if (::getrandom(random.data(), random.size(), 0) != static_cast<ssize_t>(random.size())) {
+      fail_with_errno(errno);
+      return;
+    }
+    for (const std::uint8_t r : random) {
+      name += temp_alphabet[r % (sizeof temp_alphabet - 1)];
+    }
+    // Private while it is written, as mkstemp makes it.
+    fd = ::openat(folder_fd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                  0600);
+    if (fd >= 0) {
+      temp_name_ = name;
+    } else if (errno != EEXIST) {
+      fail_with_errno(errno);
+      return;
+    }
+  }
+  if (fd < 0) {
+    fail_with_errno(EEXIST);
+    return;
+  }
+  // The finished file gets the mode any new file would get.
   const mode_t mask = ::umask(0);
   ::umask(mask);
   if (::fchmod(fd, 0666 & ~mask) != 0) {
@@ -114,9 +150,33 @@ OutputFile::~OutputFile() {
   if (stream_ != nullptr) {
     std::fclose(stream_);
   }
-  if (!committed_ && !temp_path_.empty()) {
-    ::unlink(temp_path_.c_str());
+  if (!committed_ && !temp_name_.empty()) {
+    ::unlinkat(folder_fd_, temp_name_.c_str(), 0);
   }
+  if (folder_fd_ >= 0) {
+    ::close(folder_fd_);
+  }
+}
+
+bool OutputFile::rename_to_final() {
+  if (creation_ == Creation::replace) {
+    return ::renameat(folder_fd_, temp_name_.c_str(), folder_fd_, final_name_.c_str()) == 0;
+  }
+  if (::renameat2(folder_fd_, temp_name_.c_str(), folder_fd_, final_name_.c_str(),
+                  RENAME_NOREPLACE) == 0) {
+    return true;
+  }
+  if (errno != EINVAL && errno != ENOSYS) {
+    return false;
+  }
+  // A file system without renameat2's flag: a second link fails as well if
+  // the name is taken, and never follows a link there.
+  if (::linkat(folder_fd_, temp_name_.c_str(), folder_fd_, final_name_.c_str(), 0) != 0) {
+    return false;
+  }
+  ::unlinkat(folder_fd_, temp_name_.c_str(), 0);
+  temp_name_.clear();
+  return true;
 }
 
 void OutputFile::fail_with_errno(int error) {
@@ -159,7 +219,7 @@ bool OutputFile::commit() {
   stream_ = nullptr;
   // The data must be on the disk before the name points at it; a full disk
   // may say so only at the sync.
-  if (std::fflush(stream) != 0 || (!temp_path_.empty() && ::fsync(::fileno(stream)) != 0)) {
+  if (std::fflush(stream) != 0 || (!temp_name_.empty() && ::fsync(::fileno(stream)) != 0)) {
     fail_with_errno(errno);
     std::fclose(stream);
     return false;
@@ -168,7 +228,7 @@ bool OutputFile::commit() {
     fail_with_errno(errno);
     return false;
   }
-  if (!temp_path_.empty() && std::rename(temp_path_.c_str(), final_path_.c_str()) != 0) {
+  if (!temp_name_.empty() && !rename_to_final()) {
     fail_with_errno(errno);
     return false;
   }

@@ -3,7 +3,9 @@
 // complete, so that a failed or interrupted run leaves no partial file; a
 // symlink is followed and the file it names is the one replaced. A device
 // or a fifo is written in place, as a shell's > would (there is nothing to
-// rename over it). A directory is refused.
+// rename over it). A directory is refused. The temporary is made, renamed
+// and removed relative to its folder's handle, so a folder moved during the
+// run keeps nothing behind.
 //
 // Every failure is kept with its cause, in one line:
 //   "cannot write out.png: No space left on device"
@@ -21,9 +23,17 @@ namespace host {
 
 class OutputFile {
  public:
+  enum class Creation {
+    // The path's symlinks are followed and what they lead to is replaced.
+    replace,
+    // A name chosen as free (F12, F9): the file is made there only while
+    // nothing is, not even a link, which is never followed.
+    new_name,
+  };
+
   // Opens the temporary file (or the special file); ok() tells whether that
   // worked, error() why.
-  explicit OutputFile(std::string path);
+  explicit OutputFile(std::string path, Creation creation = Creation::replace);
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile();  // removes the temporary file unless committed
@@ -53,12 +63,18 @@ class OutputFile {
 
  private:
   void fail_with_errno(int error);
-  void open_temporary(const OutputTarget& target);
+  void open_temporary(const std::string& folder);
   void open_in_place(const OutputTarget& target);
+  [[nodiscard]] bool rename_to_final();
 
   std::string path_;        // as given, for messages
   std::string final_path_;  // where the file ends up: symlinks followed
-  std::string temp_path_;   // empty when written in place
+  Creation creation_;
+  // The temporary's folder, held open: the temporary is made, renamed and
+  // removed relative to it, wherever the folder is moved meanwhile.
+  int folder_fd_ = -1;
+  std::string temp_name_;   // in that folder; empty when written in place
+  std::string final_name_;  // the final name in that folder
   std::FILE* stream_ = nullptr;
   std::string error_;
   bool committed_ = false;

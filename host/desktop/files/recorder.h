@@ -47,6 +47,9 @@ struct RecordingSettings {
   std::uint32_t fps = 70;
   unsigned scale = 0;
   bool aspect = false;
+  // The name was chosen as free (F9): the file is made there only while
+  // nothing is, and a link there is never followed.
+  bool new_name = false;
 };
 
 class Recorder : public FrameSink {

@@ -278,7 +278,8 @@ bool VideoRecorder::State::open() {
   // FFmpeg's own messages would break the one-line rule; its failures come
   // back as results, and are said with the file's name.
   av_log_set_level(AV_LOG_QUIET);
-  file.emplace(path);
+  file.emplace(path,
+               settings.new_name ? OutputFile::Creation::new_name : OutputFile::Creation::replace);
   if (!file->ok()) {
     error = file->error();
     file.reset();

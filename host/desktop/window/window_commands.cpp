@@ -25,9 +25,7 @@ std::string say(const std::string& program, std::string line) {
 std::string free_name(const std::string& program, const char* extension,
                       std::span<const OutputTarget> taken) {
   return first_free_name(program, extension, [taken](const std::string& name) {
-    std::error_code error;
-    // A name that cannot even be looked at is not free either.
-    if (std::filesystem::exists(name, error) || error) {
+    if (name_taken(name)) {
       return true;
     }
     const OutputTarget target = resolve_output(name);
@@ -57,7 +55,7 @@ std::string save_screenshot(pc::Machine& machine, const PictureOrigin& origin,
     return say(program,
                "no screenshot: " + program + "-0000.png to " + program + "-9999.png are all taken");
   }
-  OutputFile file(name);
+  OutputFile file(name, OutputFile::Creation::new_name);
   if (!file.ok()) {
     return say(program, file.error());
   }
@@ -80,6 +78,7 @@ std::string RecordingSwitch::toggle(std::uint64_t next_frame) {
   }
   RecordingSettings settings = settings_;
   settings.first_frame = next_frame;
+  settings.new_name = true;
   std::unique_ptr<Recorder> recorder = open_recorder(name, settings);
   if (!recorder->ok()) {
     return say(program, recorder->error());

@@ -135,6 +135,28 @@ TEST(OutputFiles, StopSignalEndsTheRunAndLeavesNoFile) {
   }
 }
 
+// The output folder moved (renamed) while the run writes into it: the
+// temporaries go with it, and a stop signal removes them in the folder's new
+// place.
+TEST(OutputFiles, AFolderMovedDuringTheRunKeepsNoTemporary) {
+  for (const bool unprivileged : users()) {
+    SCOPED_TRACE(user_name(unprivileged));
+    const ScratchFolder folder;
+    fs::create_directory(folder.path() / "out");
+    Started child(Launch{.argv = headless({"--frames", "4294967295", "--record", "out/r.gif",
+                                           "--dump", "out/a.bin", "--screenshot", "out/a.png"}),
+                         .folder = folder.path(),
+                         .unprivileged = unprivileged});
+    ASSERT_TRUE(run_under_way(folder.path() / "out"));
+    fs::rename(folder.path() / "out", folder.path() / "moved");
+    ASSERT_EQ(::kill(child.pid(), SIGTERM), 0);
+    const Finished finished = child.wait();
+    EXPECT_EQ(finished.status, 143) << finished.err;
+    EXPECT_TRUE(fs::is_empty(folder.path() / "moved"));
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"moved"});
+  }
+}
+
 // Whether `pid` catches `signal` (its handler is installed), from the
 // SigCgt mask in /proc/<pid>/status; waits up to 30 s for it.
 bool catches(pid_t pid, int signal) {

@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 
+#include "host/desktop/files/output_file.h"
 #include "tests/support/fresh_machine.h"
 #include "tests/support/subprocess.h"
 
@@ -95,6 +98,117 @@ TEST(WindowCommands, NumberedNamesPassOverTheRunsOwnOutputs) {
             "mode13: recorded 1 frames in mode13-0002.gif\n");
   EXPECT_EQ(here.folder().entries(),
             (std::vector<std::string>{"mode13-0001.png", "mode13-0002.gif"}));
+}
+
+// Runs `check` as the test's user, and again in a child as an unprivileged
+// user when the test is root (the folder handed to that user first): root
+// passes checks of permissions that others fail. `check` says what went
+// wrong, or nothing.
+void as_each_user(const std::filesystem::path& folder, const std::function<std::string()>& check) {
+  EXPECT_EQ(check(), "") << "as the test's user";
+  if (::geteuid() != 0) {
+    return;
+  }
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    ::lchown(entry.path().c_str(), test_support::unprivileged_id, test_support::unprivileged_id);
+  }
+  ::lchown(folder.c_str(), test_support::unprivileged_id, test_support::unprivileged_id);
+  int pipe_ends[2];
+  ASSERT_EQ(::pipe(pipe_ends), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipe_ends[0]);
+    std::string said = "cannot become an unprivileged user";
+    if (::setresgid(test_support::unprivileged_id, test_support::unprivileged_id,
+                    test_support::unprivileged_id) == 0 &&
+        ::setresuid(test_support::unprivileged_id, test_support::unprivileged_id,
+                    test_support::unprivileged_id) == 0) {
+      said = check();
+    }
+    static_cast<void>(::write(pipe_ends[1], said.data(), said.size()));
+    ::_exit(0);
+  }
+  ::close(pipe_ends[1]);
+  std::string said;
+  char buffer[256];
+  for (ssize_t n = 0; (n = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;) {
+    said.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(pipe_ends[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_EQ(said, "") << "as an unprivileged user";
+}
+
+bool is_link(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_symlink(std::filesystem::symlink_status(path, error));
+}
+
+// A link planted under the next free name, even one that leads nowhere yet,
+// is a taken name: F12 and F9 pass over it and never create what it names.
+TEST(WindowCommands, APlantedLinkIsATakenNameAndIsNeverFollowed) {
+  pc::Machine& machine = test_support::fresh_machine();
+  const SizeLimitedFolder here(RLIM_INFINITY);
+  std::filesystem::create_directory("elsewhere");
+  std::filesystem::create_symlink("elsewhere/planted.png", "mode13-0000.png");
+  std::filesystem::create_symlink("elsewhere/planted.gif", "mode13-0000.gif");
+  as_each_user(here.folder().path(), [&machine]() -> std::string {
+    testing::internal::CaptureStderr();
+    const std::string shot = host::save_screenshot(machine, {.ticks = 1, .frames = 1}, {});
+    host::RecordingSwitch recording;
+    const std::string started = recording.toggle(1);
+    recording.frame_drawn(machine, 0);
+    static_cast<void>(recording.toggle(2));
+    static_cast<void>(testing::internal::GetCapturedStderr());
+    std::string wrong;
+    if (shot != "screenshot mode13-0001.png" || started != "recording mode13-0001.gif (F9 stops)") {
+      wrong += "named " + shot + ", " + started + "; ";
+    }
+    for (const char* made : {"elsewhere/planted.png", "elsewhere/planted.gif"}) {
+      if (std::filesystem::exists(made)) {
+        wrong += std::string(made) + " was made through the link; ";
+      }
+    }
+    if (!is_link("mode13-0000.png") || !is_link("mode13-0000.gif")) {
+      wrong += "a link was replaced; ";
+    }
+    std::filesystem::remove("mode13-0001.png");
+    std::filesystem::remove("mode13-0001.gif");
+    return wrong;
+  });
+}
+
+// A link planted under the chosen name between the choice and the end of
+// the writing: the file is not made through it, nor over it, and no
+// temporary stays.
+TEST(WindowCommands, ALinkPlantedWhileTheFileIsWrittenIsLeftAlone) {
+  const SizeLimitedFolder here(RLIM_INFINITY);
+  std::filesystem::create_directory("elsewhere");
+  as_each_user(here.folder().path(), []() -> std::string {
+    std::string wrong;
+    {
+      host::OutputFile file("mode13-0007.png", host::OutputFile::Creation::new_name);
+      const std::uint8_t byte = 1;
+      std::filesystem::create_symlink("elsewhere/planted.png", "mode13-0007.png");
+      if (!file.write({&byte, 1}) || file.commit()) {
+        wrong += "the file was committed over the link; ";
+      }
+      if (file.error() != "cannot write mode13-0007.png: File exists") {
+        wrong += "said \"" + file.error() + "\"; ";
+      }
+    }
+    if (std::filesystem::exists("elsewhere/planted.png") || !is_link("mode13-0007.png")) {
+      wrong += "the link was followed or replaced; ";
+    }
+    std::filesystem::remove("mode13-0007.png");
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+      if (entry.path().filename() != "elsewhere") {
+        wrong += "left " + entry.path().filename().string() + "; ";
+      }
+    }
+    return wrong;
+  });
 }
 
 }  // namespace
