@@ -148,7 +148,7 @@ bool is_link(const std::string& path) {
 // A link planted under the next free name, even one that leads nowhere yet,
 // is a taken name: F12 and F9 pass over it and never create what it names.
 TEST(WindowCommands, APlantedLinkIsATakenNameAndIsNeverFollowed) {
-  pc::Machine& machine = test_support::fresh_machine();
+  test_support::FreshMachine machine;
   const SizeLimitedFolder here(RLIM_INFINITY);
   std::filesystem::create_directory("elsewhere");
   std::filesystem::create_symlink("elsewhere/planted.png", "mode13-0000.png");
