@@ -48,6 +48,24 @@ function(mode13_add_program name)
   endif()
 endfunction()
 
+# NAME.COM: the program, the runtime and the start-up code, linked by lld
+# into a flat binary loaded at 0x100. main() is called by the runtime's
+# dos_main under another name, as C++ does not let a program call main.
+function(_mode13_add_com name)
+  string(TOUPPER "${name}" stem)
+  string(REGEX REPLACE "[^A-Z0-9_-]" "" stem "${stem}")
+  string(SUBSTRING "${stem}" 0 8 stem)
+  add_executable(${name} ${ARGN} $<TARGET_OBJECTS:mode13_dos_start>)
+  target_link_libraries(${name} PRIVATE mode13::dos_runtime)
+  # Hosted, so that main() keeps its own name: the runtime is freestanding.
+  target_compile_options(${name} PRIVATE -fhosted)
+  target_link_options(${name} PRIVATE
+    -T ${MODE13_DOS_LINK_SCRIPT} --oformat binary --gc-sections
+    --defsym=mode13_program_main=main)
+  set_target_properties(${name} PROPERTIES
+    OUTPUT_NAME ${stem} SUFFIX ".COM" LINK_DEPENDS ${MODE13_DOS_LINK_SCRIPT})
+endfunction()
+
 # What the page calls in the module (web/exports.cpp).
 set(MODE13_WEB_EXPORTS
   _main _web_run _web_failure_status _web_key_code _web_key _web_mouse _web_set_paced _web_stop
@@ -100,5 +118,21 @@ function(mode13_runtime_from_source source include)
       PUBLIC ${include} ${include}/mode13 PRIVATE ${source})
     target_compile_features(mode13_web_runtime PUBLIC cxx_std_20)
     add_library(mode13::web_runtime ALIAS mode13_web_runtime)
+  endif()
+  if(MODE13_EDITION STREQUAL "dos" AND NOT TARGET mode13::dos_runtime)
+    # ASM must be enabled where the package is found (start.S).
+    file(GLOB sources ${source}/pc/dos/*.cpp ${source}/toolkit/*.cpp ${source}/dos/*.cpp
+      ${source}/host/self_check.cpp ${source}/host/sha256.cpp)
+    add_library(mode13_dos_runtime STATIC ${sources})
+    target_include_directories(mode13_dos_runtime
+      PUBLIC ${include} ${include}/mode13 PRIVATE ${source})
+    target_compile_features(mode13_dos_runtime PUBLIC cxx_std_20)
+    # As in mode13's own build (dos/CMakeLists.txt).
+    set_source_files_properties(${source}/dos/c_library.cpp PROPERTIES COMPILE_OPTIONS -fno-builtin)
+    set_source_files_properties(${source}/dos/options.cpp ${source}/dos/run.cpp
+      ${source}/host/self_check.cpp ${source}/host/sha256.cpp PROPERTIES COMPILE_OPTIONS -Os)
+    add_library(mode13::dos_runtime ALIAS mode13_dos_runtime)
+    add_library(mode13_dos_start OBJECT ${source}/dos/start.S)
+    set(MODE13_DOS_LINK_SCRIPT ${source}/dos/link.ld CACHE INTERNAL "")
   endif()
 endfunction()

@@ -1,10 +1,14 @@
-// MODE13.COM: the demonstration on the real PC.
-#include <cstdint>
-
+// MODE13.COM: the demonstration on the real PC (the literal procedures: the
+// fast path's tables do not fit a .COM program), with its three reference
+// runs for /S.
 #include "demo/driver.h"
-#include "dos/run.h"
+#include "host/known_runs.h"
+#include "host/run_program.h"
 
-extern "C" int dos_main(const std::uint8_t* command_tail, std::uint32_t heap_begin,
-                        std::uint32_t heap_end) {
-  return dos::run(command_tail, heap_begin, heap_end, demo::main);
+int main(int argc, char** argv) {
+  return mode13::run_program(argc, argv, demo::main,
+                             {.name = "mode13",
+                              .failure_status = demo::exit_out_of_memory,
+                              .failure_message = "not enough memory",
+                              .known_runs = host::demonstration_runs});
 }

@@ -1,6 +1,6 @@
 // MODE13's options, read from the DOS command tail:
 //
-//   MODE13 [/T ticks] [/F frames] [/D file] [/?]
+//   MODE13 [/T ticks] [/F frames] [/D file] [/S] [/?]
 //
 // An option is a slash (or a dash) and a letter in either case; its value
 // follows after blanks, a colon, or nothing (/T 5, /T:5 and /T5 are one).
@@ -21,6 +21,7 @@ struct Options {
   bool frames_given = false;
   std::uint32_t frames = 0;      // Escape from the Nth poll of the keyboard on
   char dump[max_path + 1] = {};  // "" for no dump
+  bool self_check = false;       // /S: the known runs instead of a run
 };
 
 struct ParsedOptions {
@@ -34,7 +35,7 @@ struct ParsedOptions {
 // PSP:0080, up to its carriage return, or fewer).
 ParsedOptions parse_options(std::span<const char> tail);
 
-// The lines of MODE13 /?.
+// The lines of MODE13 /?, the first one after the program's name.
 extern const char* const help_lines[];
 
 }  // namespace dos

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
-#include "demo/driver.h"
 #include "dos/dos_calls.h"
 #include "dos/heap.h"
 #include "dos/options.h"
+#include "host/self_check.h"
+#include "host/sha256.h"
 #include "pc/bios_data.h"
 #include "pc/dos/repeatable_run.h"
+#include "pc/interrupt_functions.h"
 #include "pc/pc.h"
 #include "pc/ports.h"
 #include "pc/video_modes.h"
@@ -27,56 +29,129 @@ std::span<const std::uint8_t> text(const char* s) {
   return {reinterpret_cast<const std::uint8_t*>(s), std::strlen(s)};
 }
 
+// The program's name in upper case, as DOS shows names: "MODE13".
+char Name[16] = "PROGRAM";
+
+void take_name(const char* name) {
+  if (name == nullptr || *name == '\0') {
+    return;
+  }
+  std::size_t n = 0;
+  for (; name[n] != '\0' && n + 1 < sizeof Name; ++n) {
+    const char c = name[n];
+    Name[n] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  Name[n] = '\0';
+}
+
 // One line on standard error: "MODE13: " and the two parts.
 void complain(const char* first, const char* second = "") {
   // A message that cannot be written leaves nothing more to say.
-  static_cast<void>(write(standard_error, text("MODE13: ")));
+  static_cast<void>(write(standard_error, text(Name)));
+  static_cast<void>(write(standard_error, text(": ")));
   static_cast<void>(write(standard_error, text(first)));
   say(standard_error, second);
 }
 
-// A text screen's cells (80 columns, the rows the BIOS keeps), from
-// B800:0000: the page on display is the first.
-bool write_text_cells(std::uint16_t handle) {
-  const std::size_t rows = pc::peek8(pc::bda::segment, pc::bda::text_rows_less_one) + 1U;
-  const std::size_t bytes = std::min<std::size_t>(rows, 50) * pc::text_columns * 2;
-  for (std::size_t at = 0; at < bytes; at += sizeof TransferBuffer) {
-    const std::size_t n = std::min(sizeof TransferBuffer, bytes - at);
-    for (std::size_t i = 0; i < n; ++i) {
-      TransferBuffer[i] = pc::peek8(pc::text_segment, static_cast<std::uint16_t>(at + i));
-    }
-    if (!write(handle, {TransferBuffer, n})) {
-      return false;
-    }
-  }
-  return true;
-}
+// What /S needs between the self-check's calls.
+Program Checked = nullptr;
+std::optional<int> CheckedFailure;
 
-bool write_dump(std::uint16_t handle) {
+// The dump's bytes, a piece at a time, to `out` (false: stop, it failed):
+// the screen (in text mode its cells, 80 columns of the rows the BIOS keeps,
+// from B800:0000), then the DAC.
+template <typename Out>
+bool emit_dump(Out out) {
   if (pc::peek8(pc::bda::segment, pc::bda::video_mode) ==
       static_cast<std::uint8_t>(pc::VideoMode::text_80x25)) {
-    if (!write_text_cells(handle)) {
-      return false;
+    const std::size_t rows = pc::peek8(pc::bda::segment, pc::bda::text_rows_less_one) + 1U;
+    const std::size_t bytes = std::min<std::size_t>(rows, 50) * pc::text_columns * 2;
+    for (std::size_t at = 0; at < bytes; at += sizeof TransferBuffer) {
+      const std::size_t n = std::min(sizeof TransferBuffer, bytes - at);
+      for (std::size_t i = 0; i < n; ++i) {
+        TransferBuffer[i] = pc::peek8(pc::text_segment, static_cast<std::uint16_t>(at + i));
+      }
+      if (!out(std::span<const std::uint8_t>{TransferBuffer, n})) {
+        return false;
+      }
     }
   } else {
     const std::span<const std::uint8_t> screen = pc::video_memory().first(pc::graphics_bytes);
     for (std::size_t at = 0; at < screen.size(); at += sizeof TransferBuffer) {
       const std::size_t n = std::min(sizeof TransferBuffer, screen.size() - at);
       std::memcpy(TransferBuffer, screen.data() + at, n);
-      if (!write(handle, {TransferBuffer, n})) {
+      if (!out(std::span<const std::uint8_t>{TransferBuffer, n})) {
         return false;
       }
     }
   }
   pc::out8(pc::dac_read_index, 0);
   pc::in_block(pc::dac_data, {TransferBuffer, pc::dac_bytes});
-  return write(handle, {TransferBuffer, pc::dac_bytes});
+  return out(std::span<const std::uint8_t>{TransferBuffer, pc::dac_bytes});
+}
+
+bool write_dump(std::uint16_t handle) {
+  return emit_dump([handle](std::span<const std::uint8_t> bytes) { return write(handle, bytes); });
+}
+
+void add_screen(host::Sha256& sum) {
+  static_cast<void>(emit_dump([&sum](std::span<const std::uint8_t> bytes) {
+    sum.add(bytes);
+    return true;
+  }));
+}
+
+bool make_known_run(const host::KnownRun& run, host::Sha256& sum) {
+  pc::dos::fix_tick_count(run.ticks);
+  pc::dos::escape_from_poll(pc::dos::keyboard_polls() + run.frames);
+  const int status = Checked();
+  if (CheckedFailure && status == *CheckedFailure) {
+    return false;
+  }
+  add_screen(sum);
+  return true;
+}
+
+void say_line(const char* line) {
+  say(standard_output, line);
+}
+
+int self_check(Program program, const mode13::ProgramInfo& info) {
+  if (info.known_runs.empty()) {
+    complain("knows no runs to check (/S)");
+    return exit_usage;
+  }
+  Checked = program;
+  CheckedFailure = info.failure_status;
+  // The lines go out once the screen is text again; the sums stay.
+  static host::CheckLine Lines[8];
+  static std::size_t LineCount = 0;
+  const auto keep = [](const char* line) {
+    if (LineCount < sizeof Lines / sizeof Lines[0]) {
+      std::size_t n = 0;
+      for (; line[n] != '\0' && n + 1 < Lines[LineCount].size(); ++n) {
+        Lines[LineCount][n] = line[n];
+      }
+      Lines[LineCount][n] = '\0';
+      ++LineCount;
+    }
+  };
+  const bool exact = host::self_check(info.known_runs, Name, make_known_run, keep);
+  static_cast<void>(
+      pc::interrupt(pc::Vector::video_bios,
+                    {.ax = pc::function_ax(pc::VideoFunction::set_mode,
+                                           static_cast<std::uint8_t>(pc::VideoMode::text_80x25))}));
+  for (std::size_t i = 0; i < LineCount; ++i) {
+    say_line(Lines[i].data());
+  }
+  return exact ? exit_ok : exit_failure;
 }
 
 }  // namespace
 
 int run(const std::uint8_t* command_tail, std::uint32_t heap_begin, std::uint32_t heap_end,
-        Program program) {
+        Program program, const mode13::ProgramInfo& info) {
+  take_name(info.name);
   heap_init(reinterpret_cast<void*>(static_cast<std::uintptr_t>(heap_begin)),
             heap_end - heap_begin);
   const std::size_t length = std::min<std::size_t>(command_tail[0], command_tail_capacity);
@@ -88,10 +163,14 @@ int run(const std::uint8_t* command_tail, std::uint32_t heap_begin, std::uint32_
   }
   const Options& options = parsed.options;
   if (options.help) {
+    static_cast<void>(write(standard_output, text(Name)));
     for (const char* const* line = help_lines; *line != nullptr; ++line) {
       say(standard_output, *line);
     }
     return exit_ok;
+  }
+  if (options.self_check) {
+    return self_check(program, info);
   }
 
   // The dump is created before the run, so that a bad name fails at once,
@@ -115,21 +194,22 @@ int run(const std::uint8_t* command_tail, std::uint32_t heap_begin, std::uint32_
 
   const int status = program();
 
-  if (status == demo::exit_out_of_memory) {
-    complain("not enough memory");
+  const bool failed = info.failure_status && status == *info.failure_status;
+  if (failed) {
+    complain(info.failure_message != nullptr ? info.failure_message : "failed");
   }
   if (dumping) {
-    const bool written = status != demo::exit_out_of_memory && write_dump(dump);
+    const bool written = !failed && write_dump(dump);
     const bool closed = close_file(dump);
     if (!written || !closed) {
       delete_file(options.dump);
-      if (status != demo::exit_out_of_memory) {
+      if (!failed) {
         complain("cannot write ", options.dump);
         return exit_failure;
       }
     }
   }
-  return status;
+  return failed ? exit_failure : status;
 }
 
 }  // namespace dos

@@ -102,6 +102,26 @@ TEST_F(InDosBox, DumpsEqualTheNativeHeadlessRuns) {
   }
 }
 
+// MODE13 /S makes the three reference runs and prints the lines of
+// mode13 --self-check; a program that knows no runs says so.
+TEST_F(InDosBox, SelfCheckPrintsTheReferenceRunsAndItsVerdict) {
+  std::vector<std::string> commands = recording_status("MODE13 /S >CHECK.OUT", "S");
+  const std::vector<std::string> tour = recording_status("TOUR /S >TOUR.OUT", "T");
+  commands.insert(commands.end(), tour.begin(), tour.end());
+  run(commands, 200);
+  EXPECT_EQ(recorded_status(folder() / "S.TXT"), 0);
+  const Bytes out = test_support::read_file(folder() / "CHECK.OUT");
+  EXPECT_EQ(std::string(out.begin(), out.end()),
+            "15dbaef3d1e3bddc5f6aa18a860ca7d5464bd8ad6f7ef8900438183b93444e9c  ticks 12345, 1 "
+            "frame: as known\r\n"
+            "d356e9a1de9233a1c2524a6c6cf098ef008180001abb613b95c1df8a22562b83  ticks 12345, 100 "
+            "frames: as known\r\n"
+            "edc469138d409556e1e4cf220a49f8beea55818895a85e1ca1bd10cbb3af492b  ticks 0, 1000 "
+            "frames: as known\r\n"
+            "MODE13: the 3 known runs are drawn exactly\r\n");
+  EXPECT_EQ(recorded_status(folder() / "T.TXT"), 2);
+}
+
 TEST_F(InDosBox, TheToolkitTourDrawsAndAnswersAsOnTheVirtualPc) {
   std::vector<std::string> commands = recording_status("TOUR /T 777 /F 1 /D TOUR.BIN", "S");
   run(commands, 60);

@@ -19,6 +19,7 @@ TEST(DosOptions, NoneGivenMeansARealRun) {
     EXPECT_FALSE(p.options.ticks_given);
     EXPECT_FALSE(p.options.frames_given);
     EXPECT_STREQ(p.options.dump, "");
+    EXPECT_FALSE(p.options.self_check);
   }
 }
 
@@ -43,6 +44,8 @@ TEST(DosOptions, TheNumbersRanges) {
   EXPECT_EQ(parse(" /F 4294967295").options.frames, 4294967295U);
   EXPECT_TRUE(parse(" /?").options.help);
   EXPECT_TRUE(parse(" /T 5 /?").options.help);
+  EXPECT_TRUE(parse(" /S").options.self_check);
+  EXPECT_TRUE(parse(" -s").options.self_check);
 }
 
 TEST(DosOptions, ABadTailIsOneLineNamingTheOption) {

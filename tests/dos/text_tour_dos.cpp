@@ -1,10 +1,7 @@
 // TEXT.COM: the text tour on the real PC.
-#include <cstdint>
-
-#include "dos/run.h"
+#include "host/run_program.h"
 #include "tests/dos/text_tour.h"
 
-extern "C" int dos_main(const std::uint8_t* command_tail, std::uint32_t heap_begin,
-                        std::uint32_t heap_end) {
-  return dos::run(command_tail, heap_begin, heap_end, tour::text_tour);
+int main(int argc, char** argv) {
+  return mode13::run_program(argc, argv, tour::text_tour);
 }

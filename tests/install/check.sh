@@ -217,6 +217,32 @@ case $step in
           fail "bounce.html drew another picture than bounce (ticks $ticks, $frames frames)"
       done
     fi
+
+    # DOS, with the package's toolchain file, in DOSBox (headless, as the DOS tests run it).
+    if has_tools clang++ ld.lld dosbox; then
+      quietly cmake -S "$dir/source" -B "$dir/dos" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        --toolchain "$prefix/share/mode13/dos.cmake" -DCMAKE_PREFIX_PATH="$prefix"
+      quietly cmake --build "$dir/dos"
+      [[ -f $dir/dos/BOUNCE.COM ]] || fail "no BOUNCE.COM in the DOS build"
+      conf=$dir/dos/dosbox.conf
+      {
+        printf '[sdl]\nfullscreen=false\noutput=surface\n[dosbox]\nmachine=svga_s3\nmemsize=16\n'
+        printf '[cpu]\ncore=auto\ncycles=max\n[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n'
+        printf '[dos]\nxms=false\nems=false\numb=false\n[autoexec]\nmount c "%s"\nc:\n' "$dir/dos"
+        printf 'BOUNCE /T 0 /F 1 /D D1.BIN\nBOUNCE /T 12345 /F 70 /D D2.BIN\n'
+        printf 'BOUNCE /T 4294967295 /F 333 /D D3.BIN\nBOUNCE /? >HELP.OUT\nexit\n'
+      } >"$conf"
+      quietly env HOME="$dir/dos" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+        timeout -k 5 120 dosbox -conf "$conf" -noconsole
+      grep -q "^BOUNCE \[/T ticks\]" "$dir/dos/HELP.OUT" || fail "BOUNCE /? does not name BOUNCE"
+      at=1
+      for run in "0 1" "12345 70" "4294967295 333"; do
+        read -r ticks frames <<<"$run"
+        cmp "$dir/dos/D$at.BIN" "$dir/host-$ticks-$frames.bin" ||
+          fail "BOUNCE.COM drew another picture than bounce (ticks $ticks, $frames frames)"
+        at=$((at + 1))
+      done
+    fi
     ;;
 
   deb)
