@@ -19,6 +19,7 @@
 #include "host/changed_rect.h"
 #include "host/pc_keys.h"
 #include "host/screen_image.h"
+#include "host/text_screen.h"
 #include "host/ticks_since_midnight.h"
 #include "libretro/core_program.h"
 #include "libretro/program_runner.h"
@@ -58,11 +59,13 @@ struct Core {
   retro_audio_sample_batch_t audio_batch = nullptr;
   retro_input_poll_t input_poll = nullptr;
   retro_input_state_t input_state = nullptr;
+  retro_log_printf_t log = nullptr;
 
   std::optional<ProgramRunner> runner;
   std::uint32_t program_id = 0;
   bool shutdown_asked = false;
   bool retropad = true;
+  int shown_width = host::screen_width;  // of the geometry the frontend has
 
   // Keys from the frontend's keyboard callback, which may come from a
   // thread of the frontend's own: taken at the next retro_run.
@@ -223,6 +226,10 @@ RETRO_API unsigned retro_api_version() {
 
 RETRO_API void retro_set_environment(retro_environment_t environment) {
   core().environment = environment;
+  retro_log_callback log{};
+  if (environment(RETRO_ENVIRONMENT_GET_LOG_INTERFACE, &log)) {
+    core().log = log.log;
+  }
   bool no_game = true;
   environment(RETRO_ENVIRONMENT_SET_SUPPORT_NO_GAME, &no_game);
   static const std::array<retro_variable, 3> options = {{
@@ -280,10 +287,11 @@ RETRO_API void retro_get_system_info(retro_system_info* info) {
 
 RETRO_API void retro_get_system_av_info(retro_system_av_info* info) {
   *info = {};
+  // Mode 0x13 at first; text mode's 640 x 400 when a program shows text.
   info->geometry = {.base_width = host::screen_width,
                     .base_height = host::screen_height,
-                    .max_width = host::screen_width,
-                    .max_height = host::screen_height,
+                    .max_width = host::text_picture_width,
+                    .max_height = host::text_picture_height,
                     .aspect_ratio = 4.0F / 3.0F};
   info->timing = {.fps = libretro_core::frames_per_second,
                   .sample_rate = libretro_core::sample_rate};
@@ -308,8 +316,20 @@ RETRO_API void retro_run() {
     c.shutdown_asked = true;
     c.environment(RETRO_ENVIRONMENT_SHUTDOWN, nullptr);
   }
-  c.video(c.runner->frame().data(), host::screen_width, host::screen_height,
-          host::screen_width * sizeof(std::uint32_t));
+  const libretro_core::Frame& frame = c.runner->frame();
+  if (frame.width != c.shown_width) {
+    // Both pictures fill the 4:3 screen, as on a VGA.
+    retro_game_geometry geometry{.base_width = static_cast<unsigned>(frame.width),
+                                 .base_height = static_cast<unsigned>(frame.height),
+                                 .max_width = host::text_picture_width,
+                                 .max_height = host::text_picture_height,
+                                 .aspect_ratio = 4.0F / 3.0F};
+    c.environment(RETRO_ENVIRONMENT_SET_GEOMETRY, &geometry);
+    c.shown_width = frame.width;
+  }
+  c.video(frame.pixels.data(), static_cast<unsigned>(frame.width),
+          static_cast<unsigned>(frame.height),
+          static_cast<std::size_t>(frame.width) * sizeof(std::uint32_t));
   if (c.audio_batch != nullptr) {
     c.audio_batch(c.silence.data(), libretro_core::samples_per_frame);
   }
@@ -337,6 +357,11 @@ RETRO_API bool retro_unserialize(const void* data, std::size_t size) {
     return false;
   }
   libretro_core::start_run(*state);
+  if (c.log != nullptr) {
+    // Rewinding loads a state a frame: only for those who ask for detail.
+    c.log(RETRO_LOG_DEBUG, "mode13: state loaded at frame %llu\n",
+          static_cast<unsigned long long>(state->frames));
+  }
   return true;
 }
 
@@ -351,6 +376,7 @@ RETRO_API bool retro_load_game(const retro_game_info* /*game*/) {
   }
   retro_keyboard_callback keyboard{.callback = libretro_core::keyboard_event};
   c.environment(RETRO_ENVIRONMENT_SET_KEYBOARD_CALLBACK, &keyboard);
+  c.shown_width = host::screen_width;  // the geometry of retro_get_system_av_info
   libretro_core::read_options();
   libretro_core::boot();
   return true;

@@ -140,9 +140,10 @@ void ProgramRunner::frame_boundary(pc::Machine& machine, bool waiting_for_key) {
 }
 
 void ProgramRunner::present(pc::Machine& machine) {
-  // A blanked display, or text mode (recorded, not drawn), shows black.
-  const bool shown = machine.video_bios().mode() == pc::VideoMode::graphics_320x200 &&
-                     machine.attributes().display_enabled();
+  const bool text = host::shows_text(machine);
+  // A blanked display shows black; so does any mode but these two.
+  const bool shown = machine.attributes().display_enabled() &&
+                     (text || machine.video_bios().mode() == pc::VideoMode::graphics_320x200);
   std::array<std::uint32_t, 256> palette{};
   if (shown) {
     const auto levels = machine.dac().levels();
@@ -152,9 +153,17 @@ void ProgramRunner::present(pc::Machine& machine) {
                        host::widen_level(levels[entry * 3 + 2]);
     }
   }
-  const auto pixels = machine.video_memory().first<host::screen_bytes>();
-  for (std::size_t i = 0; i < frame_.size(); ++i) {
-    frame_[i] = palette[pixels[i]];
+  std::span<const std::uint8_t> pixels = machine.video_memory().first<host::screen_bytes>();
+  frame_.width = host::screen_width;
+  frame_.height = host::screen_height;
+  if (text) {
+    host::draw_text_screen(host::text_screen(machine), text_pixels_);
+    pixels = text_pixels_;
+    frame_.width = host::text_picture_width;
+    frame_.height = host::text_picture_height;
+  }
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    frame_.pixels[i] = palette[pixels[i]];
   }
 }
 

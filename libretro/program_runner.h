@@ -30,8 +30,10 @@
 #include <thread>
 #include <vector>
 
+#include "host/changed_rect.h"
 #include "host/headless_host.h"
 #include "host/screen_image.h"
+#include "host/text_screen.h"
 #include "libretro/run_state.h"
 #include "pc/virtual/host.h"
 
@@ -40,8 +42,14 @@ namespace libretro_core {
 using Program = int (*)();
 
 inline constexpr std::uint32_t frames_per_second = 70;
-// One XRGB8888 pixel a colour number: 0x00RRGGBB.
-using FrameBuffer = std::array<std::uint32_t, host::screen_bytes>;
+
+// The picture: mode 0x13's 320 x 200 pixels, or text mode's cells drawn as a
+// VGA shows them (640 x 400), each pixel XRGB8888 (0x00RRGGBB), rows packed.
+struct Frame {
+  std::array<std::uint32_t, host::text_picture_bytes> pixels{};
+  int width = host::screen_width;
+  int height = host::screen_height;
+};
 
 class ProgramRunner final : public pc::Host {
  public:
@@ -67,7 +75,7 @@ class ProgramRunner final : public pc::Host {
   [[nodiscard]] int status() const { return status_; }
   // The run so far: what a state saved now holds.
   [[nodiscard]] const RunState& state() const { return state_; }
-  [[nodiscard]] const FrameBuffer& frame() const { return frame_; }
+  [[nodiscard]] const Frame& frame() const { return frame_; }
 
   // pc::Host, on the program's thread.
   void keyboard_poll(pc::Machine& machine) override;
@@ -95,7 +103,8 @@ class ProgramRunner final : public pc::Host {
   bool stopping_ = false;
   bool finished_ = false;
   int status_ = 0;
-  FrameBuffer frame_{};
+  Frame frame_;
+  std::array<std::uint8_t, host::text_picture_bytes> text_pixels_{};
 
   // The program thread's own.
   std::optional<host::HeadlessHost> clock_;

@@ -1,4 +1,5 @@
-// input_probe_libretro: a program of the toolkit's for the core's tests. Once
+// input_probe_libretro: a program of the toolkit's for the core's tests, on
+// the runner as every program is. Once
 // a frame it looks at the keyboard as the demonstration does and reads the
 // mouse, and writes down into $INPUT_PROBE_LOG each new byte at port 0x60
 // ("port 1E"), each key word the BIOS has buffered ("key 1E61") and each new
@@ -9,7 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "libretro/core_program.h"
+#include "host/run_program.h"
 #include "pc/pc.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/mouse.h"
@@ -66,11 +67,6 @@ int probe() {
 
 }  // namespace
 
-namespace libretro_core {
-
-const CoreProgram& core_program() {
-  static constexpr CoreProgram program{.name = "input_probe", .version = "1", .entry = probe};
-  return program;
+int main(int argc, char** argv) {
+  return mode13::run_program(argc, argv, probe);
 }
-
-}  // namespace libretro_core

@@ -71,6 +71,7 @@ Frontend::Frontend(const std::string& core_path, Options options) : options_(std
   }
   loaded_ = true;
   av_info(&av_info_);
+  geometry_ = av_info_.geometry;
 }
 
 Frontend::~Frontend() {
@@ -158,6 +159,9 @@ bool Frontend::environment(unsigned cmd, void* data) {
       return true;
     case RETRO_ENVIRONMENT_SHUTDOWN: f.shutdown_ = true; return true;
     case RETRO_ENVIRONMENT_SET_INPUT_DESCRIPTORS: return true;
+    case RETRO_ENVIRONMENT_SET_GEOMETRY:
+      f.geometry_ = *static_cast<const retro_game_geometry*>(data);
+      return true;
     default: return false;
   }
 }
@@ -168,6 +172,8 @@ void Frontend::video(const void* data, unsigned width, unsigned height, std::siz
   if (data == nullptr) {
     return;  // the last picture again
   }
+  f.frame_width_ = width;
+  f.frame_height_ = height;
   f.frame_.assign(static_cast<std::size_t>(width) * height, 0);
   for (unsigned y = 0; y < height; ++y) {
     std::memcpy(&f.frame_[static_cast<std::size_t>(y) * width],

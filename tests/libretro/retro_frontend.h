@@ -37,8 +37,13 @@ class Frontend {
   [[nodiscard]] bool load(const std::vector<std::uint8_t>& state);
   [[nodiscard]] std::size_t state_size() const;
 
-  // The last picture: 320 x 200 pixels, 0x00RRGGBB, rows packed.
+  // The last picture: frame_width() x frame_height() pixels, 0x00RRGGBB,
+  // rows packed.
   [[nodiscard]] const std::vector<std::uint32_t>& frame() const { return frame_; }
+  [[nodiscard]] unsigned frame_width() const { return frame_width_; }
+  [[nodiscard]] unsigned frame_height() const { return frame_height_; }
+  // The geometry the core gave last, at the start or since.
+  [[nodiscard]] const retro_game_geometry& geometry() const { return geometry_; }
   [[nodiscard]] unsigned frames_shown() const { return frames_shown_; }
   [[nodiscard]] std::size_t audio_frames() const { return audio_frames_; }
 
@@ -88,6 +93,9 @@ class Frontend {
   std::vector<std::string> messages_;
   retro_keyboard_callback keyboard_{};
   std::vector<std::uint32_t> frame_;
+  unsigned frame_width_ = 0;
+  unsigned frame_height_ = 0;
+  retro_game_geometry geometry_{};
   unsigned frames_shown_ = 0;
   std::size_t audio_frames_ = 0;
   std::map<unsigned, bool> pad_;

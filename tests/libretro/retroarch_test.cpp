@@ -5,49 +5,24 @@
 // bus of its own (dbus-run-session: without one Debian's RetroArch stops at
 // start), so nothing of the user's is read or written.
 #include <gtest/gtest.h>
-#include <png.h>
 
+#include <chrono>
 #include <cstdint>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "tests/libretro/png_pixels.h"
 #include "tests/support/subprocess.h"
 #include "tests/window/xvfb_server.h"
 
 namespace {
 
+using libretro_test::read_png;
+using libretro_test::Rgb;
 using test_support::ScratchFolder;
-
-struct Rgb {
-  std::vector<std::uint8_t> bytes;  // red, green, blue a pixel, rows packed
-  unsigned width = 0;
-  unsigned height = 0;
-
-  [[nodiscard]] std::uint32_t at(unsigned x, unsigned y) const {
-    const std::size_t i = (std::size_t{y} * width + x) * 3;
-    return std::uint32_t{bytes[i]} << 16 | std::uint32_t{bytes[i + 1]} << 8 | bytes[i + 2];
-  }
-};
-
-Rgb read_png(const std::filesystem::path& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  Rgb rgb;
-  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
-    ADD_FAILURE() << "cannot read " << path;
-    return rgb;
-  }
-  image.format = PNG_FORMAT_RGB;
-  rgb.width = image.width;
-  rgb.height = image.height;
-  rgb.bytes.resize(PNG_IMAGE_SIZE(image));
-  if (png_image_finish_read(&image, nullptr, rgb.bytes.data(), 0, nullptr) == 0) {
-    ADD_FAILURE() << "cannot decode " << path;
-    rgb = {};
-  }
-  return rgb;
-}
 
 // The headless program's screenshot after `frames` frames from `ticks`.
 Rgb headless_png(const ScratchFolder& folder, std::uint32_t ticks, unsigned frames) {
@@ -66,27 +41,25 @@ class RetroArch : public testing::Test {
     std::ofstream(options_) << "mode13_ticks = \"" << ticks << "\"\n";
   }
 
-  // RetroArch with the core for `frames` frames, and `extra` arguments.
-  test_support::Finished retroarch(unsigned frames, bool gpu_screenshot,
-                                   const std::vector<std::string>& extra) {
-    std::ofstream(config_) << "video_driver = \"gl\"\n"
-                           << "audio_driver = \"null\"\n"
-                           << "input_driver = \"x\"\n"
-                           << "menu_driver = \"null\"\n"
-                           << "video_vsync = \"false\"\n"
-                           << "video_smooth = \"false\"\n"
-                           << "video_font_enable = \"false\"\n"
-                           << "video_shader_enable = \"false\"\n"
-                           << "video_gpu_screenshot = \"" << (gpu_screenshot ? "true" : "false")
-                           << "\"\n"
-                           << "video_window_custom_size_enable = \"true\"\n"
-                           << "video_window_width = \"960\"\n"
-                           << "video_window_height = \"720\"\n"
-                           << "config_save_on_exit = \"false\"\n"
-                           << "gamemode_enable = \"false\"\n"
-                           << "suspend_screensaver_enable = \"false\"\n"
-                           << "global_core_options = \"true\"\n"
-                           << "core_options_path = \"" << options_.string() << "\"\n";
+  // RetroArch with the core for `frames` frames, the `settings` lines in its
+  // configuration beside those every test has, and `extra` arguments.
+  test_support::Launch launch(unsigned frames, const std::vector<std::string>& settings,
+                              const std::vector<std::string>& extra) {
+    std::ofstream config(config_);
+    for (const char* line :
+         {"video_driver = \"gl\"", "audio_driver = \"null\"", "input_driver = \"x\"",
+          "menu_driver = \"null\"", "video_vsync = \"false\"", "video_smooth = \"false\"",
+          "video_font_enable = \"false\"", "video_shader_enable = \"false\"",
+          "video_window_custom_size_enable = \"true\"", "video_window_width = \"960\"",
+          "video_window_height = \"720\"", "config_save_on_exit = \"false\"",
+          "gamemode_enable = \"false\"", "suspend_screensaver_enable = \"false\"",
+          "global_core_options = \"true\""}) {
+      config << line << "\n";
+    }
+    config << "core_options_path = \"" << options_.string() << "\"\n";
+    for (const std::string& line : settings) {
+      config << line << "\n";
+    }
     std::vector<std::string> argv = {"/usr/bin/timeout",
                                      "120",
                                      DBUS_RUN_SESSION_PROGRAM,
@@ -98,11 +71,25 @@ class RetroArch : public testing::Test {
                                      MODE13_CORE,
                                      "--max-frames=" + std::to_string(frames)};
     argv.insert(argv.end(), extra.begin(), extra.end());
-    return test_support::run_program(
-        {.argv = argv,
-         .folder = folder_.path(),
-         .extra_env = {"HOME=" + folder_.path().string(), "DISPLAY=" + xvfb_.display(),
-                       "XDG_CONFIG_HOME=" + (folder_.path() / "config").string()}});
+    return {.argv = argv,
+            .folder = folder_.path(),
+            .extra_env = {"HOME=" + folder_.path().string(), "DISPLAY=" + xvfb_.display(),
+                          "XDG_CONFIG_HOME=" + (folder_.path() / "config").string()}};
+  }
+
+  test_support::Finished retroarch(unsigned frames, bool gpu_screenshot,
+                                   const std::vector<std::string>& extra) {
+    return test_support::run_program(launch(
+        frames,
+        {std::string("video_gpu_screenshot = \"") + (gpu_screenshot ? "true" : "false") + "\""},
+        extra));
+  }
+
+  // xdotool against the test's own X server.
+  test_support::Finished xdotool(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {XDOTOOL_PROGRAM};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return test_support::run_program(argv, folder_.path(), {"DISPLAY=" + xvfb_.display()});
   }
 
   static constexpr std::uint32_t ticks = 12345;
@@ -161,6 +148,46 @@ TEST_F(RetroArch, RecordsAVideo) {
       folder_.path());
   ASSERT_EQ(probe.status, 0) << probe.err;
   EXPECT_EQ(probe.out, "320,200,140\n");
+}
+
+// Rewind: RetroArch keeps a state a frame and, while its rewind key is
+// held, loads them back one after another. The core says each load in its
+// log (at the debug level); the frames go back one at a time, each a run of
+// the program from boot replayed to that frame. RetroArch runs at the core's
+// 70 frames a second here (its frame pacing for variable refresh displays),
+// so that the key comes while it runs.
+TEST_F(RetroArch, RewindsFrameByFrame) {
+  test_support::Started run(
+      launch(6 * 70,
+             {"rewind_enable = \"true\"", "rewind_granularity = \"1\"", "input_rewind = \"r\"",
+              "vrr_runloop_enable = \"true\"", "libretro_log_level = \"0\"",
+              // Where RetroArch learns that the core's states are exact, which
+              // rewinding needs: its information file, beside the core.
+              std::string("libretro_directory = \"") + MODE13_CORE_DIR + "\"",
+              std::string("libretro_info_path = \"") + MODE13_CORE_INFO_DIR + "\""},
+             {"--verbose"}));
+  const test_support::Finished found =
+      xdotool({"search", "--sync", "--name", "RetroArch", "windowfocus", "--sync"});
+  ASSERT_EQ(found.status, 0) << found.err;
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  ASSERT_EQ(xdotool({"keydown", "r"}).status, 0);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  ASSERT_EQ(xdotool({"keyup", "r"}).status, 0);
+  const test_support::Finished ended = run.wait();
+  ASSERT_EQ(ended.status, 0) << ended.err;
+  std::vector<unsigned long> loaded;
+  std::istringstream log(ended.out + ended.err);
+  const std::string said = "mode13: state loaded at frame ";
+  for (std::string line; std::getline(log, line);) {
+    const std::size_t at = line.find(said);
+    if (at != std::string::npos) {
+      loaded.push_back(std::stoul(line.substr(at + said.size())));
+    }
+  }
+  ASSERT_GE(loaded.size(), 5U) << ended.err;
+  for (std::size_t i = 1; i < loaded.size(); ++i) {
+    EXPECT_EQ(loaded[i], loaded[i - 1] - 1) << "load " << i;
+  }
 }
 
 }  // namespace
