@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "pc/virtual/bios_keyboard.h"
+#include "pc/virtual/input_tap.h"
 
 namespace pc {
 
@@ -27,11 +28,14 @@ class KeyboardController {
   // A byte from the keyboard: it becomes the data byte, then the BIOS's
   // keyboard interrupt runs.
   void receive(std::uint8_t byte);
+  // Told of every byte received (nullptr: nobody).
+  void set_tap(InputTap* tap) { tap_ = tap; }
   [[nodiscard]] std::uint8_t data() const { return last_byte_; }
 
  private:
   BiosKeyboard& bios_;
   std::uint8_t last_byte_ = self_test_passed;
+  InputTap* tap_ = nullptr;
 };
 
 }  // namespace pc

@@ -21,6 +21,7 @@ Machine::Machine()
 
 void Machine::boot(const BootConfig& config) {
   boot_ticks_ = config.tick_count;
+  moment_ = {};
   clock_ = MachineClock(config.clock);
   bda_.boot(config.tick_count);
   dac_.reset();
@@ -31,14 +32,23 @@ void Machine::boot(const BootConfig& config) {
   mouse_.reset(config.mouse_installed);
 }
 
+void Machine::set_input_tap(InputTap* tap) {
+  keyboard_.set_tap(tap);
+  mouse_.set_tap(tap);
+}
+
 void Machine::attach(Host* host) {
   host_ = host != nullptr ? host : &null_host_;
 }
 
 std::uint8_t Machine::read_port(std::uint16_t port) {
   switch (port) {
-    case keyboard_data: host_->keyboard_poll(*this); return keyboard_.data();
+    case keyboard_data:
+      ++moment_.keyboard_polls;
+      host_->keyboard_poll(*this);
+      return keyboard_.data();
     case input_status:
+      ++moment_.status_polls;
       host_->retrace_poll(*this);
       attributes_.reset_flip_flop();
       return input_status_at(clock_.now_ns());
@@ -93,6 +103,7 @@ Registers Machine::keyboard_interrupt(Registers in) {
   const bool waits = in.ah() == static_cast<std::uint8_t>(KeyboardFunction::read) ||
                      in.ah() == static_cast<std::uint8_t>(KeyboardFunction::extended_read);
   while (waits && bios_keyboard_.count() == 0) {
+    ++moment_.key_waits;
     host_->wait_for_key(*this);
   }
   return bios_keyboard_.service(in);

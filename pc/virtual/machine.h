@@ -17,6 +17,7 @@
 #include "pc/virtual/bios_data_area.h"
 #include "pc/virtual/bios_keyboard.h"
 #include "pc/virtual/host.h"
+#include "pc/virtual/input_tap.h"
 #include "pc/virtual/keyboard_controller.h"
 #include "pc/virtual/machine_clock.h"
 #include "pc/virtual/mouse_driver.h"
@@ -69,6 +70,17 @@ class Machine {
   [[nodiscard]] Trace& trace() { return trace_; }
   [[nodiscard]] std::uint32_t boot_ticks() const { return boot_ticks_; }
 
+  // The host hook's calls so far since boot (the one under way counted).
+  [[nodiscard]] const Moment& moment() const { return moment_; }
+  // Told of every input the keyboard and the mouse receive (nullptr:
+  // nobody). Survives a boot.
+  void set_input_tap(InputTap* tap);
+  // Whether what a person types and moves is to reach the machine: not
+  // while a replay feeds it. Front ends ask before they pass input on (their
+  // own Escape at the end of a run goes in regardless). Survives a boot.
+  [[nodiscard]] bool live_input() const { return live_input_; }
+  void set_live_input(bool live) { live_input_ = live; }
+
  private:
   std::uint8_t read_port(std::uint16_t port);
   void write_port(std::uint16_t port, std::uint8_t value);
@@ -90,6 +102,8 @@ class Machine {
   NullHost null_host_;
   Host* host_ = &null_host_;
   std::uint32_t boot_ticks_ = 0;
+  Moment moment_;
+  bool live_input_ = true;
 };
 
 }  // namespace pc

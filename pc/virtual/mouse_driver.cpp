@@ -25,12 +25,22 @@ void MouseDriver::clamp() {
 }
 
 void MouseDriver::move_to(std::int16_t x, std::int16_t y) {
+  if (tap_ != nullptr) {
+    tap_->mouse_moved(x, y);
+  }
+  place(x, y);
+}
+
+void MouseDriver::place(std::int16_t x, std::int16_t y) {
   state_.x = x;
   state_.y = y;
   clamp();
 }
 
 void MouseDriver::set_buttons(std::uint16_t buttons) {
+  if (tap_ != nullptr) {
+    tap_->mouse_buttons(buttons);
+  }
   for (std::size_t b = 0; b < buttons_count; ++b) {
     const auto bit = static_cast<std::uint16_t>(1U << b);
     const bool was = (state_.buttons & bit) != 0;
@@ -77,7 +87,7 @@ Registers MouseDriver::service(Registers in) {
       out.cx = static_cast<std::uint16_t>(state_.x);
       out.dx = static_cast<std::uint16_t>(state_.y);
       break;
-    case MouseFunction::set_position: move_to(as_signed(in.cx), as_signed(in.dx)); break;
+    case MouseFunction::set_position: place(as_signed(in.cx), as_signed(in.dx)); break;
     case MouseFunction::press_data:
     case MouseFunction::release_data: {
       if (in.bx >= buttons_count) {

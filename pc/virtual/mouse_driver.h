@@ -22,6 +22,7 @@
 #include <cstdint>
 
 #include "pc/registers.h"
+#include "pc/virtual/input_tap.h"
 
 namespace pc {
 
@@ -60,14 +61,19 @@ class MouseDriver {
   // The front end's side: where the mouse is and which buttons are down.
   void move_to(std::int16_t x, std::int16_t y);
   void set_buttons(std::uint16_t buttons);
+  // Told of every move and button change of the front end's (nullptr:
+  // nobody); the program's own moves (function 0x04) are no input.
+  void set_tap(InputTap* tap) { tap_ = tap; }
 
   [[nodiscard]] const State& state() const { return state_; }
 
  private:
   void reset_driver();
+  void place(std::int16_t x, std::int16_t y);
   void clamp();
 
   State state_{};
+  InputTap* tap_ = nullptr;
 };
 
 }  // namespace pc

@@ -3,6 +3,7 @@
 // shows them); the other checks follow from what each program does.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,33 @@ TEST(Examples, FadeGoesToBlackAndBack) {
 // The shapes wait for a key: the picture is the same however long it waits.
 TEST(Examples, ShapesWaitForAKeyWithTheSamePicture) {
   EXPECT_EQ(dump_of(SHAPES_PROGRAM, "1"), dump_of(SHAPES_PROGRAM, "70"));
+}
+
+// A drawing made in paint's window and recorded with --record-input: its
+// replay headless ends on the picture the window itself dumped at the end of
+// that session (the sum in the log's comment), a yellow face with light cyan
+// eyes and a light red smile, the smile's colour still the one in use.
+TEST(Examples, ThePaintingsLogReplaysToTheWindowsPicture) {
+  const ScratchFolder folder;
+  const auto finished =
+      run_program({PAINT_PROGRAM, "--headless", "--replay", PAINT_DRAWING_LOG, "--dump", "out.bin"},
+                  folder.path());
+  ASSERT_EQ(finished.status, 0) << finished.err;
+  const auto dump = read_file(folder.path() / "out.bin");
+  ASSERT_EQ(dump.size(), dump_bytes);
+  EXPECT_EQ(sha256_hex(dump), "7ab418c4ef266077873df4c6c356f7b3f68f5bc0d22cb050a65311b5e37b55ba");
+  constexpr int bar_top = 184;
+  std::array<int, 256> used{};
+  for (std::size_t i = 0; i < std::size_t{bar_top} * 320; ++i) {
+    ++used[dump[i]];
+  }
+  constexpr int yellow = 14;
+  constexpr int light_cyan = 11;
+  constexpr int light_red = 12;
+  EXPECT_GT(used[yellow], 300);
+  EXPECT_GT(used[light_cyan], 10);
+  EXPECT_GT(used[light_red], 50);
+  EXPECT_EQ(dump[190 * 320 + 10], light_red);
 }
 
 TEST(Examples, HelpAndVersionNameTheProgram) {

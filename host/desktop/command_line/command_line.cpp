@@ -100,6 +100,9 @@ constexpr const char* help_program_self_check =
 constexpr const char* help_rest =
     R"(  --expect SHA256        make the headless run of --ticks T and --frames N
                          (default 70) and compare its dump's SHA-256
+  --record-input FILE    the run's input (keys, mouse) as an input log
+  --replay FILE          run with the input of a log (its ticks and fps);
+                         headless default: as many frames as it was made with
   --help, --version      this text; the version
 
 Keys in the window (they never reach the virtual PC):
@@ -178,7 +181,7 @@ std::vector<std::string> warnings_for(const Options& o, const CLI::App& app) {
   }
   if (o.headless) {
     if (o.screenshot.empty() && o.record.empty() && o.dump.empty() && !o.stats && !o.self_check &&
-        o.expect.empty() && o.stages.empty()) {
+        o.expect.empty() && o.stages.empty() && o.record_input.empty()) {
       warn("--headless with no --screenshot, --record, --dump or --stats writes nothing");
     }
     if (o.every_frame && o.record.empty()) {
@@ -248,7 +251,10 @@ bool check_outputs(const CLI::App& app, const Options& o) {
   const struct {
     const char* option;
     const std::string& path;
-  } outputs[] = {{"--screenshot", o.screenshot}, {"--record", o.record}, {"--dump", o.dump}};
+  } outputs[] = {{"--screenshot", o.screenshot},
+                 {"--record", o.record},
+                 {"--dump", o.dump},
+                 {"--record-input", o.record_input}};
   std::vector<std::pair<const char*, OutputTarget>> given;
   for (const auto& output : outputs) {
     if (app.count(output.option) == 0) {
@@ -385,6 +391,8 @@ Parsed parse_command_line(int argc, const char* const* argv, const Identity& ide
   app.add_flag("--self-check", o.self_check);
   app.add_option("--expect", o.expect);
   app.add_option("--stages", o.stages);
+  app.add_option("--record-input", o.record_input);
+  app.add_option("--replay", o.replay);
 
   try {
     app.parse(argc, argv);
@@ -428,6 +436,7 @@ Parsed parse_command_line(int argc, const char* const* argv, const Identity& ide
     return bad();
   }
   if (app.count("--fps") > 0) {
+    o.fps_given = true;
     if (fps_text != "max" &&
         !check_number(o.name, "--fps", fps_text, 1, max_fps, o.fps, " or max")) {
       return bad();
@@ -461,6 +470,10 @@ Parsed parse_command_line(int argc, const char* const* argv, const Identity& ide
       return bad();
     }
     o.video_scale = *scale;
+  }
+  if (app.count("--replay") > 0 && o.replay.empty()) {
+    usage_error(o.name, "--replay takes a file name, not ''");
+    return bad();
   }
   if (!check_outputs(app, o)) {
     return bad();

@@ -21,6 +21,7 @@ struct Options {
   std::optional<std::uint32_t> frames;  // Escape from this poll on
   std::optional<std::uint32_t> ticks;   // BIOS tick count at boot
   std::optional<std::uint32_t> fps;     // emulated frames a second; empty = max
+  bool fps_given = false;               // --fps on the command line, not the default
   std::uint32_t scale = 0;              // 0 = the largest that fits
   bool aspect = false;
   bool fullscreen = false;
@@ -39,9 +40,17 @@ struct Options {
   // Checks instead of a run: the program's known runs, or the one run of
   // --ticks and --frames against a sum recorded from it.
   bool self_check = false;
-  std::string expect;  // 64 hex digits, or empty
-  std::string stages;  // --stages DIR: the final frame's stages, as files
+  std::string expect;        // 64 hex digits, or empty
+  std::string stages;        // --stages DIR: the final frame's stages, as files
+  std::string record_input;  // --record-input: the run's input log
+  std::string replay;        // --replay: the input log to run with
 };
+
+// The input log that draws a run's pictures again: the one it writes, else
+// the one it replays; empty when it has none.
+inline const std::string& redrawing_log(const Options& options) {
+  return options.record_input.empty() ? options.replay : options.record_input;
+}
 
 inline constexpr int exit_ok = 0;
 inline constexpr int exit_failure = 1;

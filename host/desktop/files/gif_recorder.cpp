@@ -233,8 +233,12 @@ bool GifRecorder::State::put_comment() {
       software_line(settings.software) + "; ticks " + std::to_string(settings.ticks) + "; frames " +
       std::to_string(settings.first_frame) + " to " + std::to_string(last) +
       (settings.every_frame ? ", every frame" : ", at most 50 images a second") + "; " +
-      settings.program + " --headless --ticks " + std::to_string(settings.ticks) + " --frames " +
-      std::to_string(last) + " draws the last";
+      redraw_command({.ticks = settings.ticks,
+                      .frames = last,
+                      .program = settings.program,
+                      .input_log = settings.input_log},
+                     "") +
+      " draws the last";
   return EGifPutComment(gif, text.c_str()) == GIF_OK;
 }
 

@@ -36,6 +36,7 @@ struct RecordingSettings {
   // what wrote the file (empty: mode13's own version line).
   std::string program = "mode13";
   std::string software = {};
+  std::string input_log{};  // the run's, when it has one (PictureOrigin)
   // With threads, the images are compressed on that many threads of the
   // recorder's own, and on the recording thread whenever it would wait for
   // them (the file is the same whatever the number).

@@ -102,6 +102,17 @@ bool write_png_rows(OutputFile& file, png_structp png, png_infop info,
   return true;
 }
 
+}  // namespace
+
+std::string redraw_command(const PictureOrigin& origin, const std::string& output) {
+  const std::string run = origin.input_log.empty() ? "--ticks " + std::to_string(origin.ticks)
+                                                   : "--replay " + origin.input_log;
+  return origin.program + " --headless " + run + " --frames " + std::to_string(origin.frames) +
+         (output.empty() ? "" : " " + output);
+}
+
+namespace {
+
 // The text of a picture's PNG.
 struct OriginText {
   std::string software;
@@ -114,8 +125,7 @@ struct OriginText {
       : software(software_line(origin.software)),
         ticks(std::to_string(origin.ticks)),
         frames(std::to_string(origin.frames)),
-        comment(origin.program + " --headless --ticks " + ticks + " --frames " + frames +
-                " --screenshot FILE.png draws this picture again") {
+        comment(redraw_command(origin, "--screenshot FILE.png") + " draws this picture again") {
     const std::pair<const char*, std::string*> entries[] = {
         {"Software", &software}, {"Ticks", &ticks}, {"Frames", &frames}, {"Comment", &comment}};
     for (std::size_t i = 0; i < chunks.size(); ++i) {

@@ -27,10 +27,17 @@ struct PictureOrigin {
   // what its files say wrote them (empty: mode13's own version line).
   std::string program = "mode13";
   std::string software = {};
+  // The input log of the run (written by it, or replayed), when it has one:
+  // the picture is drawn again by replaying it.
+  std::string input_log{};
 };
 
 // "mode13 1.0.0", or `software` when it is given.
 [[nodiscard]] std::string software_line(const std::string& software);
+
+// The headless command that draws frame `frames` of the run again, into
+// `output` (--screenshot FILE.png; empty: none named).
+[[nodiscard]] std::string redraw_command(const PictureOrigin& origin, const std::string& output);
 
 // Write into an open OutputFile; false, with the cause in file.error(),
 // when writing failed.

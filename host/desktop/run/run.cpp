@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
+#include "host/desktop/files/input_log_file.h"
 #include "host/desktop/files/output_file.h"
 #include "host/desktop/files/recorder.h"
 #include "host/desktop/files/screen_files.h"
@@ -13,11 +15,13 @@
 #include "host/desktop/process/messages.h"
 #include "host/desktop/process/stop_signals.h"
 #include "host/desktop/run/progress_bar.h"
+#include "host/desktop/run/replay_options.h"
 #include "host/desktop/run/stage_capture.h"
 #include "host/desktop/run/threads.h"
 #include "host/desktop/terminal/terminal_host.h"
 #include "host/desktop/window/window_host.h"
 #include "host/headless_host.h"
+#include "host/input_replay.h"
 #include "host/run_stats.h"
 #include "pc/virtual/machine.h"
 #include "pc/virtual/machine_binding.h"
@@ -51,10 +55,12 @@ constexpr const char* window_keys =
 struct Outputs {
   std::unique_ptr<OutputFile> screenshot;
   std::unique_ptr<OutputFile> dump;
+  std::unique_ptr<OutputFile> input_log;
   std::unique_ptr<Recorder> recording;
 
   bool open(const Options& options, std::uint32_t ticks) {
-    if (!open_one(options.screenshot, screenshot) || !open_one(options.dump, dump)) {
+    if (!open_one(options.screenshot, screenshot) || !open_one(options.dump, dump) ||
+        !open_one(options.record_input, input_log)) {
       return false;
     }
     if (!options.record.empty()) {
@@ -69,6 +75,7 @@ struct Outputs {
                             .ticks = ticks,
                             .program = options.name,
                             .software = options.software,
+                            .input_log = redrawing_log(options),
                             .threads = threads > 1 ? threads - 1 : 0,
                             .format = format_of_path(options.record).value_or(RecordingFormat::gif),
                             .fps = options.fps.value_or(default_fps),
@@ -120,8 +127,11 @@ void finish(std::unique_ptr<OutputFile>& file, Save save, Finishing& finishing) 
   file.reset();
 }
 
-Finishing finish_files(Outputs& outputs, pc::Machine& machine, const PictureOrigin& origin) {
+Finishing finish_files(Outputs& outputs, pc::Machine& machine, const PictureOrigin& origin,
+                       const InputLog& input) {
   Finishing finishing;
+  finish(
+      outputs.input_log, [&](OutputFile& file) { return save_input_log(file, input); }, finishing);
   if (outputs.recording && stop_signal() == 0) {
     finishing.report(outputs.recording->finish(), outputs.recording->error());
   }
@@ -165,7 +175,17 @@ int run(const Options& given, int (*program)(), const std::optional<ProgramFailu
   // The tick count is fixed before anything else, so that every part of the
   // run (the window's files, the recording, --stats) names the same one.
   Options options = given;
-  options.ticks = given.ticks.value_or(ticks_since_midnight());
+  // A replay's log is read before anything else is done: a log that cannot
+  // be used is a bad command line, and nothing is written.
+  InputLog replayed;
+  if (!options.replay.empty()) {
+    const std::optional<std::string> fault = read_replay(options, replayed);
+    if (fault) {
+      say(*fault);
+      return exit_usage;
+    }
+  }
+  options.ticks = options.ticks.value_or(ticks_since_midnight());
   const std::uint32_t ticks = *options.ticks;
   if (!ensure_standard_descriptors()) {
     return exit_failure;  // with nowhere to say so
@@ -203,7 +223,9 @@ int run(const Options& given, int (*program)(), const std::optional<ProgramFailu
   std::unique_ptr<pc::Host> front_end;
   TerminalHost* terminal = nullptr;
   if (options.headless) {
-    const std::uint32_t frames = options.frames.value_or(default_headless_frames);
+    // A replay runs as long as its run went, unless told otherwise.
+    const std::uint32_t frames = options.frames.value_or(
+        options.replay.empty() ? default_headless_frames : std::max(replayed.frames, 1U));
     if (outputs.recording) {
       progress = std::make_unique<ProgressBar>(frames, ::isatty(STDERR_FILENO) == 1);
       sinks.push_back(progress.get());
@@ -236,12 +258,30 @@ int run(const Options& given, int (*program)(), const std::optional<ProgramFailu
 
   // Booted only now that the front end is ready. The machine's clock is
   // its own in every front end (host/machine_time.h); the window and the
-  // terminal only keep it in step with real time.
+  // terminal only keep it in step with real time. So a run's moments and
+  // its input alone decide what the program sees, and its input log
+  // repeats it anywhere.
   pc::BoundMachine machine({.tick_count = ticks, .mouse_installed = true});
-  machine.attach(front_end.get());
+  InputRecorder recorder(machine);
+  if (!options.record_input.empty()) {
+    machine.set_input_tap(&recorder);
+  }
+  ReplayHost replay(*front_end, replayed.events);
+  pc::Host& fed = options.replay.empty() ? *front_end : replay;
+  RecordingHost recording(fed, recorder);
+  machine.set_live_input(replayed.events.empty());
+  machine.attach(options.record_input.empty() ? &fed : &recording);
   stats.start();
   const int status = program();
   machine.attach(nullptr);
+  machine.set_input_tap(nullptr);
+  machine.set_live_input(true);
+  const InputLog input{.program = options.name,
+                       .version = options.software,
+                       .ticks = ticks,
+                       .fps = options.fps.value_or(default_fps),
+                       .frames = static_cast<std::uint32_t>(machine.moment().keyboard_polls),
+                       .events = recorder.events()};
   // The terminal is itself again before anything is said on it.
   const bool shown = terminal == nullptr || terminal->close(options.stats);
   if (progress) {
@@ -268,7 +308,9 @@ int run(const Options& given, int (*program)(), const std::optional<ProgramFailu
                                              {.ticks = ticks,
                                               .frames = stats.frames(),
                                               .program = options.name,
-                                              .software = options.software});
+                                              .software = options.software,
+                                              .input_log = redrawing_log(options)},
+                                             input);
     if (stop_signal() != 0) {
       return stopped_by_signal(stats.frames(), finishing.written);
     }

@@ -156,13 +156,15 @@ void TerminalHost::take_events(pc::Machine& machine, std::uint64_t seen_in_poll)
     for (const TerminalKey& key : decoder_.feed(std::span(bytes).first(count), now)) {
       if (key.quit) {
         quit_ = true;
-      } else {
+      } else if (machine.live_input()) {  // not while a replay feeds the machine
         held_.press(key, now, seen_in_poll, machine.keyboard());
       }
     }
   } while (count == bytes.size());
   for (const TerminalKey& key : decoder_.expire(now)) {
-    held_.press(key, now, seen_in_poll, machine.keyboard());
+    if (machine.live_input()) {
+      held_.press(key, now, seen_in_poll, machine.keyboard());
+    }
   }
   held_.expire(now, polls_, machine.keyboard());
 }

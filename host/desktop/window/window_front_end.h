@@ -92,7 +92,8 @@ class WindowHost final : public pc::Host {
   std::string software_;  // what its files say wrote them
   std::optional<std::uint32_t> frames_;
   std::uint32_t ticks_ = 0;
-  std::string record_;  // --record's file
+  std::string input_log_;  // what redraws the run's pictures, if any
+  std::string record_;     // --record's file
   bool hold_ = false;
   std::span<FrameSink* const> sinks_;
   RunStats* stats_;

@@ -78,6 +78,7 @@ WindowHost::WindowHost(const Options& options, std::span<FrameSink* const> sinks
       software_(options.software),
       frames_(options.frames),
       ticks_(options.ticks.value_or(0)),
+      input_log_(redrawing_log(options)),
       record_(options.record),
       hold_(hold_requested()),
       sinks_(sinks),
@@ -91,6 +92,7 @@ WindowHost::WindowHost(const Options& options, std::span<FrameSink* const> sinks
                                                  .ticks = ticks_,
                                                  .program = options.name,
                                                  .software = options.software,
+                                                 .input_log = input_log_,
                                                  .format = options.record_format,
                                                  .fps = options.fps.value_or(default_fps),
                                                  .scale = options.video_scale,
@@ -101,7 +103,11 @@ WindowHost::WindowHost(const Options& options, std::span<FrameSink* const> sinks
 }
 
 PictureOrigin WindowHost::origin() const {
-  return {.ticks = ticks_, .frames = polls_, .program = name_, .software = software_};
+  return {.ticks = ticks_,
+          .frames = polls_,
+          .program = name_,
+          .software = software_,
+          .input_log = input_log_};
 }
 
 void WindowHost::notice(const std::string& text) {

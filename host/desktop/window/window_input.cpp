@@ -59,6 +59,11 @@ void WindowHost::on_key(const SDL_KeyboardEvent& key, pc::Machine& machine) {
     kept_from_pc_.reset(index);  // its release belongs to the front end too
     return;
   }
+  if (!machine.live_input()) {
+    // A replay feeds the machine; Escape still ends the run, as a close does.
+    quit_ = quit_ || (down && scancode == SDL_SCANCODE_ESCAPE);
+    return;
+  }
   const KeyBytes bytes = key_bytes(scancode, down);
   for (const std::uint8_t byte : bytes.view()) {
     machine.keyboard().receive(byte);
@@ -123,6 +128,9 @@ bool WindowHost::front_end_key(const SDL_KeyboardEvent& key, pc::Machine& machin
 
 void WindowHost::on_mouse_motion(const SDL_MouseMotionEvent& motion, pc::Machine& machine) {
   screen_->pointer_moved(steady_now_ns());
+  if (!machine.live_input()) {
+    return;
+  }
   const LogicalPoint at = logical_point(motion.x, motion.y, screen_->layout());
   const DriverPoint point = driver_point(at.x, at.y, screen_->logical());
   machine.mouse().move_to(point.x, point.y);
@@ -130,7 +138,7 @@ void WindowHost::on_mouse_motion(const SDL_MouseMotionEvent& motion, pc::Machine
 
 void WindowHost::on_mouse_button(const SDL_MouseButtonEvent& button, pc::Machine& machine) {
   const std::uint16_t bit = mouse_button_bit(button.button);
-  if (bit == 0) {
+  if (bit == 0 || !machine.live_input()) {
     return;
   }
   // The driver notes where a press or release happened: move there first.
