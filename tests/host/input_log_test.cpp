@@ -175,7 +175,7 @@ class Watching final : public pc::Host {
 // the front end's own work; live input is off until the last one is in.
 // What a recorder sees then is stamped with the moments the log gave.
 TEST(ReplayHost, EventsArriveAtTheirMomentsAndARecorderStampsThemSo) {
-  pc::Machine& machine = test_support::fresh_machine();
+  test_support::FreshMachine machine;
   const std::vector<InputEvent> events = {
       {.at = {2, 0, 0}, .byte = 0x1E},  // at the second keyboard poll
       {.at = {2, 3, 0}, .byte = 0x9E},  // at the third status read after it
@@ -218,7 +218,7 @@ TEST(ReplayHost, EventsArriveAtTheirMomentsAndARecorderStampsThemSo) {
 // next key back to a later poll (edited by hand), that key comes now rather
 // than never; with the log done, the front end answers.
 TEST(ReplayHost, AWaitForAKeyIsAnsweredFromTheLog) {
-  pc::Machine& machine = test_support::fresh_machine();
+  test_support::FreshMachine machine;
   const std::vector<InputEvent> events = {
       {.at = {0, 0, 1}, .byte = 0x1E},
       {.at = {5, 0, 0}, .byte = 0x30},
@@ -251,7 +251,7 @@ class SlowTypist final : public pc::Host {
 // How long a wait for a key lasted is input: recorded, it is given back, so
 // the machine's clock (and the tick count) stands where it stood.
 TEST(RecordingHost, AWaitForAKeyKeepsHowLongItLasted) {
-  pc::Machine& machine = test_support::fresh_machine();
+  test_support::FreshMachine machine;
   SlowTypist typist;
   host::InputRecorder recorder(machine);
   host::RecordingHost recording(typist, recorder);
@@ -268,14 +268,14 @@ TEST(RecordingHost, AWaitForAKeyKeepsHowLongItLasted) {
   };
   ASSERT_EQ(recorder.events(), want);
 
-  test_support::fresh_machine();
+  test_support::FreshMachine again;  // stands in for the first
   Watching nobody;
   host::ReplayHost replay(nobody, recorder.events());
-  machine.attach(&replay);
+  again.attach(&replay);
   static_cast<void>(pc::in8(pc::keyboard_data));
   EXPECT_EQ(pc::interrupt(pc::Vector::keyboard_bios, pc::Registers{.ax = 0x1000}).ax, 0x1C0D);
-  machine.attach(nullptr);
-  EXPECT_EQ(machine.clock().now_ns(), waited_until);
+  again.attach(nullptr);
+  EXPECT_EQ(again.clock().now_ns(), waited_until);
   EXPECT_EQ(nobody.waits, 0);
 }
 
