@@ -3,14 +3,13 @@
 // recorder writes under a temporary name and gives the file its name only
 // in finish(); dropping it unfinished, or any failure, leaves no file.
 //
-//   std::unique_ptr<Recorder> recorder = open_recorder("out.mp4", settings);
+//   std::unique_ptr<Recorder> recorder = open_recorder("out.mp4", settings);  // video/
 //   if (!recorder->ok()) { report(recorder->error()); }
 //   ... recorder->frame_drawn(machine, now_ns) after each frame ...
 //   if (!recorder->finish()) { report(recorder->error()); }
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "host/desktop/files/recording_format.h"
@@ -67,9 +66,5 @@ class Recorder : public FrameSink {
   // when no frame was taken.
   [[nodiscard]] virtual bool finish() = 0;
 };
-
-// The recorder for `settings.format`, its file opened (check ok()).
-[[nodiscard]] std::unique_ptr<Recorder> open_recorder(std::string path,
-                                                      const RecordingSettings& settings);
 
 }  // namespace host

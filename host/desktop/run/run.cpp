@@ -19,6 +19,7 @@
 #include "host/desktop/run/stage_capture.h"
 #include "host/desktop/run/threads.h"
 #include "host/desktop/terminal/terminal_host.h"
+#include "host/desktop/video/open_recorder.h"
 #include "host/desktop/window/window_host.h"
 #include "host/headless_host.h"
 #include "host/input_replay.h"

@@ -10,6 +10,7 @@
 #include "host/desktop/files/output_file.h"
 #include "host/desktop/files/screen_files.h"
 #include "host/desktop/process/messages.h"
+#include "host/desktop/video/open_recorder.h"
 #include "pc/virtual/machine.h"
 
 namespace host {

@@ -1,5 +1,5 @@
 // A build without FFmpeg's libraries: no video, said in one line.
-#include "host/desktop/files/video_recorder.h"
+#include "host/desktop/video/video_recorder.h"
 
 namespace host {
 

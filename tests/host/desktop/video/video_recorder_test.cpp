@@ -11,16 +11,17 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "demo/driver.h"
 #include "host/desktop/command_line/command_line.h"
 #include "host/desktop/files/recording_format.h"
-#include "host/desktop/files/video_timing.h"
 #include "host/desktop/run/run.h"
+#include "host/desktop/video/video_timing.h"
 #include "host/palette_widening.h"
-#include "tests/host/desktop/files/video_decoding.h"
+#include "tests/host/desktop/video/video_decoding.h"
 #include "tests/support/subprocess.h"
 
 namespace {
@@ -150,11 +151,12 @@ void expect_timing(const DecodedVideo& video, std::size_t frames, int fps) {
 
 TEST(VideoRecording, LosslessFilesHoldEveryFrameOfTheRunExactly) {
   const ScratchFolder folder;
-  constexpr std::uint32_t frames = 70;
+  // mode13 --headless --ticks 12345 --frames 700 --record show.mkv (.apng, .png)
+  constexpr std::uint32_t frames = 700;
   const std::vector<Rgb> screens = gif_screens(record("every.gif", 12345, frames, folder));
   ASSERT_EQ(screens.size(), frames);
   // Against the dumps too, that the GIF's decode is no shared fault.
-  for (const std::uint32_t k : {1U, 2U, 35U, 70U}) {
+  for (const std::uint32_t k : {1U, 2U, 350U, 699U, 700U}) {
     ASSERT_EQ(screens[k - 1], screen_after(12345, k, folder)) << "frame " << k;
   }
   for (const char* name : {"run.mkv", "run.apng", "run.png"}) {
@@ -242,6 +244,36 @@ TEST(VideoRecording, ScaleAspectAndRateAreTheRunsOwn) {
 // Frame times from the machine clock: headless one a frame; in the window a
 // frame drawn before the next time is due is passed over, and one late by
 // more than a frame time leaves a gap rather than slowing the film.
+TEST(RecordingFormat, ComesFromTheNamesExtensionOrTheFormatsName) {
+  using host::RecordingFormat;
+  const struct {
+    const char* path;
+    std::optional<RecordingFormat> format;
+  } paths[] = {
+      {"show.gif", RecordingFormat::gif},  {"show.MP4", RecordingFormat::mp4},
+      {"a/b.webm", RecordingFormat::webm}, {"x.mkv", RecordingFormat::mkv},
+      {"x.apng", RecordingFormat::apng},   {"x.png", RecordingFormat::apng},
+      {"x.gif.mp4", RecordingFormat::mp4}, {"x.jpg", std::nullopt},
+      {"dir.mp4/x", std::nullopt},         {"mp4", std::nullopt},
+      {".mkv", RecordingFormat::mkv},      {"x.", std::nullopt},
+  };
+  for (const auto& p : paths) {
+    EXPECT_EQ(host::format_of_path(p.path), p.format) << p.path;
+  }
+  for (const RecordingFormat format :
+       {RecordingFormat::gif, RecordingFormat::mp4, RecordingFormat::webm, RecordingFormat::mkv,
+        RecordingFormat::apng}) {
+    const std::string name(host::format_name(format));
+    EXPECT_EQ(host::format_named(name), format) << name;
+    std::string file = "f";
+    file += host::format_extension(format);
+    EXPECT_EQ(host::format_of_path(file), format) << file;
+  }
+  EXPECT_EQ(host::format_named("PNG"), std::nullopt);  // a screenshot's name, not a format's
+  EXPECT_EQ(host::default_video_scale(RecordingFormat::mp4), 4U);
+  EXPECT_EQ(host::default_video_scale(RecordingFormat::mkv), 1U);
+}
+
 TEST(FrameTimes, NumbersFramesByTheClock) {
   constexpr std::uint64_t at_70 = 1'000'000'000 / 70;  // as the headless clock moves
   const struct {

@@ -1,8 +1,8 @@
-#include "host/desktop/files/recorder.h"
+#include "host/desktop/video/open_recorder.h"
 
-#include "host/desktop/files/apng_recorder.h"
 #include "host/desktop/files/gif_recorder.h"
-#include "host/desktop/files/video_recorder.h"
+#include "host/desktop/video/apng_recorder.h"
+#include "host/desktop/video/video_recorder.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "host/desktop/files/video_recorder.h"
+#include "host/desktop/video/video_recorder.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -14,9 +14,10 @@ extern "C" {
 #include <cstring>
 #include <optional>
 
-#include "host/desktop/files/frame_queue.h"
 #include "host/desktop/files/output_file.h"
-#include "host/desktop/files/video_timing.h"
+#include "host/desktop/files/screen_files.h"
+#include "host/desktop/video/frame_queue.h"
+#include "host/desktop/video/video_timing.h"
 #include "host/palette_widening.h"
 #include "pc/virtual/machine.h"
 
@@ -252,9 +253,10 @@ bool VideoRecorder::State::open_muxer() {
   io->seekable = file->seekable() ? AVIO_SEEKABLE_NORMAL : 0;
   format->pb = io.get();
   format->flags |= AVFMT_FLAG_CUSTOM_IO;
-  const std::string comment = std::string("mode13 ") + MODE13_VERSION + "; ticks " +
-                              std::to_string(settings.ticks) + "; from frame " +
-                              std::to_string(settings.first_frame);
+  const std::string comment =
+      software_line(settings.software) + "; ticks " + std::to_string(settings.ticks) +
+      "; from frame " + std::to_string(settings.first_frame) + "; " + settings.program +
+      " --headless --ticks " + std::to_string(settings.ticks) + " --frames N draws frame N";
   av_dict_set(&format->metadata, "comment", comment.c_str(), 0);
   AVDictionary* options = nullptr;
   if (settings.format == RecordingFormat::mp4 && !file->seekable()) {

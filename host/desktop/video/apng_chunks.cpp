@@ -1,4 +1,4 @@
-#include "host/desktop/files/apng_chunks.h"
+#include "host/desktop/video/apng_chunks.h"
 
 #include <zlib.h>
 

@@ -1,7 +1,7 @@
 // The APNG recorder's files, read chunk by chunk as the PNG and APNG
 // formats lay them out: every CRC right, one sequence for fcTL and fdAT,
 // the frame count given up front, every delay exactly one frame time.
-#include "host/desktop/files/apng_recorder.h"
+#include "host/desktop/video/apng_recorder.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -14,6 +14,7 @@
 #include "host/desktop/command_line/command_line.h"
 #include "host/desktop/files/recorder.h"
 #include "host/desktop/run/run.h"
+#include "host/desktop/video/open_recorder.h"
 #include "pc/virtual/machine.h"
 #include "tests/support/fresh_machine.h"
 #include "tests/support/subprocess.h"

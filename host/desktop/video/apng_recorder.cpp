@@ -1,4 +1,4 @@
-#include "host/desktop/files/apng_recorder.h"
+#include "host/desktop/video/apng_recorder.h"
 
 #include <zlib.h>
 
@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "host/changed_rect.h"
-#include "host/desktop/files/apng_chunks.h"
-#include "host/desktop/files/frame_queue.h"
 #include "host/desktop/files/output_file.h"
-#include "host/desktop/files/video_timing.h"
+#include "host/desktop/files/screen_files.h"
+#include "host/desktop/video/apng_chunks.h"
+#include "host/desktop/video/frame_queue.h"
+#include "host/desktop/video/video_timing.h"
 #include "host/palette_widening.h"
 #include "pc/virtual/machine.h"
 
@@ -156,11 +157,13 @@ bool ApngRecorder::State::start(const Dac& dac) {
     colours.push_back(widen_level(level));
   }
   put_chunk(chunks, "PLTE", colours);
-  put_chunk(chunks, "tEXt", text("Software", std::string("mode13 ") + MODE13_VERSION));
+  put_chunk(chunks, "tEXt", text("Software", software_line(settings.software)));
   put_chunk(chunks, "tEXt",
             text("Comment", "ticks " + std::to_string(settings.ticks) + "; from frame " +
-                                std::to_string(settings.first_frame) + "; " +
-                                std::to_string(settings.fps) + " frames a second"));
+                                std::to_string(settings.first_frame) + ", " +
+                                std::to_string(settings.fps) + " frames a second; " +
+                                settings.program + " --headless --ticks " +
+                                std::to_string(settings.ticks) + " --frames N draws frame N"));
   return file->write(chunks) || fail(file->error());
 }
 

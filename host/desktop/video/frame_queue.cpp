@@ -1,4 +1,4 @@
-#include "host/desktop/files/frame_queue.h"
+#include "host/desktop/video/frame_queue.h"
 
 #include <utility>
 

@@ -1,0 +1,72 @@
+// The desktop edition's video recordings play in Chromium: a page with the
+// .mp4 (H.264) and the .webm (VP9) of a 700-frame run in <video> elements
+// reads their durations, 10.00 s at 70 frames a second, their size, and
+// plays each to its end.
+//
+//   MODE13_NATIVE  the desktop program (build/release/mode13)
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+
+import { Chromium, serve } from './chromium.mjs';
+
+const native = process.env.MODE13_NATIVE;
+let dir;
+let browser;
+let server;
+
+before(async () => {
+  assert.ok(native && existsSync(native), `MODE13_NATIVE (${native}): the desktop program`);
+  dir = mkdtempSync(join(tmpdir(), 'mode13-videos-'));
+  for (const name of ['show.mp4', 'show.webm']) {
+    execFileSync(native, ['--headless', '--ticks', '12345', '--frames', '700', '--record',
+      join(dir, name)], { stdio: ['ignore', 'ignore', 'inherit'], timeout: 120000 });
+  }
+  writeFileSync(join(dir, 'index.html'), '<!doctype html><title>videos</title><body></body>');
+  server = await serve(dir);
+  browser = await Chromium.launch(['--autoplay-policy=no-user-gesture-required']);
+});
+
+after(async () => {
+  await browser?.close();
+  server?.close();
+  if (dir) {
+    rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+// What the element says once it has the file's metadata, and once it has
+// played to the end (four times as fast, so the test takes 2.5 s a file).
+const played = (name) => `new Promise((resolve) => {
+  const video = document.createElement('video');
+  video.muted = true;
+  const failed = () => resolve({ error: video.error ? video.error.code + ' ' + video.error.message : 'no error' });
+  video.addEventListener('error', failed);
+  video.addEventListener('loadedmetadata', () => {
+    const metadata = { duration: video.duration, width: video.videoWidth, height: video.videoHeight };
+    video.playbackRate = 4;
+    video.addEventListener('ended', () => resolve({ ...metadata, ended: true, at: video.currentTime }));
+    video.play().catch(failed);
+  });
+  video.src = '${name}';
+  document.body.append(video);
+})`;
+
+for (const name of ['show.mp4', 'show.webm']) {
+  test(`Chromium plays ${name} for 10.00 s`, async () => {
+    const page = await browser.newPage(server.url);
+    try {
+      const result = await page.evaluate(played(name));
+      assert.equal(result.error, undefined, `${name}: ${result.error}`);
+      assert.equal(result.duration.toFixed(2), '10.00');
+      assert.deepEqual([result.width, result.height], [1280, 800]);
+      assert.ok(result.ended);
+      assert.equal(result.at.toFixed(2), '10.00');
+    } finally {
+      await page.close();
+    }
+  });
+}
