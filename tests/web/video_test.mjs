@@ -25,6 +25,8 @@ before(async () => {
     execFileSync(native, ['--headless', '--ticks', '12345', '--frames', '700', '--record',
       join(dir, name)], { stdio: ['ignore', 'ignore', 'inherit'], timeout: 120000 });
   }
+  execFileSync(native, ['--headless', '--frames', '7', '--aspect', '--record',
+    join(dir, 'crt.mp4')], { stdio: ['ignore', 'ignore', 'inherit'], timeout: 120000 });
   writeFileSync(join(dir, 'index.html'), '<!doctype html><title>videos</title><body></body>');
   server = await serve(dir);
   browser = await Chromium.launch(['--autoplay-policy=no-user-gesture-required']);
@@ -70,3 +72,15 @@ for (const name of ['show.mp4', 'show.webm']) {
     }
   });
 }
+
+// --aspect: the pixel aspect in the file, which Chromium honours: 4:3.
+test('Chromium shows a recording made with --aspect as 4:3', async () => {
+  const page = await browser.newPage(server.url);
+  try {
+    const result = await page.evaluate(played('crt.mp4'));
+    assert.equal(result.error, undefined, `crt.mp4: ${result.error}`);
+    assert.equal(result.width * 3, result.height * 4, `${result.width} x ${result.height}`);
+  } finally {
+    await page.close();
+  }
+});

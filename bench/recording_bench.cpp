@@ -1,0 +1,53 @@
+// A whole recording, as `mode13 --headless --ticks 12345 --frames 700
+// --record show.EXT` makes it: the run alone, then the run recorded in each
+// format, in real time (the encoders work on threads of their own). The
+// file's size is the counter "bytes".
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <array>
+#include <filesystem>
+#include <string>
+
+#include "demo/driver.h"
+#include "host/desktop/command_line/command_line.h"
+#include "host/desktop/files/recording_format.h"
+#include "host/desktop/run/run.h"
+
+namespace {
+
+constexpr std::array<const char*, 6> extensions = {"", ".gif", ".mp4", ".webm", ".mkv", ".apng"};
+
+void BM_Record700Frames(benchmark::State& state) {
+  const std::string extension = extensions[static_cast<std::size_t>(state.range(0))];
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() /
+      ("mode13-recording-bench-" + std::to_string(::getpid()) + extension);
+  if (!extension.empty() && !host::format_built(*host::format_of_path(path.string()))) {
+    state.SkipWithError("a build without video");
+    return;
+  }
+  state.SetLabel(extension.empty() ? "no recording" : extension);
+  host::Options options;
+  options.headless = true;
+  options.ticks = 12345;
+  options.frames = 700;
+  options.record = extension.empty() ? "" : path.string();
+  for (auto _ : state) {
+    if (host::run(options, demo::main) != host::exit_ok) {
+      state.SkipWithError("the run failed");
+      return;
+    }
+  }
+  if (!extension.empty()) {
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
+    std::filesystem::remove(path);
+  }
+}
+BENCHMARK(BM_Record700Frames)
+    ->DenseRange(0, static_cast<int>(extensions.size()) - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+
+}  // namespace
