@@ -71,7 +71,8 @@ bool DemoInspector::capture(pc::Machine& machine) {
   n.start_state = tracker_->start_state();
   n.params = demo::compute_frame_params(n.clock);
   const std::span<const std::uint8_t> screen = machine.video_memory().first(screen_bytes);
-  std::ranges::copy(machine.dac().levels(), n.dac.begin());
+  const auto levels = machine.dac().levels();
+  std::copy(levels.begin(), levels.end(), n.dac.begin());
   std::memcpy(n.bucket_ends.data(), colour::BucketEnds, sizeof n.bucket_ends);
   std::memcpy(n.bucket_list.data(), colour::BucketList, n.bucket_list.size());
   std::memcpy(n.shade_table.data(), effects::ShadeTable, n.shade_table.size());

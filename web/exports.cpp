@@ -15,6 +15,7 @@
 #include "host/pc_keys.h"
 #include "host/screen_image.h"
 #include "host/self_check.h"
+#include "host/text_screen.h"
 #include "pc/interrupt_functions.h"
 #include "pc/virtual/machine.h"
 #include "pc/virtual/machine_binding.h"
@@ -52,8 +53,22 @@ const host::KnownRun& known_run(int i) {
   return info->known_runs[static_cast<std::size_t>(i)];
 }
 
-std::span<const std::uint8_t, host::dump_bytes> web_dump_bytes() {
+// A text screen's dump is its cells and the DAC (host/screen_image.h),
+// shorter than mode 0x13's.
+std::size_t dump_length = host::dump_bytes;
+
+std::span<const std::uint8_t> web_dump_bytes() {
+  if (host::shows_text(machine)) {
+    const host::TextScreen text = host::text_screen(machine);
+    const std::span<const std::uint8_t> levels = machine.dac().levels();
+    std::copy(text.cells.begin(), text.cells.end(), dump.begin());
+    std::copy(levels.begin(), levels.end(),
+              dump.begin() + static_cast<std::ptrdiff_t>(text.cells.size()));
+    dump_length = text.cells.size() + levels.size();
+    return std::span<const std::uint8_t>(dump).first(dump_length);
+  }
   host::dump_into({machine.video_memory().first(host::screen_bytes), machine.dac().levels()}, dump);
+  dump_length = host::dump_bytes;
   return dump;
 }
 
@@ -144,9 +159,15 @@ EMSCRIPTEN_KEEPALIVE double web_frames() {
   return front_end ? static_cast<double>(front_end->frames()) : 0.0;
 }
 
-// The 64768 bytes of the dump of the machine's screen now.
+// The dump of the machine's screen now: 64768 bytes, or a text screen's
+// (web_dump_length).
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* web_dump() {
   return web_dump_bytes().data();
+}
+
+// The length of the dump web_dump gave last.
+EMSCRIPTEN_KEEPALIVE int web_dump_length() {
+  return static_cast<int>(dump_length);
 }
 
 // The screen now as a screenshot holds it: 64000 colour numbers, then the

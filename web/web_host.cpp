@@ -7,6 +7,7 @@
 
 #include "host/changed_rect.h"
 #include "host/palette_widening.h"
+#include "host/text_screen.h"
 #include "pc/scan_codes.h"
 #include "pc/virtual/machine.h"
 
@@ -72,6 +73,12 @@ void turn(Turn how, double ms = 0) {
 // memory, of which the rectangle given has changed.
 EM_JS(void, page_present, (const std::uint8_t* rgba, int left, int top, int width, int height),
       { Module["present"](rgba, left, top, width, height); });
+// Text mode: the address of its 640 x 400 RGBA picture.
+EM_JS(void, page_present_text, (const std::uint8_t* rgba), {
+  if (Module["presentText"]) {
+    Module["presentText"](rgba);
+  }
+});
 
 WebHost::WebHost(const RunSettings& settings)
     : settings_(settings),
@@ -150,8 +157,29 @@ void WebHost::wait_for_key(pc::Machine& machine) {
   last_yield_ns_ = steady_now_ns();
 }
 
+void WebHost::present_text(pc::Machine& machine) {
+  text_pixels_.resize(host::text_picture_bytes);
+  text_rgba_.resize(host::text_picture_bytes * 4);
+  host::draw_text_screen(host::text_screen(machine),
+                         std::span<std::uint8_t, host::text_picture_bytes>(text_pixels_));
+  const auto levels = machine.dac().levels();
+  for (std::size_t i = 0; i < text_pixels_.size(); ++i) {
+    const std::size_t entry = text_pixels_[i];
+    for (std::size_t channel = 0; channel < 3; ++channel) {
+      text_rgba_[i * 4 + channel] = host::widen_level(levels[entry * 3 + channel]);
+    }
+    text_rgba_[i * 4 + 3] = 0xFF;
+  }
+  presented_ = false;  // mode 0x13's next frame goes to the canvas whole
+  page_present_text(text_rgba_.data());
+}
+
 void WebHost::present(pc::Machine& machine) {
-  // A blanked display, or text mode (recorded, not drawn), shows black.
+  if (host::shows_text(machine) && machine.attributes().display_enabled()) {
+    present_text(machine);
+    return;
+  }
+  // A blanked display shows black.
   const bool shown = machine.video_bios().mode() == pc::VideoMode::graphics_320x200 &&
                      machine.attributes().display_enabled();
   const auto levels = machine.dac().levels();

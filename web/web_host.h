@@ -22,6 +22,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "host/frame_pacing.h"
 #include "host/headless_host.h"
@@ -54,6 +55,8 @@ class WebHost final : public pc::Host {
   // The picture through the DAC, in the canvas's RGBA order, to the page:
   // what has changed since the last time.
   void present(pc::Machine& machine);
+  // Text mode's picture (640 x 400) to the page.
+  void present_text(pc::Machine& machine);
 
  private:
   // Sleeps, letting the page run, until the host's clock has caught up with
@@ -72,6 +75,9 @@ class WebHost final : public pc::Host {
   // the pixels in the canvas's order.
   bool presented_ = false;
   std::array<std::uint8_t, host::screen_bytes> shown_pixels_{};
+  // Text mode's colour numbers and RGBA, made when text is first shown.
+  std::vector<std::uint8_t> text_pixels_;
+  std::vector<std::uint8_t> text_rgba_;
   std::array<std::uint8_t, 256 * 4> palette_rgba_{};
   std::array<std::uint8_t, host::screen_bytes * 4> rgba_{};
 };

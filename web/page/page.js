@@ -5,7 +5,8 @@ import { encodeIndexedPng } from './png.js';
 const width = 320;
 const height = 200;
 const aspectHeight = 240; // the 4:3 shape a CRT gave the mode
-const dumpBytes = 64000 + 768;
+const textWidth = 640; // text mode's picture
+const textHeight = 400;
 const maxUint32 = 4294967295;
 
 const $ = (id) => document.getElementById(id);
@@ -124,6 +125,11 @@ async function start() {
   // The canvas takes the newest frame once a refresh of the browser's
   // display: frames drawn in between are never seen, so they are not copied.
   function draw() {
+    if (canvas.width !== width) {
+      // Back from text mode: the canvas is mode 0x13's size again.
+      canvas.width = width;
+      canvas.height = height;
+    }
     if (image === null || image.data.byteOffset !== shown) {
       const pixels = new Uint8ClampedArray(mode13.HEAPU8.buffer, shown, width * height * 4);
       image = new ImageData(pixels, width, height);
@@ -132,6 +138,18 @@ async function start() {
     context.putImageData(image, 0, 0, left, top, right - left, bottom - top);
     shown = null;
     dirty = null;
+  }
+  // Text mode: a 640 x 400 picture in the same place (the canvas keeps its
+  // size on the page; its pixels are twice as many each way).
+  let textShown = null;
+  function drawText() {
+    if (canvas.width !== textWidth) {
+      canvas.width = textWidth;
+      canvas.height = textHeight;
+    }
+    const pixels = new Uint8ClampedArray(mode13.HEAPU8.buffer, textShown, textWidth * textHeight * 4);
+    context.putImageData(new ImageData(pixels, textWidth, textHeight), 0, 0);
+    textShown = null;
   }
   let mode13;
   try {
@@ -153,6 +171,13 @@ async function start() {
           };
         }
         shown = address;
+      },
+      // Called with the address of a text screen's 640 x 400 RGBA pixels.
+      presentText(address) {
+        if (textShown === null) {
+          requestAnimationFrame(drawText);
+        }
+        textShown = address;
       },
     });
   } catch (error) {
@@ -263,7 +288,7 @@ async function start() {
     }
     if (testRun) {
       const address = mode13._web_dump();
-      const dump = mode13.HEAPU8.slice(address, address + dumpBytes);
+      const dump = mode13.HEAPU8.slice(address, address + mode13._web_dump_length());
       try {
         shaText.textContent = await sha256Hex(dump);
       } catch (error) {
