@@ -118,6 +118,9 @@ Keys in the window (they never reach the virtual PC):
   F11, Alt+Enter         fullscreen on and off
   F8                     the 4:3 shape on and off
   F7                     scanlines on and off
+  F6                     the stage inspector beside the picture (Tab, 1..6:
+                         its views; the demonstration's palette, colour index,
+                         shade table, heat field, frame parameters, gradient)
 Every other key goes to the virtual PC's keyboard.
 
 )";

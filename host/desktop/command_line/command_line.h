@@ -10,6 +10,8 @@
 
 namespace host {
 
+class StageInspector;
+
 struct Options {
   std::string name = "mode13";  // the program's, for its messages and file names
   // What its files say wrote them (the --version line): "mode13 1.0.0",
@@ -44,6 +46,9 @@ struct Options {
   std::string stages;        // --stages DIR: the final frame's stages, as files
   std::string record_input;  // --record-input: the run's input log
   std::string replay;        // --replay: the input log to run with
+  // Not an option: the program's stage inspector, when it has one (the
+  // window's F6 panel shows it).
+  StageInspector* inspector = nullptr;
 };
 
 // The input log that draws a run's pictures again: the one it writes, else

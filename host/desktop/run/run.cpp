@@ -203,7 +203,8 @@ int run(const Options& given, int (*program)(), const std::optional<ProgramFailu
   if (outputs.recording) {
     sinks.push_back(outputs.recording.get());
   }
-  // --stages: the inspector sees every frame and shows the last.
+  // The inspector sees every frame: --stages shows the last, the window's
+  // panel the one on screen.
   std::unique_ptr<StageFiles> stage_files;
   std::unique_ptr<StageCapture> stage_capture;
   if (!options.stages.empty() && inspector != nullptr) {
@@ -212,13 +213,17 @@ int run(const Options& given, int (*program)(), const std::optional<ProgramFailu
       say_unless_stopped(stage_files->error());
       return stop_signal() != 0 ? stopped_by_signal(0, 0) : exit_failure;
     }
+  }
+  if (inspector != nullptr && (stage_files || (!options.headless && !options.terminal))) {
     inspector->start(ticks);
-    std::optional<std::uint64_t> last;
-    if (options.headless) {
-      last = options.frames.value_or(default_headless_frames);
-    }
-    stage_capture = std::make_unique<StageCapture>(*inspector, last);
+    using Capture = StageCapture::Capture;
+    const Capture capture = !stage_files       ? Capture::none
+                            : options.headless ? Capture::at_frame
+                                               : Capture::every_frame;
+    stage_capture = std::make_unique<StageCapture>(
+        *inspector, capture, options.frames.value_or(default_headless_frames));
     sinks.push_back(stage_capture.get());
+    options.inspector = inspector;
   }
   std::unique_ptr<ProgressBar> progress;
   std::unique_ptr<pc::Host> front_end;

@@ -195,7 +195,56 @@ PictureLayout SdlScreen::layout() const {
   int width = 0;
   int height = 0;
   SDL_GetWindowSize(window_.get(), &width, &height);
-  return fit_picture({width, height}, logical_);
+  return panel_ ? picture_beside_panel({width, height}, logical_)
+                : fit_picture({width, height}, logical_);
+}
+
+PanelLayout SdlScreen::panel() const {
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(window_.get(), &width, &height);
+  return panel_layout({width, height}, logical_);
+}
+
+void SdlScreen::show_panel(const PanelPicture& view) {
+  panel_view_ = view;
+  if (panel_) {
+    return;
+  }
+  panel_ = true;
+  if (!fullscreen_) {
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window_.get(), &width, &height);
+    const int scale = fit_picture({width, height}, logical_).scale;
+    panel_added_width_ = panel_view_width * std::max(1, scale / 2);
+    SDL_SetWindowSize(window_.get(), width + panel_added_width_, height);
+    // Kept on the display: moved left as far as the wider window needs.
+    SDL_Rect bounds{};
+    const int display = std::max(SDL_GetWindowDisplayIndex(window_.get()), 0);
+    int x = 0;
+    int y = 0;
+    SDL_GetWindowPosition(window_.get(), &x, &y);
+    if (SDL_GetDisplayUsableBounds(display, &bounds) == 0 &&
+        x + width + panel_added_width_ > bounds.x + bounds.w) {
+      SDL_SetWindowPosition(
+          window_.get(), std::max(bounds.x, bounds.x + bounds.w - width - panel_added_width_), y);
+    }
+  }
+}
+
+void SdlScreen::hide_panel() {
+  if (!panel_) {
+    return;
+  }
+  panel_ = false;
+  if (!fullscreen_ && panel_added_width_ > 0) {
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window_.get(), &width, &height);
+    SDL_SetWindowSize(window_.get(), std::max(width - panel_added_width_, 1), height);
+  }
+  panel_added_width_ = 0;
 }
 
 bool SdlScreen::visible() const {
@@ -263,7 +312,8 @@ void SdlScreen::compose(SDL_Surface& surface) {
       .width = surface.w,
       .height = surface.h,
       .pitch = surface.pitch / 4};
-  const PictureLayout where = fit_picture({surface.w, surface.h}, logical_);
+  const PictureLayout where = panel_ ? picture_beside_panel({surface.w, surface.h}, logical_)
+                                     : fit_picture({surface.w, surface.h}, logical_);
   if (blank_) {
     fill_target(target, SDL_MapRGB(surface.format, 0, 0, 0));
   } else {
@@ -273,6 +323,13 @@ void SdlScreen::compose(SDL_Surface& surface) {
     } else {
       draw_picture(pixels_, colours_, where, {.aspect = aspect_, .scanlines = scanlines_}, target);
     }
+  }
+  if (panel_) {
+    draw_panel(panel_view_, panel_layout({surface.w, surface.h}, logical_),
+               {.red = surface.format->Rshift,
+                .green = surface.format->Gshift,
+                .blue = surface.format->Bshift},
+               target);
   }
   // Dots of the font a little smaller than the picture's pixels, and a
   // little way in from its top corners (or the window's, if cut).

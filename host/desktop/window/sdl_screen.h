@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "host/desktop/window/window_geometry.h"
+#include "host/desktop/window/window_panel.h"
 #include "host/desktop/window/window_picture.h"
 #include "pc/ports.h"
 #include "pc/video_modes.h"
@@ -80,6 +81,15 @@ class SdlScreen {
   // and after a while without movement in a window.
   void pointer_moved(std::uint64_t now_ns);
   void update_pointer(std::uint64_t now_ns);
+
+  // The inspector's panel beside the picture (window_panel.h): shown with
+  // `view` (its pixels kept by the caller until the next call), the window
+  // made wider to hold it unless fullscreen; hidden, the window as it was.
+  void show_panel(const PanelPicture& view);
+  void hide_panel();
+  [[nodiscard]] bool panel_shown() const { return panel_; }
+  [[nodiscard]] PanelLayout panel() const;
+  [[nodiscard]] const PanelPicture& panel_view() const { return panel_view_; }
 
   // Minimised or hidden: nothing to draw into.
   [[nodiscard]] bool visible() const;
@@ -147,6 +157,9 @@ class SdlScreen {
   std::string name_ = "mode13";
   std::uint64_t pointer_moved_ns_ = 0;
   bool pointer_shown_ = true;
+  bool panel_ = false;
+  PanelPicture panel_view_{};
+  int panel_added_width_ = 0;  // what showing the panel added to the window
   bool reported_draw_ = false;
   bool reported_fullscreen_ = false;
   bool reported_refresh_ = false;

@@ -41,6 +41,7 @@
 #include "host/frame_sink.h"
 #include "host/machine_time.h"
 #include "host/run_stats.h"
+#include "host/stage_inspector.h"
 #include "pc/virtual/host.h"
 
 namespace host {
@@ -88,6 +89,13 @@ class WindowHost final : public pc::Host {
   // The lasting sign in the corner: paused, recording, the speed.
   void update_indicator();
 
+  // window_inspector.cpp: the inspector's panel (F6; Tab and 1..6 choose
+  // the view while it shows).
+  bool inspector_key(const SDL_KeyboardEvent& key, pc::Machine& machine);
+  void refresh_panel(pc::Machine& machine);
+  void announce_view();
+  void name_panel_point(int x, int y);
+
   std::string name_;      // the program's: the title, its files and messages
   std::string software_;  // what its files say wrote them
   std::optional<std::uint32_t> frames_;
@@ -116,6 +124,9 @@ class WindowHost final : public pc::Host {
   std::uint64_t title_due_ns_ = 0;
   std::uint16_t buttons_ = 0;
   std::bitset<SDL_NUM_SCANCODES> kept_from_pc_;  // down keys the front end took
+  StageInspector* inspector_ = nullptr;          // null: the program shows no stages
+  std::size_t panel_view_ = 0;
+  std::string panel_point_;  // what the pointer last named in the panel
 };
 
 // The host's steady clock, in nanoseconds.

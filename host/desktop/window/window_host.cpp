@@ -100,6 +100,7 @@ WindowHost::WindowHost(const Options& options, std::span<FrameSink* const> sinks
   normal_slowdown_ = pacer_.slowdown();
   screen_->pointer_moved(steady_now_ns());
   update_indicator();
+  inspector_ = options.inspector;
 }
 
 PictureOrigin WindowHost::origin() const {
@@ -209,6 +210,9 @@ void WindowHost::keyboard_poll(pc::Machine& machine) {
   }
   const std::uint64_t machine_ns = machine.clock().now_ns();
   quit_ = hand_frame(sinks_, machine, machine_ns) || quit_;
+  if (screen_->panel_shown()) {
+    refresh_panel(machine);
+  }
   if (const std::string failed = recording_.frame_drawn(machine, machine_ns); !failed.empty()) {
     notice(failed);
     update_title(true);

@@ -72,6 +72,10 @@ void WindowHost::on_key(const SDL_KeyboardEvent& key, pc::Machine& machine) {
 
 // The window's own keys: they act once a press, and never reach the PC.
 bool WindowHost::front_end_key(const SDL_KeyboardEvent& key, pc::Machine& machine) {
+  if (inspector_key(key, machine)) {
+    stale_ = true;
+    return true;
+  }
   const SDL_Scancode scancode = key.keysym.scancode;
   const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
   const bool enter = scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER;
@@ -128,6 +132,9 @@ bool WindowHost::front_end_key(const SDL_KeyboardEvent& key, pc::Machine& machin
 
 void WindowHost::on_mouse_motion(const SDL_MouseMotionEvent& motion, pc::Machine& machine) {
   screen_->pointer_moved(steady_now_ns());
+  if (screen_->panel_shown()) {
+    name_panel_point(motion.x, motion.y);
+  }
   if (!machine.live_input()) {
     return;
   }
