@@ -50,14 +50,14 @@ std::vector<std::uint8_t> read_file(const std::filesystem::path& path) {
 }
 
 // The number of a view's pixels that differ from the window's, its view
-// drawn from (left, 0) at `scale`.
-int differing(const Image& window, const RgbFile& view, int left, int scale) {
+// drawn from (left, 0) at `scale`, from row `first_row` of the view on.
+int differing(const Image& window, const RgbFile& view, int left, int scale, int first_row = 0) {
   if (view.width == 0 || left + view.width * scale > window.width ||
       view.height * scale > window.height) {
     return -1;
   }
   int differ = 0;
-  for (int y = 0; y < view.height; ++y) {
+  for (int y = first_row; y < view.height; ++y) {
     for (int x = 0; x < view.width; ++x) {
       const auto shown =
           window.rgb[static_cast<std::size_t>(y * scale) * static_cast<std::size_t>(window.width) +
@@ -148,8 +148,8 @@ TEST_F(WindowInspector, EachViewIsTheStagesFileOfThePausedFrame) {
             }),
             0);
 
-  // The picture beside the panel is the paused frame at scale 2, once the
-  // notice over it has gone.
+  // The picture beside the panel is the paused frame at scale 2, below the
+  // rows where the notice and the pause's sign go.
   const std::vector<std::uint8_t> dump = read_file(scratch_ / "headless.dump");
   ASSERT_EQ(dump.size(), 64768U);
   RgbFile picture{.width = 320, .height = 200, .rgb = {}};
@@ -159,7 +159,7 @@ TEST_F(WindowInspector, EachViewIsTheStagesFileOfThePausedFrame) {
                           std::uint32_t{host::widen_level(dump[64000 + c + 1])} << 8 |
                           host::widen_level(dump[64000 + c + 2]));
   }
-  EXPECT_EQ(wait_until_none([&](const Image& window) { return differing(window, picture, 0, 2); }),
+  EXPECT_EQ(wait_until_none([&](const Image& window) { return differing(window, picture, 0, 2, 24); }),
             0);
   ASSERT_TRUE(key("F12"));
   ASSERT_TRUE(child_->wait_for_line("screenshot mode13-0000.png", window_timeout))
