@@ -159,8 +159,9 @@ TEST_F(WindowInspector, EachViewIsTheStagesFileOfThePausedFrame) {
                           std::uint32_t{host::widen_level(dump[64000 + c + 1])} << 8 |
                           host::widen_level(dump[64000 + c + 2]));
   }
-  EXPECT_EQ(wait_until_none([&](const Image& window) { return differing(window, picture, 0, 2, 24); }),
-            0);
+  EXPECT_EQ(
+      wait_until_none([&](const Image& window) { return differing(window, picture, 0, 2, 24); }),
+      0);
   ASSERT_TRUE(key("F12"));
   ASSERT_TRUE(child_->wait_for_line("screenshot mode13-0000.png", window_timeout))
       << child_->error_output();
