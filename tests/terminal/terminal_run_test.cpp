@@ -13,6 +13,7 @@
 
 #include "host/desktop/terminal/xterm_colours.h"
 #include "host/palette_widening.h"
+#include "tests/host/png_text.h"
 #include "tests/support/subprocess.h"
 #include "tests/support/terminal_grid.h"
 #include "tests/terminal/tmux_pane.h"
@@ -227,7 +228,7 @@ TEST_F(TerminalRun, KeysTypedReachPort0x60AndTheBios) {
     const char* word;
   } cases[] = {
       {"a", "port 1E", "key 1E61"},     {"A", "port 1E", "key 1E41"},
-      {"Up", "port 48", "key 48E0"},    {"F5", "port 3F", "key 3F00"},
+      {"Up", "port 48", "key 48E0"},    {"F3", "port 3D", "key 3D00"},
       {"Enter", "port 1C", "key 1C0D"},
   };
   for (const auto& c : cases) {
@@ -292,6 +293,42 @@ TEST_F(TerminalRun, ScoreShowsWhatItsHeadlessRunDraws) {
   EXPECT_EQ(status(), 0) << file("err");
 }
 #endif
+
+// The window's keys work in the terminal: F5 pauses (two screenshots a
+// while apart are of one frame), F10 steps one frame, F12 names the run as
+// the window does, F9 records; Escape while paused ends the run, status 0
+// and the terminal restored.
+TEST_F(TerminalRun, PauseStepScreenshotAndRecordKeys) {
+  ASSERT_NO_FATAL_FAILURE(start(200, 60, {"--terminal", "--ticks", "12345"}));
+  ASSERT_TRUE(wait_for_picture());
+  ASSERT_TRUE(pane_->send_keys({"F9"}));
+  ASSERT_TRUE(wait_for_error_line("recording mode13-0000.gif"));
+  ASSERT_TRUE(pane_->send_keys({"F5"}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(pane_->send_keys({"F12"}));
+  ASSERT_TRUE(wait_for_error_line("screenshot mode13-0000.png"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(pane_->send_keys({"F12"}));
+  ASSERT_TRUE(wait_for_error_line("screenshot mode13-0001.png"));
+  ASSERT_TRUE(pane_->send_keys({"F10"}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(pane_->send_keys({"F12"}));
+  ASSERT_TRUE(wait_for_error_line("screenshot mode13-0002.png"));
+  ASSERT_TRUE(pane_->send_keys({"Escape"}));
+  EXPECT_EQ(status(), 0) << file("err");
+  expect_restored();
+  EXPECT_NE(file("err").find("recorded "), std::string::npos) << file("err");
+  std::vector<std::string> frames;
+  for (const char* shot : {"mode13-0000.png", "mode13-0001.png", "mode13-0002.png"}) {
+    const auto texts = test_support::png_texts(folder_.path() / shot);
+    ASSERT_EQ(texts.count("Frames"), 1U) << shot;
+    EXPECT_EQ(texts.at("Ticks"), "12345");
+    frames.push_back(texts.at("Frames"));
+  }
+  EXPECT_EQ(frames[0], frames[1]);
+  EXPECT_EQ(std::stoul(frames[2]), std::stoul(frames[1]) + 1);
+  EXPECT_FALSE(file("mode13-0000.gif").empty());
+}
 
 // However it is asked to end (Escape, Ctrl+C, or a signal from outside),
 // the demonstration ends itself, with status 0 and the terminal as it was.

@@ -45,8 +45,10 @@ std::optional<std::uint32_t> whole_number(const std::string& text, std::uint64_t
 // toolkit's.
 constexpr const char* help_options = R"(Options:
   --headless             no window: run, then write the requested files
-  --terminal[=exact]     the picture in this terminal, two pixels a cell
-                         (=exact: 24-bit colour whatever COLORTERM says)
+  --terminal[=MODES]     the picture in this terminal, two pixels a cell
+                         (=exact: 24-bit colour whatever COLORTERM says;
+                         =256: xterm's 256 colours; =half: 160 x 50 cells;
+                         =half,256 both: less to send)
   --frames N             exactly N frames, then the demonstration ends
                          (1..4294967295; headless default 70; in the window:
                          until Escape)
@@ -280,6 +282,29 @@ bool check_outputs(const CLI::App& app, const Options& o) {
   return true;
 }
 
+// --terminal's modes: nothing, or exact, half and 256 separated by commas,
+// each at most once, exact and 256 not both.
+bool terminal_modes(const std::string& text, Options& o) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = std::min(text.find(',', start), text.size());
+    const std::string_view mode = std::string_view(text).substr(start, end - start);
+    bool* flag = mode == "exact"  ? &o.terminal_exact
+                 : mode == "half" ? &o.terminal_half
+                 : mode == "256"  ? &o.terminal_256
+                                  : nullptr;
+    if (flag == nullptr || *flag) {
+      return false;
+    }
+    *flag = true;
+    start = end + 1;
+    if (end + 1 == text.size()) {
+      return false;  // a comma at the end
+    }
+  }
+  return !(o.terminal_exact && o.terminal_256);
+}
+
 // --self-check and --expect make runs of their own, headless, and write no
 // file: options that would ask otherwise are refused rather than ignored.
 bool check_checks(const CLI::App& app, const Options& o) {
@@ -419,8 +444,9 @@ Parsed parse_command_line(int argc, const char* const* argv, const Identity& ide
     return parsed;
   };
   if (app.count("--terminal") > 0) {
-    if (!terminal_text.empty() && terminal_text != "exact") {
-      usage_error(o.name, "--terminal takes nothing or =exact, not '" + terminal_text + "'");
+    if (!terminal_modes(terminal_text, o)) {
+      usage_error(o.name, "--terminal takes nothing or =exact, =half, =256 (half,256 both), not '" +
+                              terminal_text + "'");
       return bad();
     }
     if (o.headless) {
@@ -428,7 +454,6 @@ Parsed parse_command_line(int argc, const char* const* argv, const Identity& ide
       return bad();
     }
     o.terminal = true;
-    o.terminal_exact = terminal_text == "exact";
   }
   if (app.count("--frames") > 0 &&
       !check_number(o.name, "--frames", frames_text, 1, max_u32, o.frames)) {

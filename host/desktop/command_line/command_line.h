@@ -20,6 +20,8 @@ struct Options {
   bool headless = false;
   bool terminal = false;                // --terminal: the picture in this terminal
   bool terminal_exact = false;          // --terminal=exact: 24-bit colour whatever it claims
+  bool terminal_half = false;           // --terminal=half: 160 x 50 cells at most
+  bool terminal_256 = false;            // --terminal=256: xterm's 256 colours, whatever it claims
   std::optional<std::uint32_t> frames;  // Escape from this poll on
   std::optional<std::uint32_t> ticks;   // BIOS tick count at boot
   std::optional<std::uint32_t> fps;     // emulated frames a second; empty = max

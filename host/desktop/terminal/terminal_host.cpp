@@ -68,7 +68,23 @@ TerminalHost::TerminalHost(const Options& options, std::span<FrameSink* const> s
       session_(std::move(session)),
       time_(options.fps.value_or(default_fps)),
       pacer_(options.fps ? 1 : ClockPacer::unpaced),
-      presenter_(std::make_unique<TerminalPresenter>(colours, options.name)) {}
+      ticks_(options.ticks.value_or(0)),
+      software_(options.software),
+      run_outputs_(run_outputs(options)),
+      recording_(run_outputs_, RecordingSettings{.every_frame = options.every_frame,
+                                                 .ticks = ticks_,
+                                                 .program = options.name,
+                                                 .software = options.software,
+                                                 .format = options.record_format,
+                                                 .fps = options.fps.value_or(default_fps),
+                                                 .scale = options.video_scale,
+                                                 .aspect = options.aspect}),
+      tell_now_(::isatty(STDERR_FILENO) != 1),
+      presenter_(
+          std::make_unique<TerminalPresenter>(colours, options.name, options.terminal_half)) {
+  normal_slowdown_ = pacer_.slowdown();
+  recording_.set_speaking(tell_now_);
+}
 
 TerminalHost::~TerminalHost() {
   close(false);
@@ -86,7 +102,13 @@ void TerminalHost::keyboard_poll(pc::Machine& machine) {
   // A recording that cannot be written ends the run, as in the other front
   // ends.
   quit_ = hand_frame(sinks_, machine, machine_ns) || quit_;
+  if (const std::string failed = recording_.frame_drawn(machine, machine_ns); !failed.empty()) {
+    tell(failed);
+  }
   take_events(machine, polls_);
+  if (paused_ && !quit_ && !frames_done()) {
+    stay_paused(machine);
+  }
   wait_until_ns(pacer_.due(machine_ns, now_ns()), machine);
   if (frames_done() && !quit_ && !last_frame_shown_) {
     // The last frame is always shown: it is what the program leaves.
@@ -156,17 +178,75 @@ void TerminalHost::take_events(pc::Machine& machine, std::uint64_t seen_in_poll)
     for (const TerminalKey& key : decoder_.feed(std::span(bytes).first(count), now)) {
       if (key.quit) {
         quit_ = true;
-      } else if (machine.live_input()) {  // not while a replay feeds the machine
+      } else if (!front_end_key(key, machine) &&
+                 machine.live_input()) {  // not while a replay feeds the machine
         held_.press(key, now, seen_in_poll, machine.keyboard());
       }
     }
   } while (count == bytes.size());
   for (const TerminalKey& key : decoder_.expire(now)) {
-    if (machine.live_input()) {
+    if (!front_end_key(key, machine) && machine.live_input()) {
       held_.press(key, now, seen_in_poll, machine.keyboard());
     }
   }
   held_.expire(now, polls_, machine.keyboard());
+}
+
+bool TerminalHost::front_end_key(const TerminalKey& key, pc::Machine& machine) {
+  if (paused_ && key.key == PcKey::escape) {
+    quit_ = true;  // paused, the program could not see it: the run ends
+    return true;
+  }
+  if (key.ctrl || key.alt) {
+    return false;
+  }
+  constexpr std::uint32_t slow_motion = 4;
+  switch (key.key) {
+    case PcKey::f5:
+      paused_ = !paused_;
+      step_ = false;
+      pacer_.restart();
+      return true;
+    case PcKey::f10:
+      if (paused_) {
+        step_ = true;
+      } else {
+        paused_ = true;
+      }
+      return true;
+    case PcKey::f4: {
+      const std::uint32_t speed = key.shift ? slow_motion : ClockPacer::unpaced;
+      pacer_.set_slowdown(pacer_.slowdown() == speed ? normal_slowdown_ : speed);
+      return true;
+    }
+    case PcKey::f12:
+      tell(save_screenshot(
+          machine, {.ticks = ticks_, .frames = polls_, .program = name_, .software = software_},
+          run_outputs_, tell_now_));
+      return true;
+    case PcKey::f9: tell(recording_.toggle(polls_ + 1)); return true;
+    default: return false;
+  }
+}
+
+// The program stands still inside its keyboard poll, the machine clock with
+// it, until F5 resumes it or F10 lets one more frame through.
+void TerminalHost::stay_paused(pc::Machine& machine) {
+  present(machine);
+  while (paused_ && !step_ && !quit_) {
+    session_->wait_for_input(decoder_.pending() ? TerminalKeyDecoder::escape_wait_ns
+                                                : idle_wait_ns);
+    take_events(machine, polls_);
+    present(machine);  // nothing new, unless the terminal changed its size
+  }
+  step_ = false;
+  pacer_.restart();
+}
+
+void TerminalHost::tell(const std::string& line) {
+  if (!line.empty() && !tell_now_) {
+    told_.push_back(line);
+  }
 }
 
 void TerminalHost::wait_until_ns(std::uint64_t due_ns, pc::Machine& machine) {
@@ -217,6 +297,15 @@ bool TerminalHost::close(bool stats) {
   const TerminalPresenter::Shown shown = presenter_->shown();
   presenter_.reset();
   session_->restore();
+  told_.push_back(recording_.stop());
+  if (!tell_now_) {
+    for (const std::string& line : told_) {
+      if (!line.empty()) {
+        say(name_, line);
+      }
+    }
+  }
+  told_.clear();
   if (shown.error != 0) {
     say(name_, std::string("cannot write to the terminal: ") + std::strerror(shown.error));
   }
@@ -244,7 +333,9 @@ std::unique_ptr<TerminalHost> open_terminal(const Options& options,
     return nullptr;
   }
   TerminalColours colours = TerminalColours::exact;
-  if (!options.terminal_exact && !claims_24_bit_colour()) {
+  if (options.terminal_256) {
+    colours = TerminalColours::xterm_256;
+  } else if (!options.terminal_exact && !claims_24_bit_colour()) {
     say(options.name,
         "the terminal does not claim 24-bit colour (COLORTERM is not truecolor or 24bit): "
         "showing xterm's 256 colours (--terminal=exact sends them all)");

@@ -11,6 +11,12 @@
 //   wait_for_key   keys until one is buffered; the machine's clock moves on
 //                  with real time meanwhile
 //
+// The window's keys are the terminal's too: F5 pauses and resumes (the
+// program stands still inside its keyboard poll), F10 steps a frame, F4 and
+// Shift+F4 fast forward and slow motion, F12 a screenshot and F9 a
+// recording, named as the window names them. What they say goes to stderr
+// once the terminal is restored, unless stderr is elsewhere.
+//
 // The machine's clock moves as in every front end (host/machine_time.h):
 // the terminal only shows it in real time.
 //
@@ -24,12 +30,14 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "host/desktop/command_line/command_line.h"
 #include "host/desktop/terminal/held_key.h"
 #include "host/desktop/terminal/terminal_keys.h"
 #include "host/desktop/terminal/terminal_presenter.h"
 #include "host/desktop/terminal/terminal_session.h"
+#include "host/desktop/window/window_commands.h"
 #include "host/frame_pacing.h"
 #include "host/frame_sink.h"
 #include "host/machine_time.h"
@@ -59,6 +67,10 @@ class TerminalHost final : public pc::Host {
   void take_events(pc::Machine& machine, std::uint64_t seen_in_poll);
   void wait_until_ns(std::uint64_t due_ns, pc::Machine& machine);
   void hold_last_frame(pc::Machine& machine);
+  // F4, F5, F9, F10 and F12: true when `key` was one, and is done.
+  bool front_end_key(const TerminalKey& key, pc::Machine& machine);
+  void stay_paused(pc::Machine& machine);
+  void tell(const std::string& line);
   [[nodiscard]] bool frames_done() const { return frames_ && polls_ >= *frames_; }
 
   std::string name_;  // the program's, for its messages
@@ -76,6 +88,15 @@ class TerminalHost final : public pc::Host {
   std::uint64_t last_paced_ns_ = 0;  // the machine's clock when last kept in step
   bool quit_ = false;                // Ctrl+C or a signal
   bool last_frame_shown_ = false;
+  bool paused_ = false;
+  bool step_ = false;  // paused, and one more frame asked for
+  std::uint32_t normal_slowdown_ = 1;
+  std::uint32_t ticks_ = 0;
+  std::string software_;
+  std::vector<OutputTarget> run_outputs_;  // not free for F12's and F9's names
+  RecordingSwitch recording_;
+  bool tell_now_ = false;                         // stderr is not the terminal
+  std::vector<std::string> told_;                 // what the keys said, for after the run
   std::unique_ptr<TerminalPresenter> presenter_;  // last: gone first, before the session
 };
 

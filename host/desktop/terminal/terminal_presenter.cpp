@@ -19,8 +19,8 @@ std::uint64_t now_ns() {
 
 }  // namespace
 
-TerminalPresenter::TerminalPresenter(TerminalColours colours, std::string name)
-    : screen_(colours, std::move(name)), text_(colours), thread_([this] { run(); }) {}
+TerminalPresenter::TerminalPresenter(TerminalColours colours, std::string name, bool half)
+    : screen_(colours, std::move(name), half), text_(colours), thread_([this] { run(); }) {}
 
 TerminalPresenter::~TerminalPresenter() {
   finish();

@@ -37,7 +37,9 @@ class TerminalPresenter {
   // Writes to the terminal of the TerminalSession, which must be open
   // while the presenter lives.
   // `name`: the program's, in what it says on the terminal.
-  explicit TerminalPresenter(TerminalColours colours, std::string name = "mode13");
+  // `half`: never the full size.
+  explicit TerminalPresenter(TerminalColours colours, std::string name = "mode13",
+                             bool half = false);
   TerminalPresenter(const TerminalPresenter&) = delete;
   TerminalPresenter& operator=(const TerminalPresenter&) = delete;
   ~TerminalPresenter();  // finish()

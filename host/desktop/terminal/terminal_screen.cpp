@@ -41,11 +41,11 @@ std::uint32_t average(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::ui
 
 }  // namespace
 
-TerminalLayout layout_for(TerminalSize size) {
+TerminalLayout layout_for(TerminalSize size, bool half) {
   const auto centred = [&](int columns, int rows) {
     return TerminalLayout{columns, rows, (size.columns - columns) / 2, (size.rows - rows) / 2};
   };
-  if (size.columns >= full_columns && size.rows >= full_rows) {
+  if (!half && size.columns >= full_columns && size.rows >= full_rows) {
     return centred(full_columns, full_rows);
   }
   if (size.columns >= half_columns && size.rows >= half_rows) {
@@ -54,14 +54,17 @@ TerminalLayout layout_for(TerminalSize size) {
   return {};
 }
 
-TerminalScreen::TerminalScreen(TerminalColours colours, std::string name)
-    : colours_(colours), name_(std::move(name)), cells_(most_cells, Cell{unknown, unknown}) {
+TerminalScreen::TerminalScreen(TerminalColours colours, std::string name, bool half)
+    : colours_(colours),
+      name_(std::move(name)),
+      half_(half),
+      cells_(most_cells, Cell{unknown, unknown}) {
   out_.reserve(most_cells * most_cell_bytes + 1024);
 }
 
 void TerminalScreen::resize(TerminalSize size) {
   size_ = size;
-  layout_ = layout_for(size);
+  layout_ = layout_for(size, half_);
   fresh_ = true;
 }
 

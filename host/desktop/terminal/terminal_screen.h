@@ -40,12 +40,13 @@ struct TerminalLayout {
   [[nodiscard]] bool half() const { return columns == screen_width / 2; }
 };
 
-[[nodiscard]] TerminalLayout layout_for(TerminalSize size);
+// With `half`, never the full size (a quarter of the cells to send).
+[[nodiscard]] TerminalLayout layout_for(TerminalSize size, bool half = false);
 
 class TerminalScreen {
  public:
   // `name`: the program's, in what it says on the terminal.
-  explicit TerminalScreen(TerminalColours colours, std::string name = "mode13");
+  explicit TerminalScreen(TerminalColours colours, std::string name = "mode13", bool half = false);
 
   // The terminal's size, at the start and after a resize: the next frame
   // clears it and draws every cell.
@@ -77,6 +78,7 @@ class TerminalScreen {
 
   TerminalColours colours_;
   std::string name_;
+  bool half_ = false;
   TerminalSize size_;
   TerminalLayout layout_;
   bool fresh_ = true;  // the terminal must be cleared and every cell sent

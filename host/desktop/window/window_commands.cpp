@@ -16,8 +16,10 @@
 namespace host {
 
 namespace {
-std::string say(const std::string& program, std::string line) {
-  host::say(program, line);
+std::string say(const std::string& program, std::string line, bool speak = true) {
+  if (speak) {
+    host::say(program, line);
+  }
   return line;
 }
 
@@ -49,21 +51,22 @@ std::vector<OutputTarget> run_outputs(const Options& options) {
 }
 
 std::string save_screenshot(pc::Machine& machine, const PictureOrigin& origin,
-                            std::span<const OutputTarget> taken) {
+                            std::span<const OutputTarget> taken, bool speak) {
   const std::string& program = origin.program;
   const std::string name = free_name(program, ".png", taken);
   if (name.empty()) {
     return say(program,
-               "no screenshot: " + program + "-0000.png to " + program + "-9999.png are all taken");
+               "no screenshot: " + program + "-0000.png to " + program + "-9999.png are all taken",
+               speak);
   }
   OutputFile file(name, OutputFile::Creation::new_name);
   if (!file.ok()) {
-    return say(program, file.error());
+    return say(program, file.error(), speak);
   }
   if (!save_png(file, screen_image(machine), origin)) {
-    return say(program, file.error());
+    return say(program, file.error(), speak);
   }
-  return say(program, "screenshot " + name);
+  return say(program, "screenshot " + name, speak);
 }
 
 std::string RecordingSwitch::toggle(std::uint64_t next_frame) {
@@ -74,18 +77,20 @@ std::string RecordingSwitch::toggle(std::uint64_t next_frame) {
   const std::string extension(format_extension(settings_.format));
   const std::string name = free_name(program, extension.c_str(), taken_);
   if (name.empty()) {
-    return say(program, "no recording: " + program + "-0000" + extension + " to " + program +
-                            "-9999" + extension + " are all taken");
+    return say(program,
+               "no recording: " + program + "-0000" + extension + " to " + program + "-9999" +
+                   extension + " are all taken",
+               speak_);
   }
   RecordingSettings settings = settings_;
   settings.first_frame = next_frame;
   settings.new_name = true;
   std::unique_ptr<Recorder> recorder = open_recorder(name, settings);
   if (!recorder->ok()) {
-    return say(program, recorder->error());
+    return say(program, recorder->error(), speak_);
   }
   recorder_ = std::move(recorder);
-  return say(program, "recording " + name + " (F9 stops)");
+  return say(program, "recording " + name + " (F9 stops)", speak_);
 }
 
 std::string RecordingSwitch::stop() {
@@ -94,10 +99,11 @@ std::string RecordingSwitch::stop() {
   }
   const std::unique_ptr<Recorder> recorder = std::move(recorder_);
   if (!recorder->finish()) {
-    return say(settings_.program, recorder->error());
+    return say(settings_.program, recorder->error(), speak_);
   }
   return say(settings_.program,
-             "recorded " + std::to_string(recorder->frames()) + " frames in " + recorder->path());
+             "recorded " + std::to_string(recorder->frames()) + " frames in " + recorder->path(),
+             speak_);
 }
 
 // A recording that cannot be written ends at once, with the cause; the
@@ -106,7 +112,7 @@ std::string RecordingSwitch::frame_drawn(pc::Machine& machine, std::uint64_t now
   if (recorder_) {
     recorder_->frame_drawn(machine, now_ns);
     if (recorder_->failed()) {
-      std::string said = say(settings_.program, recorder_->error());
+      std::string said = say(settings_.program, recorder_->error(), speak_);
       recorder_.reset();
       return said;
     }

@@ -30,8 +30,11 @@ namespace host {
 
 // The screen as an indexed PNG that names the run it came from (`origin`);
 // what was said on stderr, for the window to show too.
+// With `speak` false nothing is said on stderr (the terminal, drawing on
+// it, says it later).
 [[nodiscard]] std::string save_screenshot(pc::Machine& machine, const PictureOrigin& origin,
-                                          std::span<const OutputTarget> taken = {});
+                                          std::span<const OutputTarget> taken = {},
+                                          bool speak = true);
 
 class RecordingSwitch {
  public:
@@ -39,6 +42,8 @@ class RecordingSwitch {
   explicit RecordingSwitch(std::vector<OutputTarget> taken = {}, RecordingSettings settings = {})
       : taken_(std::move(taken)), settings_(std::move(settings)) {}
   RecordingSwitch(const RecordingSwitch&) = delete;
+  // Whether what it does is said on stderr (else only given back).
+  void set_speaking(bool speak) { speak_ = speak; }
   RecordingSwitch& operator=(const RecordingSwitch&) = delete;
   ~RecordingSwitch() { stop(); }
 
@@ -58,6 +63,7 @@ class RecordingSwitch {
  private:
   std::vector<OutputTarget> taken_;
   RecordingSettings settings_;
+  bool speak_ = true;
   std::unique_ptr<Recorder> recorder_;
 };
 

@@ -76,6 +76,45 @@ TEST(CommandLine, TerminalTakesNothingOrExact) {
       << scaled.warnings[0];
 }
 
+// --terminal's modes, alone or with commas: exact, half, 256; exact and 256
+// contradict each other, and nothing else is a mode.
+TEST(CommandLine, TerminalModes) {
+  const struct {
+    const char* arg;
+    bool ok;
+    bool exact;
+    bool half;
+    bool colours_256;
+  } cases[] = {
+      {"--terminal=half", true, false, true, false},
+      {"--terminal=256", true, false, false, true},
+      {"--terminal=half,256", true, false, true, true},
+      {"--terminal=256,half", true, false, true, true},
+      {"--terminal=exact,half", true, true, true, false},
+      {"--terminal=exact,256", false, false, false, false},
+      {"--terminal=half,half", false, false, false, false},
+      {"--terminal=half,", false, false, false, false},
+      {"--terminal=,half", false, false, false, false},
+      {"--terminal=quarter", false, false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arg);
+    testing::internal::CaptureStderr();
+    const host::Parsed parsed = parse({c.arg});
+    const std::string err = testing::internal::GetCapturedStderr();
+    if (!c.ok) {
+      EXPECT_EQ(parsed.exit_status, host::exit_usage);
+      EXPECT_EQ(err.rfind("mode13: --terminal takes nothing or =exact, =half, =256", 0), 0U) << err;
+      continue;
+    }
+    ASSERT_FALSE(parsed.exit_status) << err;
+    EXPECT_TRUE(parsed.options.terminal);
+    EXPECT_EQ(parsed.options.terminal_exact, c.exact);
+    EXPECT_EQ(parsed.options.terminal_half, c.half);
+    EXPECT_EQ(parsed.options.terminal_256, c.colours_256);
+  }
+}
+
 // Bad input: one clear line on stderr naming the option, exit status 2, and
 // no file written.
 bool only_its_end_is_a_control_character(const std::string& line) {

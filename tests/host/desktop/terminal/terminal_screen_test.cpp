@@ -81,6 +81,23 @@ TEST(TerminalLayout, FullSizeFromThreeHundredTwentyByOneHundredElseHalfElseNothi
   }
 }
 
+// --terminal=half: never the full size, even where it fits.
+TEST(TerminalLayout, HalfOnlyTakesTheHalfSizeWhereTheFullOneFits) {
+  const struct {
+    host::TerminalSize size;
+    host::TerminalLayout layout;
+  } cases[] = {
+      {{330, 110}, {160, 50, 85, 30}}, {{160, 50}, {160, 50, 0, 0}}, {{159, 50}, {0, 0, 0, 0}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size.columns) + " x " + std::to_string(c.size.rows));
+    const host::TerminalLayout layout = host::layout_for(c.size, true);
+    EXPECT_EQ(layout.columns, c.layout.columns);
+    EXPECT_EQ(layout.rows, c.layout.rows);
+    EXPECT_EQ(layout.left, c.layout.left);
+    EXPECT_EQ(layout.top, c.layout.top);
+  }
+}
+
 // At full size every cell is two pixels: the upper one the half block's
 // colour, the lower one the background, each exactly the widened DAC.
 TEST(TerminalScreen, FullSizeCellsAreThePixelPairsInExactColour) {
