@@ -67,8 +67,9 @@ void draw_text_screen(const TextScreen& screen, std::span<std::uint8_t, text_pic
       const std::span<const std::uint8_t> glyph = pc::glyph(character, glyph_height);
       for (int y = 0; y < glyph_height; ++y) {
         const std::uint8_t bits = glyph[static_cast<std::size_t>(y)];
-        const auto line =
-            static_cast<std::size_t>((row * glyph_height + y) * text_picture_width + column * 8);
+        const std::size_t line =
+            static_cast<std::size_t>(row * glyph_height + y) * text_picture_width +
+            static_cast<std::size_t>(column) * 8;
         for (int x = 0; x < 8; ++x) {
           out[line + static_cast<std::size_t>(x)] = (bits & (0x80 >> x)) != 0 ? fore : back;
         }

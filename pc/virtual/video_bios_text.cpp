@@ -89,7 +89,8 @@ void VideoBios::put_cell(std::uint8_t page, int cell, std::uint8_t character,
   const int y0 = (cell / graphics_text_columns) * 8;
   for (int y = 0; y < 8; ++y) {
     const std::uint8_t bits = rows_of[static_cast<std::size_t>(y)];
-    const auto line = static_cast<std::size_t>((y0 + y) * graphics_width + x0);
+    const std::size_t line =
+        static_cast<std::size_t>(y0 + y) * graphics_width + static_cast<std::size_t>(x0);
     for (int x = 0; x < glyph_width; ++x) {
       video_memory_[line + static_cast<std::size_t>(x)] = (bits & (0x80 >> x)) != 0 ? colour : 0;
     }
