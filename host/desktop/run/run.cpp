@@ -14,6 +14,7 @@
 #include "host/desktop/files/stage_files.h"
 #include "host/desktop/process/messages.h"
 #include "host/desktop/process/stop_signals.h"
+#include "host/desktop/run/ending.h"
 #include "host/desktop/run/progress_bar.h"
 #include "host/desktop/run/replay_options.h"
 #include "host/desktop/run/stage_capture.h"
@@ -38,18 +39,20 @@ void say(const std::string& line) {
   host::say(program_name, line);
 }
 
-// A failure that a stop signal caused (EINTR) is not a failure of its own:
-// the signal is what the run reports.
-void say_unless_stopped(const std::string& error) {
-  if (stop_signal() == 0) {
-    say(error);
-  }
-}
-
 // Said once when the window opens: a user who never reads --help still
 // learns the keys.
 constexpr const char* window_keys =
     "F12 screenshot, F9 record, F5 pause, F4 fast, F11 fullscreen, Esc quit (more: --help)";
+
+std::size_t at(Output output) {
+  return static_cast<std::size_t>(output);
+}
+
+// A failure that a stop signal caused (EINTR) is not a failure of its own:
+// the signal is what the run reports.
+void note_failure(RunEnd& end, const std::string& error) {
+  end.failures.push_back({.line = error, .while_stopping = stop_signal() != 0});
+}
 
 // The output files, opened (as temporaries) before the run so that a bad
 // path fails at once rather than after the run.
@@ -59,9 +62,9 @@ struct Outputs {
   std::unique_ptr<OutputFile> input_log;
   std::unique_ptr<Recorder> recording;
 
-  bool open(const Options& options, std::uint32_t ticks) {
-    if (!open_one(options.screenshot, screenshot) || !open_one(options.dump, dump) ||
-        !open_one(options.record_input, input_log)) {
+  bool open(const Options& options, std::uint32_t ticks, RunEnd& end) {
+    if (!open_one(options.screenshot, screenshot, end) || !open_one(options.dump, dump, end) ||
+        !open_one(options.record_input, input_log, end)) {
       return false;
     }
     if (!options.record.empty()) {
@@ -83,120 +86,124 @@ struct Outputs {
                             .scale = options.video_scale,
                             .aspect = options.aspect});
       if (!recording->ok()) {
-        say_unless_stopped(recording->error());
+        note_failure(end, recording->error());
         return false;
       }
     }
     return true;
   }
 
-  static bool open_one(const std::string& path, std::unique_ptr<OutputFile>& file) {
+  static bool open_one(const std::string& path, std::unique_ptr<OutputFile>& file, RunEnd& end) {
     if (path.empty()) {
       return true;
     }
     file = std::make_unique<OutputFile>(path);
     if (!file->ok()) {
-      say_unless_stopped(file->error());
+      note_failure(end, file->error());
       return false;
     }
     return true;
   }
 };
 
-// What finishing the files came to. A stop signal that comes meanwhile
-// (a fifo's reader may keep a write waiting) drops the files not yet
-// finished; a write it broke off is not a failure of its own.
-struct Finishing {
-  bool ok = true;
-  int written = 0;
-
-  void report(bool finished, const std::string& error) {
-    if (finished) {
-      ++written;
-    } else {
-      ok = false;
-      say_unless_stopped(error);
-    }
+// Finishes one output with `finish_it` (true when done, else the cause in
+// its argument), unless a stop signal came meanwhile (a fifo's reader may
+// keep a write waiting): then it and those after it are dropped.
+template <typename Finish>
+void finish(Output output, bool opened, Finish finish_it, RunEnd& end) {
+  if (!opened || stop_signal() != 0) {
+    return;
   }
-};
-
-template <typename Save>
-void finish(std::unique_ptr<OutputFile>& file, Save save, Finishing& finishing) {
-  if (file && stop_signal() == 0) {
-    finishing.report(save(*file), file->error());
+  std::string error;
+  if (finish_it(error)) {
+    end.written[at(output)] = true;
+  } else {
+    note_failure(end, error);
   }
-  file.reset();
 }
 
-Finishing finish_files(Outputs& outputs, pc::Machine& machine, const PictureOrigin& origin,
-                       const InputLog& input) {
-  Finishing finishing;
+// An output file's finishing: `write` it, then its error if that failed.
+template <typename Write>
+auto saving(std::unique_ptr<OutputFile>& file, Write write) {
+  return [&file, write](std::string& error) {
+    const bool done = write(*file);
+    error = file->error();
+    file.reset();
+    return done;
+  };
+}
+
+void finish_files(Outputs& outputs, pc::Machine& machine, const PictureOrigin& origin,
+                  const InputLog& input, RunEnd& end) {
+  finish(Output::input_log, outputs.input_log != nullptr,
+         saving(outputs.input_log, [&](OutputFile& file) { return save_input_log(file, input); }),
+         end);
+  outputs.input_log.reset();
   finish(
-      outputs.input_log, [&](OutputFile& file) { return save_input_log(file, input); }, finishing);
-  if (outputs.recording && stop_signal() == 0) {
-    finishing.report(outputs.recording->finish(), outputs.recording->error());
-  }
+      Output::recording, outputs.recording != nullptr,
+      [&](std::string& error) {
+        const bool done = outputs.recording->finish();
+        error = outputs.recording->error();
+        return done;
+      },
+      end);
   outputs.recording.reset();
   const ScreenImage image = screen_image(machine);
   finish(
-      outputs.screenshot, [&](OutputFile& file) { return save_png(file, image, origin); },
-      finishing);
-  finish(
-      outputs.dump, [&](OutputFile& file) { return save_dump(file, image); }, finishing);
-  return finishing;
-}
-
-int stopped_by_signal(std::uint64_t frames, int written) {
-  const int signal = stop_signal();
-  say(std::string("stopped by ") + signal_name(signal) + " after " + std::to_string(frames) +
-      (frames == 1 ? " frame" : " frames") +
-      (written == 0 ? "; no file written" : "; the files not finished were removed"));
-  return signal_exit_status(signal);
+      Output::screenshot, outputs.screenshot != nullptr,
+      saving(outputs.screenshot, [&](OutputFile& file) { return save_png(file, image, origin); }),
+      end);
+  outputs.screenshot.reset();
+  finish(Output::dump, outputs.dump != nullptr,
+         saving(outputs.dump, [&](OutputFile& file) { return save_dump(file, image); }), end);
+  outputs.dump.reset();
 }
 
 bool stop_requested() {
   return stop_signal() != 0;
 }
 
-// A shell sees only the low 8 bits of an exit status, so 256 would look like
-// success: a status outside 0..255 is a failure of its own.
-int status_in_a_byte(int status) {
-  if (status >= 0 && status <= 255) {
-    return status;
-  }
-  say("the program ended with status " + std::to_string(status) + ", outside 0..255");
-  return exit_failure;
-}
-
-}  // namespace
-
-int run(const Options& given, int (*program)(), const std::optional<ProgramFailure>& failure,
-        StageInspector* inspector) {
-  program_name = given.name;
-  // The tick count is fixed before anything else, so that every part of the
-  // run (the window's files, the recording, --stats) names the same one.
-  Options options = given;
+// Everything the run does, up to the point where it ends, and what happened.
+// The stop signals' handling stays in `stop_signals` until the ending has
+// been said (a stderr nobody reads must not end the process).
+RunEnd run_to_its_end(Options& options, int (*program)(),
+                      const std::optional<ProgramFailure>& failure, StageInspector* inspector,
+                      std::optional<StopSignals>& stop_signals) {
+  using How = RunEnd::How;
+  RunEnd end;
+  end.asked[at(Output::input_log)] = !options.record_input.empty();
+  end.asked[at(Output::recording)] = !options.record.empty();
+  end.asked[at(Output::screenshot)] = !options.screenshot.empty();
+  end.asked[at(Output::dump)] = !options.dump.empty();
+  end.asked[at(Output::stages)] = !options.stages.empty() && inspector != nullptr;
   // A replay's log is read before anything else is done: a log that cannot
   // be used is a bad command line, and nothing is written.
   InputLog replayed;
   if (!options.replay.empty()) {
     const std::optional<std::string> fault = read_replay(options, replayed);
     if (fault) {
-      say(*fault);
-      return exit_usage;
+      end.how = How::bad_replay;
+      end.failures.push_back({.line = *fault});
+      return end;
     }
   }
   options.ticks = options.ticks.value_or(ticks_since_midnight());
   const std::uint32_t ticks = *options.ticks;
   if (!ensure_standard_descriptors()) {
-    return exit_failure;  // with nowhere to say so
+    end.how = How::no_standard_streams;
+    return end;
   }
-  const StopSignals stop_signals(options.headless ? StopSignals::Calls::interrupted
-                                                  : StopSignals::Calls::restarted);
+  stop_signals.emplace(options.headless ? StopSignals::Calls::interrupted
+                                        : StopSignals::Calls::restarted);
+  // A signal ends the wait for a fifo's reader: that is the cause then.
+  const auto unopened = [&end] {
+    end.how = How::outputs_unopened;
+    end.signal = stop_signal();
+    return end;
+  };
   Outputs outputs;
-  if (!outputs.open(options, ticks)) {
-    // A signal ends the wait for a fifo's reader: that is the cause.
-    return stop_signal() != 0 ? stopped_by_signal(0, 0) : exit_failure;
+  if (!outputs.open(options, ticks, end)) {
+    return unopened();
   }
   RunStats stats;
   std::vector<FrameSink*> sinks;
@@ -207,11 +214,11 @@ int run(const Options& given, int (*program)(), const std::optional<ProgramFailu
   // panel the one on screen.
   std::unique_ptr<StageFiles> stage_files;
   std::unique_ptr<StageCapture> stage_capture;
-  if (!options.stages.empty() && inspector != nullptr) {
+  if (end.asked[at(Output::stages)]) {
     stage_files = std::make_unique<StageFiles>();
     if (!stage_files->open(options.stages, *inspector)) {
-      say_unless_stopped(stage_files->error());
-      return stop_signal() != 0 ? stopped_by_signal(0, 0) : exit_failure;
+      note_failure(end, stage_files->error());
+      return unopened();
     }
   }
   if (inspector != nullptr && (stage_files || (!options.headless && !options.terminal))) {
@@ -241,25 +248,25 @@ int run(const Options& given, int (*program)(), const std::optional<ProgramFailu
         std::make_unique<HeadlessHost>(frames, options.fps.value_or(default_fps), sinks, &stats);
     headless->set_stop_requested(stop_requested);
     front_end = std::move(headless);
-  } else if (options.terminal) {
-    std::string error;
-    auto terminal_host = open_terminal(options, sinks, &stats, error);
-    if (!terminal_host) {
-      say(error);
-      return exit_failure;
-    }
-    terminal = terminal_host.get();
-    front_end = std::move(terminal_host);
   } else {
     std::string error;
-    front_end = open_window(options, sinks, &stats, error);
-    if (!front_end) {
-      say(error);
-      return exit_failure;
+    if (options.terminal) {
+      auto terminal_host = open_terminal(options, sinks, &stats, error);
+      terminal = terminal_host.get();
+      front_end = std::move(terminal_host);
+    } else {
+      front_end = open_window(options, sinks, &stats, error);
     }
-    say(window_keys);
-    say("ticks " + std::to_string(ticks) + " (" + program_name + " --ticks " +
-        std::to_string(ticks) + " runs this again)");
+    if (!front_end) {
+      end.how = How::no_front_end;
+      end.failures.push_back({.line = error});
+      return end;
+    }
+    if (terminal == nullptr) {
+      say(window_keys);
+      say("ticks " + std::to_string(ticks) + " (" + program_name + " --ticks " +
+          std::to_string(ticks) + " runs this again)");
+    }
   }
 
   // Booted only now that the front end is ready. The machine's clock is
@@ -278,10 +285,11 @@ int run(const Options& given, int (*program)(), const std::optional<ProgramFailu
   machine.set_live_input(replayed.events.empty());
   machine.attach(options.record_input.empty() ? &fed : &recording);
   stats.start();
-  const int status = program();
+  end.status = program();
   machine.attach(nullptr);
   machine.set_input_tap(nullptr);
   machine.set_live_input(true);
+  end.frames = stats.frames();
   const InputLog input{.program = options.name,
                        .version = options.software,
                        .ticks = ticks,
@@ -289,49 +297,65 @@ int run(const Options& given, int (*program)(), const std::optional<ProgramFailu
                        .frames = static_cast<std::uint32_t>(machine.moment().keyboard_polls),
                        .events = recorder.events()};
   // The terminal is itself again before anything is said on it.
-  const bool shown = terminal == nullptr || terminal->close(options.stats);
+  end.shown = terminal == nullptr || terminal->close(options.stats);
   if (progress) {
     progress->finish();
   }
   if (options.headless && stop_signal() != 0) {
-    return stopped_by_signal(stats.frames(), 0);
+    end.how = How::stopped;
+    end.signal = stop_signal();
+    return end;
   }
   // In the window (and the terminal) a stop signal was a close, and the files are finished;
   // only one that comes while they are drops them.
   forget_stop_signal();
-  if (failure && status == failure->status) {
-    say(failure->message);
-    return exit_failure;
+  if (failure && end.status == failure->status) {
+    end.how = How::program_failed;
+    end.failures.push_back({.line = failure->message});
+    return end;
   }
-  bool ok = true;
   if (outputs.recording && outputs.recording->failed()) {
-    // The run was cut short by it: the other files would not hold the
-    // frame asked for, so none is written.
-    say(outputs.recording->error());
-    ok = false;
+    end.how = How::recording_failed;
+    end.failures.push_back({.line = outputs.recording->error()});
   } else {
-    const Finishing finishing = finish_files(outputs, machine,
-                                             {.ticks = ticks,
-                                              .frames = stats.frames(),
-                                              .program = options.name,
-                                              .software = options.software,
-                                              .input_log = redrawing_log(options)},
-                                             input);
-    if (stop_signal() != 0) {
-      return stopped_by_signal(stats.frames(), finishing.written);
-    }
-    ok = finishing.ok;
-    if (ok && stage_files) {
-      ok = stage_files->finish(*inspector);
-      if (!ok) {
-        say_unless_stopped(stage_files->error());
+    end.how = How::finished;
+    finish_files(outputs, machine,
+                 {.ticks = ticks,
+                  .frames = end.frames,
+                  .program = options.name,
+                  .software = options.software,
+                  .input_log = redrawing_log(options)},
+                 input, end);
+    end.signal = stop_signal();
+    if (end.signal == 0 && end.failures.empty() && stage_files) {
+      if (stage_files->finish(*inspector)) {
+        end.written[at(Output::stages)] = true;
+      } else {
+        note_failure(end, stage_files->error());
       }
     }
   }
   if (options.stats) {
-    say(stats.summary(ticks));
+    end.stats = stats.summary(ticks);
   }
-  return ok && shown ? status_in_a_byte(status) : exit_failure;
+  return end;
+}
+
+}  // namespace
+
+int run(const Options& given, int (*program)(), const std::optional<ProgramFailure>& failure,
+        StageInspector* inspector) {
+  program_name = given.name;
+  // The tick count is fixed before anything else, so that every part of the
+  // run (the window's files, the recording, --stats) names the same one.
+  Options options = given;
+  std::optional<StopSignals> stop_signals;
+  const Ending ending =
+      decide_ending(run_to_its_end(options, program, failure, inspector, stop_signals));
+  for (const std::string& line : ending.lines) {
+    say(line);
+  }
+  return ending.status;
 }
 
 }  // namespace host
