@@ -198,13 +198,10 @@ TEST(RunEnding, OnlyAProgramThatEndedByItselfHasItsFilesFinished) {
     How how;
     bool finishes;
   } cases[] = {
-      {How::no_standard_streams, false},
-      {How::outputs_unopened, false},
-      {How::no_front_end, false},
-      {How::stopped, false},
-      {How::program_failed, false},
-      {How::recording_failed, false},
-      {How::finished, true},
+      {How::bad_replay, false},       {How::no_standard_streams, false},
+      {How::outputs_unopened, false}, {How::no_front_end, false},
+      {How::stopped, false},          {How::program_failed, false},
+      {How::recording_failed, false}, {How::finished, true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(host::finishes_outputs(c.how), c.finishes) << static_cast<int>(c.how);
