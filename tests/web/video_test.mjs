@@ -1,7 +1,7 @@
-// The desktop edition's video recordings play in Chromium: a page with the
-// .mp4 (H.264) and the .webm (VP9) of a 700-frame run in <video> elements
-// reads their durations, 10.00 s at 70 frames a second, their size, and
-// plays each to its end.
+// The desktop edition's video recordings of a 700-frame run: ffprobe reports
+// every format at 70 frames a second and 10.00 s, and Chromium plays them: a
+// page with the .mp4 (H.264) and the .webm (VP9) in <video> elements reads
+// their durations and size and plays each to its end.
 //
 //   MODE13_NATIVE  the desktop program (build/release/mode13)
 import assert from 'node:assert/strict';
@@ -21,7 +21,7 @@ let server;
 before(async () => {
   assert.ok(native && existsSync(native), `MODE13_NATIVE (${native}): the desktop program`);
   dir = mkdtempSync(join(tmpdir(), 'mode13-videos-'));
-  for (const name of ['show.mp4', 'show.webm']) {
+  for (const name of ['show.mp4', 'show.webm', 'show.mkv', 'show.apng']) {
     execFileSync(native, ['--headless', '--ticks', '12345', '--frames', '700', '--record',
       join(dir, name)], { stdio: ['ignore', 'ignore', 'inherit'], timeout: 120000 });
   }
@@ -56,6 +56,38 @@ const played = (name) => `new Promise((resolve) => {
   video.src = '${name}';
   document.body.append(video);
 })`;
+
+// What ffprobe says of a file's one stream, frames counted by decoding.
+function probe(name) {
+  const out = execFileSync('ffprobe', ['-v', 'error', '-count_frames', '-show_entries',
+    'stream=codec_name,r_frame_rate,nb_read_frames:format=duration', '-of', 'json',
+    join(dir, name)], { timeout: 120000 }).toString();
+  const { streams, format } = JSON.parse(out);
+  assert.equal(streams.length, 1);
+  return { ...streams[0], duration: format.duration };
+}
+
+test('ffprobe reports 700 frames at 70 a second, 10.00 s, in every format', () => {
+  const cases = [
+    { name: 'show.mp4', codec: 'h264' },
+    { name: 'show.webm', codec: 'vp9' },
+    { name: 'show.mkv', codec: 'ffv1' },
+    // ffprobe reads an APNG's delays in units of 1/100000 s, 1/70 as 1429
+    // of them, and gives no duration (the delays as written: apng tests).
+    { name: 'show.apng', codec: 'apng', rate: '100000/1429', duration: undefined },
+  ];
+  for (const c of cases) {
+    const found = probe(c.name);
+    assert.equal(found.codec_name, c.codec, c.name);
+    assert.equal(found.nb_read_frames, '700', c.name);
+    assert.equal(found.r_frame_rate, c.rate ?? '70/1', c.name);
+    if ('duration' in c) {
+      assert.equal(found.duration, c.duration, c.name);
+    } else {
+      assert.equal(Number(found.duration).toFixed(2), '10.00', c.name);
+    }
+  }
+});
 
 for (const name of ['show.mp4', 'show.webm']) {
   test(`Chromium plays ${name} for 10.00 s`, async () => {
