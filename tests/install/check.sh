@@ -15,7 +15,8 @@
 #   editions  tests/install/bounce, a project of one line, mode13_add_program,
 #             built against the prefix for the host, for the page (emcmake)
 #             and for DOS (share/mode13/dos.cmake) where their tools are
-#             here (in CI they must be): the three draw the same dumps
+#             here (in CI they must be): the three draw the same dumps; and
+#             bounce as a libretro core (mode13_add_libretro_core)
 #   deb       cpack's packages: their dependencies; dpkg -x into a root, the
 #             mode13 there runs, and a project builds against the package there;
 #             libretro-mode13 puts the core where Debian's RetroArch looks
@@ -198,6 +199,39 @@ case $step in
     done
     # Another frame count, another picture: the comparisons below mean something.
     ! cmp -s "$dir/host-12345-70.bin" "$dir/host-4294967295-333.bin" || fail "bounce does not move"
+    # The same program as a libretro core, where the package has the core's
+    # runtime: only the libretro API exported, and the core says it is bounce.
+    if [[ -f $prefix/lib/cmake/mode13/mode13_libretro_core.cmake ]]; then
+      mkdir -p "$dir/core-source"
+      cp "$source/tests/install/bounce/bounce.cpp" "$dir/core-source/"
+      cat >"$dir/core-source/CMakeLists.txt" <<'CORE'
+cmake_minimum_required(VERSION 3.25)
+project(bounce VERSION 2.5 LANGUAGES CXX)
+find_package(mode13 CONFIG REQUIRED)
+mode13_add_libretro_core(bounce bounce.cpp)
+CORE
+      quietly cmake -S "$dir/core-source" -B "$dir/core" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_PREFIX_PATH="$prefix"
+      quietly cmake --build "$dir/core"
+      core=$dir/core/bounce_libretro.so
+      exported=$(nm -D --defined-only "$core" | awk '{print $NF}' | grep -v '^retro_' || true)
+      [[ -z $exported ]] || fail "bounce's core exports more than the libretro API: $exported"
+      said=$(python3 - "$core" <<'PY'
+import ctypes, sys
+core = ctypes.CDLL(sys.argv[1])
+class Info(ctypes.Structure):
+    _fields_ = [("name", ctypes.c_char_p), ("version", ctypes.c_char_p),
+                ("extensions", ctypes.c_char_p), ("fullpath", ctypes.c_bool),
+                ("block_extract", ctypes.c_bool)]
+core.retro_init()
+info = Info()
+core.retro_get_system_info(ctypes.byref(info))
+print(core.retro_api_version(), info.name.decode(), info.version.decode())
+core.retro_deinit()
+PY
+)
+      [[ $said == "1 bounce 2.5" ]] || fail "bounce's core says: $said"
+    fi
 
     # The page, with Debian's emscripten (its optimizer wants node's modules).
     if has_tools emcmake node chromium; then
