@@ -147,6 +147,19 @@ EMSCRIPTEN_KEEPALIVE void web_set_paced(int paced) {
   }
 }
 
+// The page's Pause (1 pauses, 0 resumes) and Step (one frame, paused).
+EMSCRIPTEN_KEEPALIVE void web_pause(int paused) {
+  if (running != nullptr) {
+    running->set_paused(paused != 0);
+  }
+}
+
+EMSCRIPTEN_KEEPALIVE void web_step() {
+  if (running != nullptr) {
+    running->step();
+  }
+}
+
 // Holds Escape down from the next frame on: the program ends itself.
 EMSCRIPTEN_KEEPALIVE void web_stop() {
   if (running != nullptr) {

@@ -19,8 +19,9 @@ constexpr std::uint64_t ns_per_second = 1'000'000'000;
 // How long an unpaced run may keep the page waiting: about one refresh of
 // the browser's display, so the picture and the page stay live.
 constexpr std::uint64_t busy_ns = ns_per_second / 60;
-// How often a wait for a key looks again.
+// How often a wait for a key, or a pause, looks again.
 constexpr double key_wait_ms = 10;
+constexpr double pause_wait_ms = 20;
 // How far (machine time) a program that waits for the display may run ahead
 // of real time before it is held back.
 constexpr std::uint64_t retrace_pace_ns = 2'000'000;
@@ -99,6 +100,15 @@ void WebHost::keyboard_poll(pc::Machine& machine) {
     headless_.keyboard_poll(machine);
   } else {
     time_.frame_done(machine.clock());
+  }
+  if (paused_ && !stop_) {
+    present(machine);
+    while (paused_ && !step_ && !stop_) {
+      turn(Turn::after_ms, pause_wait_ms);
+    }
+    step_ = false;
+    pacer_.restart();
+    last_yield_ns_ = steady_now_ns();
   }
   if (stop_) {
     machine.keyboard().receive(pc::scan::escape);  // held: sent again at every poll

@@ -51,6 +51,15 @@ class WebHost final : public pc::Host {
   [[nodiscard]] std::uint64_t frames() const { return polls_; }
   void set_paced(bool paced);
   void stop() { stop_ = true; }
+  // The page's Pause and Step: paused, the program stands still inside its
+  // keyboard poll and the machine's clock with it; a step lets it run up to
+  // its next poll, one frame. (Not in a test run, which is its frames.)
+  void set_paused(bool paused) {
+    paused_ = paused && !test_run();
+    step_ = false;
+  }
+  [[nodiscard]] bool paused() const { return paused_; }
+  void step() { step_ = paused_; }
 
   // The picture through the DAC, in the canvas's RGBA order, to the page:
   // what has changed since the last time.
@@ -71,6 +80,8 @@ class WebHost final : public pc::Host {
   std::uint64_t polls_ = 0;
   std::uint64_t last_yield_ns_ = 0;
   bool stop_ = false;
+  bool paused_ = false;
+  bool step_ = false;
   // What the canvas has been given: the colour numbers, their palette, and
   // the pixels in the canvas's order.
   bool presented_ = false;

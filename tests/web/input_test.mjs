@@ -92,3 +92,36 @@ test('F11, Alt+Enter and the button turn fullscreen on and off, and never reach 
     await page.until(`document.fullscreenElement?.id === 'stage'`);
   });
 });
+
+test('Pause stops the run between two frames, Step runs one more, and frames/s clears at the end',
+  async () => {
+    await withRunningPage(async (page) => {
+      const frames = `mode13._web_frames()`;
+      const button = (id) => `document.getElementById('${id}')`;
+      await page.until(`${frames} > 5`);
+      assert.equal(await page.evaluate(`${button('step')}.disabled`), true);
+      await page.evaluate(`${button('pause')}.click()`);
+      assert.equal(await page.evaluate(`${button('pause')}.textContent`), 'Resume');
+      // Paused at a frame: a moment later it is still that frame.
+      const first = await page.evaluate(frames);
+      await new Promise((resolve) => { setTimeout(resolve, 300); });
+      const paused = await page.evaluate(frames);
+      assert.ok(paused - first <= 1, `${first} then ${paused}`);
+      await new Promise((resolve) => { setTimeout(resolve, 300); });
+      assert.equal(await page.evaluate(frames), paused);
+      await page.evaluate(`${button('step')}.click()`);
+      await page.until(`${frames} === ${paused + 1}`);
+      await new Promise((resolve) => { setTimeout(resolve, 200); });
+      assert.equal(await page.evaluate(frames), paused + 1);
+      await page.evaluate(`${button('pause')}.click()`);
+      assert.equal(await page.evaluate(`${button('pause')}.textContent`), 'Pause');
+      await page.until(`${frames} > ${paused + 5}`);
+      // Stopped while paused, it ends all the same; the rate is cleared.
+      await page.evaluate(`${button('pause')}.click()`);
+      await page.evaluate(`${button('run')}.click()`);
+      await page.until(ended);
+      await new Promise((resolve) => { setTimeout(resolve, 600); });
+      assert.equal(await page.evaluate(`document.getElementById('fps').textContent`), '\u00a0');
+      assert.equal(await page.evaluate(`${button('pause')}.disabled`), true);
+    });
+  });

@@ -18,6 +18,8 @@ const aspectField = $('aspect');
 const fullscreenButton = $('fullscreen');
 const screenshotButton = $('screenshot');
 const runButton = $('run');
+const pauseButton = $('pause');
+const stepButton = $('step');
 const fpsText = $('fps');
 const statusText = $('status');
 const shaText = $('dump-sha256');
@@ -59,6 +61,10 @@ function layout() {
   );
   canvas.style.width = `${(width * scale) / ratio}px`;
   canvas.style.height = `${(logicalHeight * scale) / ratio}px`;
+  // Centred on whole pixels, so that a pointer's pixel of the PC is the one
+  // under it however many lines the controls take.
+  const spare = stage.clientHeight - (logicalHeight * scale) / ratio;
+  canvas.style.marginTop = `${Math.max(0, Math.floor(spare / 2))}px`;
 }
 
 function toggleFullscreen() {
@@ -265,6 +271,8 @@ async function start() {
     running = true;
     runButton.textContent = 'Stop';
     runButton.disabled = testRun; // a test run is exactly its frames
+    setPaused(false);
+    pauseButton.disabled = testRun;
     ticksField.disabled = true;
     screenshotButton.disabled = false;
     shaText.hidden = true;
@@ -278,6 +286,9 @@ async function start() {
       [ticks, frames, paced, plain ? 1 : 0], { async: true });
     running = false;
     releaseHeldKeys();
+    setPaused(false);
+    pauseButton.disabled = true;
+    fpsText.innerHTML = '&nbsp;'; // no rate once the run has ended
     runButton.disabled = false;
     runButton.textContent = 'Run it again';
     ticksField.disabled = false;
@@ -345,6 +356,17 @@ async function start() {
     say(verdict, !exact);
   }
 
+  // Pause and Step: paused, the program stands still between two frames and
+  // the machine's clock with it; Step runs one frame more.
+  function setPaused(paused) {
+    if (running && !testRun) {
+      mode13._web_pause(paused ? 1 : 0);
+    }
+    pauseButton.textContent = paused ? 'Resume' : 'Pause';
+    pauseButton.setAttribute('aria-pressed', paused ? 'true' : 'false');
+    stepButton.disabled = !paused;
+  }
+
   async function screenshot() {
     const address = mode13._web_snapshot();
     const bytes = mode13.HEAPU8.slice(address, address + width * height + 768);
@@ -386,6 +408,11 @@ async function start() {
   screenshotButton.addEventListener('click', () => {
     screenshot().catch((error) => say(`No screenshot: ${error.message}`, true));
   });
+  pauseButton.addEventListener('click', () => {
+    setPaused(pauseButton.getAttribute('aria-pressed') !== 'true');
+    canvas.focus();
+  });
+  stepButton.addEventListener('click', () => mode13._web_step());
   runButton.addEventListener('click', () => {
     if (running) {
       mode13._web_stop(); // holds Escape down: the demonstration ends itself
