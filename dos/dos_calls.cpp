@@ -81,4 +81,29 @@ void delete_file(const char* path) {
   call(0x4100, 0, 0, offset_of(path));
 }
 
+bool rename_file(const char* from, const char* to) {
+  // Function 0x56 takes the new name at ES:DI, which call() does not set;
+  // ES is the program's own segment, as DS is.
+  std::uint32_t a = 0x5600;
+  std::uint32_t d = offset_of(from);
+  const std::uint32_t di = offset_of(to);
+  std::uint16_t flags = 0;
+  asm volatile(
+      "pushl %%ebp\n\t"
+      "pushl %%esi\n\t"
+      "pushl %%edi\n\t"
+      "movl %[di], %%edi\n\t"
+      "int $0x21\n\t"
+      "popl %%edi\n\t"
+      "popl %%esi\n\t"
+      "popl %%ebp\n\t"
+      "pushfw\n\t"
+      "popw %[flags]\n\t"
+      "cld"
+      : "+a"(a), "+d"(d), [flags] "=r"(flags)
+      : [di] "r"(di)
+      : "memory", "cc", "ebx", "ecx");
+  return (flags & carry_flag) == 0;
+}
+
 }  // namespace dos

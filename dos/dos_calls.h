@@ -23,5 +23,8 @@ void say(std::uint16_t handle, const char* line);
 [[nodiscard]] std::optional<std::uint16_t> create_file(const char* path);
 [[nodiscard]] bool close_file(std::uint16_t handle);
 void delete_file(const char* path);
+// Gives the file `from` the name `to`, in the same folder; false when `to`
+// exists already (DOS replaces nothing) or the name cannot be taken.
+[[nodiscard]] bool rename_file(const char* from, const char* to);
 
 }  // namespace dos

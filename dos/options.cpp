@@ -146,6 +146,11 @@ ParsedOptions parse_options(std::span<const char> tail) {
         break;
       }
       default: {
+        // A letter that cannot be shown (a control byte, a byte past ASCII)
+        // is not echoed: the line stays plain text.
+        if (letter <= ' ' || letter > '~') {
+          return fail("unknown option; MODE13 /? lists them");
+        }
         const char option[] = {'/', letter, '\0'};
         append(parsed.error, sizeof parsed.error, "unknown option ");
         append(parsed.error, sizeof parsed.error, option);

@@ -6,6 +6,7 @@
 #include "dos/dos_calls.h"
 #include "dos/heap.h"
 #include "dos/options.h"
+#include "dos/temporary_name.h"
 #include "host/self_check.h"
 #include "host/sha256.h"
 #include "pc/bios_data.h"
@@ -88,6 +89,19 @@ bool emit_dump(Out out) {
   pc::out8(pc::dac_read_index, 0);
   pc::in_block(pc::dac_data, {TransferBuffer, pc::dac_bytes});
   return out(std::span<const std::uint8_t>{TransferBuffer, pc::dac_bytes});
+}
+
+// The dump's temporary name (in the same 16-bit reach as the rest).
+char TemporaryName[max_path + 12];
+
+// DOS renames over nothing: the old file goes only once the new one is
+// complete, just before the new one takes its name.
+bool give_final_name(const char* path) {
+  if (rename_file(TemporaryName, path)) {
+    return true;
+  }
+  delete_file(path);
+  return rename_file(TemporaryName, path);
 }
 
 bool write_dump(std::uint16_t handle) {
@@ -173,12 +187,15 @@ int run(const std::uint8_t* command_tail, std::uint32_t heap_begin, std::uint32_
     return self_check(program, info);
   }
 
-  // The dump is created before the run, so that a bad name fails at once,
-  // and deleted again if the run cannot finish it.
+  // The dump is written under a temporary name in its folder, created
+  // before the run so that a bad folder fails at once, and renamed only when
+  // complete: the file already under the dump's name stays whole until then,
+  // whatever fails (a full disk, a write error, too little memory).
   const bool dumping = options.dump[0] != '\0';
   std::uint16_t dump = 0;
   if (dumping) {
-    const std::optional<std::uint16_t> handle = create_file(options.dump);
+    const std::optional<std::uint16_t> handle =
+        temporary_name(options.dump, TemporaryName) ? create_file(TemporaryName) : std::nullopt;
     if (!handle) {
       complain("cannot create ", options.dump);
       return exit_failure;
@@ -201,8 +218,8 @@ int run(const std::uint8_t* command_tail, std::uint32_t heap_begin, std::uint32_
   if (dumping) {
     const bool written = !failed && write_dump(dump);
     const bool closed = close_file(dump);
-    if (!written || !closed) {
-      delete_file(options.dump);
+    if (!written || !closed || !give_final_name(options.dump)) {
+      delete_file(TemporaryName);
       if (!failed) {
         complain("cannot write ", options.dump);
         return exit_failure;

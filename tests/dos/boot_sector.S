@@ -13,7 +13,8 @@
 //   09 print a string ending in '$'     3C create: handle 5, "<FILE>"
 //   40 write: to handle 5 as hex digits, to others as they are
 //   3E close: "</FILE>" for handle 5   41 delete: "<DELETED>"
-//   4C exit: "<EXIT xx>" (the status in hex), then Bochs is shut down.
+//   56 rename: nothing to do   4C exit: "<EXIT xx>" (the status in hex),
+//   then Bochs is shut down.
 // A divide error, invalid opcode, stack fault or general protection fault
 // (vectors 0, 6, 0x0C, 0x0D; Bochs raises the last two at a segment limit)
 // writes "<FAULT vv>" and shuts Bochs down at once.
@@ -122,6 +123,8 @@ dos_call:
         je      close
         cmp     $0x41, %ah
         je      delete
+        cmp     $0x56, %ah      // rename: the one file keeps its place in the output
+        je      succeed
         cmp     $0x4C, %ah
         je      exit
         mov     $1, %ax
@@ -170,12 +173,13 @@ write:
 
 close:
         cmp     $5, %bx
-        jne     1f
+        jne     succeed
         push    %si
         mov     $text_end_of_file, %si
         call    say
         pop     %si
-1:      clc
+succeed:
+        clc
         lret    $2
 
 delete:

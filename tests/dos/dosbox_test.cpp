@@ -2,7 +2,10 @@
 // runs on the virtual PC.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -216,6 +219,82 @@ TEST_F(InDosBox, OptionsAndTheirExitStatuses) {
   EXPECT_NE(std::string(help.begin(), help.end()).find("MODE13 [/T ticks] [/F frames] [/D file]"),
             std::string::npos);
   EXPECT_FALSE(fs::exists(folder() / "NOSUCH"));
+}
+
+// A blank 160 KB floppy (FAT12: 512-byte sectors, one a cluster, one FAT
+// sector of each of two copies, 64 root entries, 313 sectors of data).
+Bytes blank_floppy() {
+  constexpr std::size_t sector = 512;
+  Bytes image(320 * sector, 0);
+  const unsigned char boot[] = {
+      0xEB, 0x3C, 0x90, 'M', 'O', 'D', 'E', '1', '3', ' ', ' ',  // jump, maker
+      0x00, 0x02,                                                // bytes a sector
+      0x01,                                                      // sectors a cluster
+      0x01, 0x00,                                                // reserved sectors
+      0x02,                                                      // FATs
+      0x40, 0x00,                                                // root entries
+      0x40, 0x01,                                                // sectors in all (320)
+      0xFE,                                                      // media: 160 KB
+      0x01, 0x00,                                                // sectors a FAT
+      0x08, 0x00,                                                // sectors a track
+      0x01, 0x00,                                                // heads
+  };
+  std::copy(std::begin(boot), std::end(boot), image.begin());
+  image[510] = 0x55;
+  image[511] = 0xAA;
+  for (const std::size_t fat : {sector, 2 * sector}) {
+    image[fat] = 0xFE;
+    image[fat + 1] = 0xFF;
+    image[fat + 2] = 0xFF;
+  }
+  return image;
+}
+
+void write_bytes(const fs::path& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+// The dump's name holds the file that was there until the new one is
+// complete: on a disk too full for the new one, the old one stays whole
+// (status 1, and no temporary left); with room, it is replaced.
+TEST_F(InDosBox, AFullDiskLeavesTheFileThereWhole) {
+  write_bytes(folder() / "FLOPPY.IMG", blank_floppy());
+  Bytes old_dump(64768);
+  for (std::size_t i = 0; i < old_dump.size(); ++i) {
+    old_dump[i] = static_cast<unsigned char>(i * 7 + 3);
+  }
+  write_bytes(folder() / "OLD.DMP", old_dump);
+  // 160,256 bytes of data: the old dump and this leave 68 sectors free.
+  write_bytes(folder() / "FILLER.BIN", Bytes(60000, 0xAA));
+  write_bytes(folder() / "ROOMY.DMP", old_dump);
+  std::vector<std::string> commands = {
+      text("imgmount a \"", (folder() / "FLOPPY.IMG").string(), "\" -t floppy"),
+      "copy C:\\OLD.DMP A:\\OLD.DMP",
+      "copy C:\\FILLER.BIN A:\\FILLER.BIN",
+  };
+  for (const auto& lines : {recording_status("MODE13 /T 12345 /F 1 /D A:\\OLD.DMP", "FULL"),
+                            recording_status("MODE13 /T 12345 /F 1 /D ROOMY.DMP", "ROOMY")}) {
+    commands.insert(commands.end(), lines.begin(), lines.end());
+  }
+  commands.insert(commands.end(), {"copy A:\\OLD.DMP C:\\AFTER.DMP", "dir A:\\ > C:\\FLOPPY.TXT"});
+  run(commands, 120);
+
+  EXPECT_EQ(recorded_status(folder() / "FULL.TXT"), 1);
+  ASSERT_TRUE(fs::exists(folder() / "AFTER.DMP"));
+  EXPECT_EQ(difference(old_dump, test_support::read_file(folder() / "AFTER.DMP")), "");
+  const Bytes listing = test_support::read_file(folder() / "FLOPPY.TXT");
+  const std::string listed(listing.begin(), listing.end());
+  EXPECT_NE(listed.find("OLD"), std::string::npos) << listed;
+  EXPECT_EQ(listed.find("MODE13"), std::string::npos) << listed;
+
+  EXPECT_EQ(recorded_status(folder() / "ROOMY.TXT"), 0);
+  const Bytes native = native_dump(MODE13_BINARY, 12345, 1, folder());
+  EXPECT_EQ(difference(native, test_support::read_file(folder() / "ROOMY.DMP")), "");
+  for (const auto& entry : fs::directory_iterator(folder())) {
+    EXPECT_NE(entry.path().filename().string().rfind("MODE13.$", 0), 0U) << entry.path();
+  }
 }
 
 }  // namespace

@@ -63,6 +63,8 @@ TEST(DosOptions, ABadTailIsOneLineNamingTheOption) {
       {" /D", "/D takes a file name of 1 to 80 characters"},
       {" /Q", "unknown option /Q; MODE13 /? lists them"},
       {" /x", "unknown option /X; MODE13 /? lists them"},
+      {" /\x1b[2J", "unknown option; MODE13 /? lists them"},
+      {" /\xe9", "unknown option; MODE13 /? lists them"},
       {" T 5", "options start with a slash; MODE13 /? lists them"},
       {" /", "options start with a slash; MODE13 /? lists them"},
       {" /T 1 /T 2", "/T given more than once; MODE13 /? lists the options"},
