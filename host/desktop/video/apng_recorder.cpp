@@ -94,6 +94,9 @@ struct ApngRecorder::State {
 };
 
 bool ApngRecorder::State::fail(const std::string& cause) {
+  // The encoding thread stops first: the file is the recording thread's
+  // from here on.
+  queue.reset();
   if (error.empty()) {
     if (file && file->ok()) {
       file->fail(cause);

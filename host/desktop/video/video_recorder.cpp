@@ -171,6 +171,9 @@ std::int64_t VideoRecorder::State::seek_to(void* opaque, std::int64_t offset, in
 // Whatever went wrong, the recording ends here and leaves no file. A failed
 // write has named its cause from the system; otherwise FFmpeg names its own.
 bool VideoRecorder::State::fail(const std::string& cause) {
+  // The encoding thread stops first: the file is the recording thread's
+  // from here on.
+  queue.reset();
   if (error.empty()) {
     if (file && file->ok()) {
       file->fail(cause);

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "host/desktop/files/output_file.h"
+#include "host/desktop/files/recording_format.h"
 #include "tests/support/fresh_machine.h"
 #include "tests/support/subprocess.h"
 
@@ -98,6 +99,35 @@ TEST(WindowCommands, NumberedNamesPassOverTheRunsOwnOutputs) {
             "mode13: recorded 1 frames in mode13-0002.gif\n");
   EXPECT_EQ(here.folder().entries(),
             (std::vector<std::string>{"mode13-0001.png", "mode13-0002.gif"}));
+}
+
+// F9 records in the format the settings name (--record-format), into the
+// first free name with its extension.
+TEST(RecordingSwitch, RecordsInTheFormatAsked) {
+  for (const host::RecordingFormat format :
+       {host::RecordingFormat::gif, host::RecordingFormat::mp4, host::RecordingFormat::webm,
+        host::RecordingFormat::mkv, host::RecordingFormat::apng}) {
+    if (!host::format_built(format)) {
+      continue;
+    }
+    const std::string name = "mode13-0000" + std::string(host::format_extension(format));
+    SCOPED_TRACE(name);
+    test_support::FreshMachine machine;
+    const SizeLimitedFolder here(RLIM_INFINITY);
+    host::RecordingSwitch recording({}, {.format = format});
+    testing::internal::CaptureStderr();
+    recording.toggle(1);
+    for (std::uint64_t frame = 0; frame < 3; ++frame) {
+      machine.video_memory()[frame] = 9;
+      recording.frame_drawn(machine, frame * 14'285'714);
+    }
+    recording.toggle(4);
+    EXPECT_EQ(
+        testing::internal::GetCapturedStderr(),
+        "mode13: recording " + name + " (F9 stops)\nmode13: recorded 3 frames in " + name + "\n");
+    EXPECT_EQ(here.folder().entries(), std::vector<std::string>{name});
+    EXPECT_EQ(host::format_of_path(name), format);
+  }
 }
 
 // Runs `check` as the test's user, and again in a child as an unprivileged
