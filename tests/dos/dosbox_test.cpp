@@ -105,6 +105,54 @@ TEST_F(InDosBox, DumpsEqualTheNativeHeadlessRuns) {
   }
 }
 
+#ifdef MODE13_EXAMPLES_DIR
+// The examples made by mode13_add_program for DOS against the same on the
+// virtual PC. paint draws in the BIOS's default palette, which is each
+// BIOS's own past the 16 text colours: there the screen and those 16 entries
+// are compared. It runs with DOSBox's mouse, untouched, as the headless
+// run's mouse stays untouched. (shapes waits for a key through the BIOS,
+// which nothing types here.)
+TEST_F(InDosBox, TheExamplesDrawAsOnTheVirtualPc) {
+  const struct {
+    const char* name;
+    std::uint32_t ticks;
+    std::uint32_t frames;
+    std::size_t compared;
+  } cases[] = {
+      {"fade", 5, 40, 64768},
+      {"fade", 4000000000U, 129, 64768},
+      {"paint", 5, 3, 64000 + 16 * 3},
+  };
+  std::vector<std::string> commands;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    std::string upper = cases[i].name;
+    for (char& c : upper) {
+      c = static_cast<char>(c - 'a' + 'A');
+    }
+    const fs::path com = fs::path(MODE13_DOS_BUILD) / "examples" / (upper + ".COM");
+    ASSERT_TRUE(fs::exists(com)) << com;
+    fs::copy_file(com, folder() / (upper + ".COM"), fs::copy_options::overwrite_existing);
+    const std::vector<std::string> lines = recording_status(
+        text(upper, " /T ", cases[i].ticks, " /F ", cases[i].frames, " /D E", i, ".BIN"),
+        text("E", i));
+    commands.insert(commands.end(), lines.begin(), lines.end());
+  }
+  run(commands, 120);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(text(c.name, " ticks ", c.ticks, " frames ", c.frames));
+    EXPECT_EQ(recorded_status(folder() / text("E", i, ".TXT")), 0);
+    Bytes written = test_support::read_file(folder() / text("E", i, ".BIN"));
+    Bytes native = native_dump(text(MODE13_EXAMPLES_DIR, "/", c.name), c.ticks, c.frames, folder());
+    ASSERT_EQ(native.size(), 64768U);
+    ASSERT_EQ(written.size(), 64768U);
+    native.resize(c.compared);
+    written.resize(c.compared);
+    EXPECT_EQ(difference(native, written), "");
+  }
+}
+#endif
+
 // MODE13 /S makes the three reference runs and prints the lines of
 // mode13 --self-check; a program that knows no runs says so.
 TEST_F(InDosBox, SelfCheckPrintsTheReferenceRunsAndItsVerdict) {
