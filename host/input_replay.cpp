@@ -49,6 +49,11 @@ void ReplayHost::feed(pc::Machine& machine) {
   machine.set_live_input(next_ == events_.size());
 }
 
+void ReplayHost::take_over(pc::Machine& machine) {
+  events_.resize(next_);
+  machine.set_live_input(true);
+}
+
 void ReplayHost::keyboard_poll(pc::Machine& machine) {
   feed(machine);
   front_end_.keyboard_poll(machine);

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "host/input_log.h"
@@ -66,9 +67,9 @@ void apply(const InputEvent& event, pc::Machine& machine);
 
 class ReplayHost final : public pc::Host {
  public:
-  // `front_end` and `events` must outlive the host.
-  ReplayHost(pc::Host& front_end, const std::vector<InputEvent>& events)
-      : front_end_(front_end), events_(events) {}
+  // `front_end` must outlive the host.
+  ReplayHost(pc::Host& front_end, std::vector<InputEvent> events)
+      : front_end_(front_end), events_(std::move(events)) {}
 
   void keyboard_poll(pc::Machine& machine) override;
   void retrace_poll(pc::Machine& machine) override;
@@ -76,12 +77,16 @@ class ReplayHost final : public pc::Host {
 
   // Events given so far.
   [[nodiscard]] std::size_t given() const { return next_; }
+  // Whether events are left to give.
+  [[nodiscard]] bool pending() const { return next_ < events_.size(); }
+  // Drops the events not yet given, and lets live input in.
+  void take_over(pc::Machine& machine);
 
  private:
   void feed(pc::Machine& machine);
 
   pc::Host& front_end_;
-  const std::vector<InputEvent>& events_;
+  std::vector<InputEvent> events_;
   std::size_t next_ = 0;
 };
 

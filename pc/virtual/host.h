@@ -12,6 +12,8 @@
 //                  front end must deliver events until a key is buffered.
 #pragma once
 
+#include <cstdint>
+
 namespace pc {
 
 class Machine;
@@ -26,6 +28,14 @@ class Host {
   virtual void keyboard_poll(Machine& machine) = 0;
   virtual void retrace_poll(Machine& machine) = 0;
   virtual void wait_for_key(Machine& machine) = 0;
+
+  // Going back in a run's time, which a program that never returns allows
+  // only by running it again from boot: once the program has ended, the
+  // frame the front end wants the run made again up to (0: none). The run
+  // then boots a new machine, gives it the input the last one had, calls
+  // rerun() and starts the program again.
+  [[nodiscard]] virtual std::uint64_t rerun_to() const { return 0; }
+  virtual void rerun() {}
 };
 
 // How a front end with no one at the keys answers a wait for a key: Escape

@@ -8,7 +8,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
+#include <utility>
 
 #include "pc/pc.h"
 #include "pc/registers.h"
@@ -80,6 +82,14 @@ class Machine {
   // own Escape at the end of a run goes in regardless). Survives a boot.
   [[nodiscard]] bool live_input() const { return live_input_; }
   void set_live_input(bool live) { live_input_ = live; }
+  // A person goes on with input of their own where a replay had more: what
+  // `take_over` does (the replay drops its later events and lets them in).
+  void set_input_takeover(std::function<void()> take_over) { take_over_ = std::move(take_over); }
+  void take_over_input() {
+    if (take_over_) {
+      take_over_();
+    }
+  }
 
  private:
   std::uint8_t read_port(std::uint16_t port);
@@ -104,6 +114,7 @@ class Machine {
   std::uint32_t boot_ticks_ = 0;
   Moment moment_;
   bool live_input_ = true;
+  std::function<void()> take_over_;
 };
 
 }  // namespace pc

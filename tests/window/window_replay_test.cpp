@@ -2,8 +2,10 @@
 // recorded with --record-input and replayed headless: the same last frame,
 // byte for byte, as the window's own --dump of it; and a screenshot taken
 // on the way names the replay that draws it again.
+#include <chrono>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <thread>
 
 #include "tests/host/png_text.h"
@@ -58,10 +60,108 @@ class WindowReplay : public WindowTest {
     EXPECT_TRUE(read_file(scratch_ / "replay.dump") == window);
   }
 
+  // Waits until the title says the run is paused at `frame`.
+  bool paused_at(std::uint64_t frame) {
+    const std::string want = "paused at frame " + std::to_string(frame) + " ";
+    const auto deadline = std::chrono::steady_clock::now() + window_timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (x_->title(window_).find(want) != std::string::npos) {
+        return true;
+      }
+      std::this_thread::sleep_for(milliseconds(20));
+    }
+    return false;
+  }
+
+  // F12 now: the screenshot's pixels and palette equal the dump of the
+  // headless run of `frames` frames with `run`'s arguments.
+  void screenshot_is_frame(int number, const std::vector<std::string>& run, std::uint64_t frames) {
+    const std::string name = "mode13-000" + std::to_string(number) + ".png";
+    act({{"key", "F12"}});
+    ASSERT_TRUE(child_->wait_for_line("screenshot " + name, window_timeout))
+        << child_->error_output();
+    EXPECT_EQ(test_support::png_texts(scratch_ / name)["Frames"], std::to_string(frames));
+    std::vector<std::string> headless{"--headless", "--frames", std::to_string(frames),
+                                      "--screenshot", "straight.png"};
+    headless.insert(headless.end(), run.begin(), run.end());
+    std::string errors;
+    ASSERT_EQ(run_to_end(mode13(headless), window_timeout, &errors), 0) << errors;
+    // The same PNG, text and all, when the pictures are the same.
+    const auto shot = read_file(scratch_ / name);
+    const auto straight = read_file(scratch_ / "straight.png");
+    EXPECT_TRUE(shot == straight) << name << " is not frame " << frames;
+  }
+
   std::unique_ptr<ChildProcess> child_;
   std::unique_ptr<XDisplay> x_;
   XDisplay::WindowId window_ = 0;
 };
+
+// --start-frame runs unshown to its frame; Shift+F10 steps back one frame,
+// Ctrl+Shift+F10 100, Ctrl+F10 on 100: each lands paused on exactly the
+// frame a straight headless run of that many frames ends on.
+TEST_F(WindowReplay, StepsBackAndJumpsLandOnTheFramesAStraightRunGives) {
+  const std::vector<std::string> run{"--ticks", "12345"};
+  std::vector<std::string> args = run;
+  args.insert(args.end(), {"--start-frame", "1500", "--paused", "--scale", "1"});
+  ASSERT_NO_FATAL_FAILURE(start(MODE13_BINARY, args));
+  ASSERT_TRUE(paused_at(1500)) << x_->title(window_);
+  act({{"key", "shift+F10"}});
+  ASSERT_TRUE(paused_at(1499)) << x_->title(window_);
+  ASSERT_NO_FATAL_FAILURE(screenshot_is_frame(0, run, 1499));
+  act({{"key", "ctrl+shift+F10"}});
+  ASSERT_TRUE(paused_at(1399)) << x_->title(window_);
+  ASSERT_NO_FATAL_FAILURE(screenshot_is_frame(1, run, 1399));
+  act({{"key", "ctrl+F10"}});
+  ASSERT_TRUE(paused_at(1499)) << x_->title(window_);
+  act({{"key", "F10"}});
+  ASSERT_TRUE(paused_at(1500)) << x_->title(window_);
+  ASSERT_NO_FATAL_FAILURE(screenshot_is_frame(2, run, 1500));
+  EXPECT_TRUE(x_->close(window_));
+  EXPECT_EQ(child_->wait(window_timeout), 0) << child_->error_output();
+}
+
+#ifdef PAINT_PROGRAM
+// A step back in a replayed painting makes the run again with its input:
+// the frame before, strokes and all. Stepping back then drawing anew drops
+// the log's later strokes (the window's own log of the run says so).
+TEST_F(WindowReplay, AStepBackInAPaintingKeepsItsInputUntilNewInputComes) {
+  std::filesystem::copy_file(PAINT_DRAWING_LOG, scratch_ / "drawing.log");
+  const std::vector<std::string> run{"--replay", "drawing.log"};
+  ASSERT_NO_FATAL_FAILURE(
+      start(PAINT_PROGRAM, {"--replay", "drawing.log", "--start-frame", "600", "--paused",
+                            "--scale", "2", "--record-input", "again.log"}));
+  ASSERT_TRUE(paused_at(600)) << x_->title(window_);
+  act({{"key", "shift+F10"}});
+  ASSERT_TRUE(paused_at(599)) << x_->title(window_);
+  Launch straight =
+      mode13({"--headless", "--replay", "drawing.log", "--frames", "599", "--dump", "599.dump"});
+  straight.program = PAINT_PROGRAM;
+  ASSERT_EQ(run_to_end(straight, window_timeout), 0);
+  // New input while paused takes over: the log's strokes after frame 599
+  // are gone from the run's own log, which ends with the new key.
+  act({{"keydown", "Escape"}});
+  ASSERT_EQ(child_->wait(window_timeout), 0) << child_->error_output();
+  const auto log = read_file(scratch_ / "again.log");
+  const std::string text(log.begin(), log.end());
+  EXPECT_NE(text.find("\nframes 599\n"), std::string::npos) << text;
+  // The drawing's events went on to frame 777; none after 599 is left.
+  std::istringstream lines(text);
+  std::string line;
+  std::uint64_t last_event_frame = 0;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line[0] >= '0' && line[0] <= '9') {
+      last_event_frame = std::stoull(line);
+    }
+  }
+  EXPECT_EQ(last_event_frame, 599U) << text;
+  Launch again =
+      mode13({"--headless", "--replay", "again.log", "--frames", "599", "--dump", "again.dump"});
+  again.program = PAINT_PROGRAM;
+  ASSERT_EQ(run_to_end(again, window_timeout), 0);
+  EXPECT_TRUE(read_file(scratch_ / "again.dump") == read_file(scratch_ / "599.dump"));
+}
+#endif
 
 // The demonstration's only input is Escape, but keys typed, a pause and
 // single frames run with F10 change when the frames are drawn, and the log

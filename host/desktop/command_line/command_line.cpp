@@ -105,6 +105,8 @@ constexpr const char* help_rest =
   --record-input FILE    the run's input (keys, mouse) as an input log
   --replay FILE          run with the input of a log (its ticks and fps);
                          headless default: as many frames as it was made with
+  --start-frame N        the window runs unshown to frame N, then shows it
+  --paused               the window starts paused (at --start-frame's frame)
   --help, --version      this text; the version
 
 Keys in the window (they never reach the virtual PC):
@@ -112,6 +114,8 @@ Keys in the window (they never reach the virtual PC):
                          while paused)
   F5, Alt+Pause          pause and resume: the machine and its clock stop
   F10                    one frame more, then pause
+  Shift+F10              one frame back (the run made again), then pause
+  Ctrl+F10, +Shift       100 frames on, 100 back, then pause
   F4                     fast forward on and off (as fast as it goes)
   Shift+F4               slow motion on and off (a quarter of the speed)
   F12                    save the screen as mode13-NNNN.png
@@ -177,6 +181,11 @@ std::vector<std::string> warnings_for(const Options& o, const CLI::App& app) {
       if (app.count(name) > 0 && !(video && std::string_view(name) == "--aspect")) {
         window_only += (named++ == 0) ? name : std::string(", ") + name;
       }
+    }
+    if (app.count("--start-frame") > 0 || o.paused) {
+      warn("--start-frame and --paused are for the window only; " +
+           std::string(o.terminal ? "the terminal shows the run from its first frame"
+                                  : "headless, --frames N ends on frame N"));
     }
     if (named > 0) {
       warn(window_only + (named == 1 ? " is" : " are") + " for the window only; " +
@@ -421,6 +430,9 @@ Parsed parse_command_line(int argc, const char* const* argv, const Identity& ide
   app.add_option("--stages", o.stages);
   app.add_option("--record-input", o.record_input);
   app.add_option("--replay", o.replay);
+  std::string start_frame_text;
+  app.add_option("--start-frame", start_frame_text);
+  app.add_flag("--paused", o.paused);
 
   try {
     app.parse(argc, argv);
@@ -498,6 +510,10 @@ Parsed parse_command_line(int argc, const char* const* argv, const Identity& ide
       return bad();
     }
     o.video_scale = *scale;
+  }
+  if (app.count("--start-frame") > 0 &&
+      !check_number(o.name, "--start-frame", start_frame_text, 1, max_u32, o.start_frame)) {
+    return bad();
   }
   if (app.count("--replay") > 0 && o.replay.empty()) {
     usage_error(o.name, "--replay takes a file name, not ''");

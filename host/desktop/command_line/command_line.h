@@ -44,10 +44,12 @@ struct Options {
   // Checks instead of a run: the program's known runs, or the one run of
   // --ticks and --frames against a sum recorded from it.
   bool self_check = false;
-  std::string expect;        // 64 hex digits, or empty
-  std::string stages;        // --stages DIR: the final frame's stages, as files
-  std::string record_input;  // --record-input: the run's input log
-  std::string replay;        // --replay: the input log to run with
+  std::string expect;                        // 64 hex digits, or empty
+  std::string stages;                        // --stages DIR: the final frame's stages, as files
+  std::string record_input;                  // --record-input: the run's input log
+  std::string replay;                        // --replay: the input log to run with
+  std::optional<std::uint32_t> start_frame;  // the window shows the run from this frame
+  bool paused = false;                       // the window starts paused
   // Not an option: the program's stage inspector, when it has one (the
   // window's F6 panel shows it).
   StageInspector* inspector = nullptr;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "host/desktop/files/input_log_file.h"
@@ -274,28 +275,47 @@ RunEnd run_to_its_end(Options& options, int (*program)(),
   // terminal only keep it in step with real time. So a run's moments and
   // its input alone decide what the program sees, and its input log
   // repeats it anywhere.
-  pc::BoundMachine machine({.tick_count = ticks, .mouse_installed = true});
-  InputRecorder recorder(machine);
-  if (!options.record_input.empty()) {
-    machine.set_input_tap(&recorder);
-  }
-  ReplayHost replay(*front_end, replayed.events);
-  pc::Host& fed = options.replay.empty() ? *front_end : replay;
-  RecordingHost recording(fed, recorder);
-  machine.set_live_input(replayed.events.empty());
-  machine.attach(options.record_input.empty() ? &fed : &recording);
+  //
+  // Every input is kept as it comes in, the replay's too: stepping back in
+  // the window makes the run again from boot with the input so far (the
+  // program never returns by itself, and its buffers are its own), and the
+  // log the run writes is the input of its last pass.
+  std::optional<pc::BoundMachine> bound;
+  std::vector<InputEvent> input_given = replayed.events;
+  std::vector<InputEvent> kept;
   stats.start();
-  end.status = program();
-  machine.attach(nullptr);
-  machine.set_input_tap(nullptr);
-  machine.set_live_input(true);
+  for (;;) {
+    bound.reset();  // the last pass's machine goes before the next is bound
+    pc::Machine& machine =
+        bound.emplace(pc::BootConfig{.tick_count = ticks, .mouse_installed = true});
+    InputRecorder recorder(machine);
+    machine.set_input_tap(&recorder);
+    ReplayHost replay(*front_end, std::move(input_given));
+    RecordingHost recording(replay, recorder);
+    machine.set_input_takeover([&replay, &machine] { replay.take_over(machine); });
+    machine.set_live_input(!replay.pending());
+    machine.attach(&recording);
+    end.status = program();
+    machine.attach(nullptr);
+    machine.set_input_tap(nullptr);
+    machine.set_input_takeover(nullptr);
+    machine.set_live_input(true);
+    kept = recorder.events();
+    if (front_end->rerun_to() == 0) {
+      break;
+    }
+    input_given = kept;
+    front_end->rerun();
+  }
+  pc::Machine& machine = *bound;
+  const std::uint64_t frames_drawn = machine.moment().keyboard_polls;
   end.frames = stats.frames();
   const InputLog input{.program = options.name,
                        .version = options.software,
                        .ticks = ticks,
                        .fps = options.fps.value_or(default_fps),
-                       .frames = static_cast<std::uint32_t>(machine.moment().keyboard_polls),
-                       .events = recorder.events()};
+                       .frames = static_cast<std::uint32_t>(frames_drawn),
+                       .events = std::move(kept)};
   // The terminal is itself again before anything is said on it.
   end.shown = terminal == nullptr || terminal->close(options.stats);
   if (progress) {
@@ -321,7 +341,7 @@ RunEnd run_to_its_end(Options& options, int (*program)(),
     end.how = How::finished;
     finish_files(outputs, machine,
                  {.ticks = ticks,
-                  .frames = end.frames,
+                  .frames = frames_drawn,
                   .program = options.name,
                   .software = options.software,
                   .input_log = redrawing_log(options)},

@@ -56,8 +56,19 @@ class WindowHost final : public pc::Host {
   void keyboard_poll(pc::Machine& machine) override;
   void retrace_poll(pc::Machine& machine) override;
   void wait_for_key(pc::Machine& machine) override;
+  [[nodiscard]] std::uint64_t rerun_to() const override { return rerun_to_; }
+  void rerun() override;
 
  private:
+  // window_time.cpp: going through the run's time. A frame ahead is run to
+  // unshown and unpaced; one behind by making the run again from boot, after
+  // the program has been ended without a trace in its input.
+  void go_to_frame(std::uint64_t frame, pc::Machine& machine);
+  // At a keyboard poll: true while frames are run to unshown (the poll is
+  // then done).
+  bool seeking(pc::Machine& machine);
+  // A person's input while a replay has more: paused, theirs takes over.
+  bool input_reaches(pc::Machine& machine) const;
   // window_host.cpp: time and the picture.
   void present(pc::Machine& machine);
   void hold_last_frame(pc::Machine& machine);
@@ -107,6 +118,7 @@ class WindowHost final : public pc::Host {
   RunStats* stats_;
   std::unique_ptr<SdlScreen> screen_;
   std::vector<std::uint8_t> text_picture_;  // text mode, drawn for the screen
+  std::uint32_t clock_fps_;
   MachineTime time_;
   ClockPacer pacer_;
   PresentSchedule presents_;
@@ -118,7 +130,12 @@ class WindowHost final : public pc::Host {
   bool quit_ = false;                // the window was closed, a stop signal, a failed sink
   bool stale_ = false;               // the window needs drawing again
   bool paused_ = false;
-  bool step_ = false;  // paused, and one more frame asked for
+  bool step_ = false;          // paused, and one more frame asked for
+  std::uint64_t seek_to_ = 0;  // the frame run to unshown (0: none)
+  bool paused_after_seek_ = false;
+  std::uint64_t rerun_to_ = 0;  // the frame to make the run again to
+  std::uint64_t seek_pumped_ = 0;
+  std::uint32_t slowdown_before_seek_ = 1;
   Speed speed_ = Speed::normal;
   std::uint32_t normal_slowdown_ = 1;  // --fps N: real time; --fps max: unpaced
   std::uint64_t title_due_ns_ = 0;

@@ -84,7 +84,8 @@ WindowHost::WindowHost(const Options& options, std::span<FrameSink* const> sinks
       sinks_(sinks),
       stats_(stats),
       screen_(std::move(screen)),
-      time_(options.fps.value_or(default_fps)),
+      clock_fps_(options.fps.value_or(default_fps)),
+      time_(clock_fps_),
       pacer_(options.fps ? 1 : ClockPacer::unpaced),
       presents_(screen_->refresh_ns()),
       run_outputs_(run_outputs(options)),
@@ -98,6 +99,15 @@ WindowHost::WindowHost(const Options& options, std::span<FrameSink* const> sinks
                                                  .scale = options.video_scale,
                                                  .aspect = options.aspect}) {
   normal_slowdown_ = pacer_.slowdown();
+  // --start-frame: run to it unshown, then show it (paused with --paused).
+  if (options.start_frame.value_or(1) > 1) {
+    seek_to_ = *options.start_frame;
+    paused_after_seek_ = options.paused;
+    slowdown_before_seek_ = pacer_.slowdown();
+    pacer_.set_slowdown(ClockPacer::unpaced);
+  } else {
+    paused_ = options.paused;
+  }
   screen_->pointer_moved(steady_now_ns());
   update_indicator();
   inspector_ = options.inspector;
@@ -205,6 +215,9 @@ void WindowHost::keyboard_poll(pc::Machine& machine) {
   // The program polls once a frame, after drawing it.
   ++polls_;
   time_.frame_done(machine.clock());
+  if (seeking(machine)) {
+    return;
+  }
   if (stats_ != nullptr) {
     stats_->frame_done();
   }
@@ -224,6 +237,10 @@ void WindowHost::keyboard_poll(pc::Machine& machine) {
   pump(machine);
   if (paused_ && !escape_held()) {
     stay_paused(machine);
+  }
+  if (rerun_to_ != 0 || seek_to_ != 0) {
+    seeking(machine);  // F10's jumps: the program is ended, or runs on unshown
+    return;
   }
   const bool ending = escape_held();
   if (ending) {
@@ -281,6 +298,9 @@ void WindowHost::idle(pc::Machine& machine) {
 
 void WindowHost::retrace_poll(pc::Machine& machine) {
   MachineTime::status_read(machine.clock());
+  if (rerun_to_ != 0) {
+    return;
+  }
   if (machine.clock().now_ns() - last_paced_ns_ >= retrace_pace_ns) {
     keep_pace(machine);
   }
@@ -301,6 +321,14 @@ void WindowHost::wait_for_key(pc::Machine& machine) {
     }
     since_ns = now_ns;
   };
+  if (rerun_to_ != 0) {
+    pc::answer_with_escape(machine);  // ended for the run again
+    return;
+  }
+  if (seek_to_ != 0) {
+    seek_to_ = polls_;  // the input ran out before the frame: shown here
+    seeking(machine);
+  }
   while (machine.bios_keyboard().count() == 0) {
     time_passes();
     if (escape_held()) {

@@ -59,7 +59,7 @@ void WindowHost::on_key(const SDL_KeyboardEvent& key, pc::Machine& machine) {
     kept_from_pc_.reset(index);  // its release belongs to the front end too
     return;
   }
-  if (!machine.live_input()) {
+  if (!input_reaches(machine)) {
     // A replay feeds the machine; Escape still ends the run, as a close does.
     quit_ = quit_ || (down && scancode == SDL_SCANCODE_ESCAPE);
     return;
@@ -104,7 +104,13 @@ bool WindowHost::front_end_key(const SDL_KeyboardEvent& key, pc::Machine& machin
     const Speed speed = shift ? Speed::slow : Speed::fast;
     set_speed(speed_ == speed ? Speed::normal : speed);
   } else if (scancode == SDL_SCANCODE_F10) {
-    if (paused_) {
+    const bool ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
+    constexpr std::uint64_t jump = 100;
+    if (ctrl) {
+      go_to_frame(shift ? (polls_ > jump ? polls_ - jump : 1) : polls_ + jump, machine);
+    } else if (shift) {
+      go_to_frame(polls_ > 1 ? polls_ - 1 : 1, machine);
+    } else if (paused_) {
       step_ = true;
     } else {
       set_paused(true);
@@ -145,7 +151,7 @@ void WindowHost::on_mouse_motion(const SDL_MouseMotionEvent& motion, pc::Machine
 
 void WindowHost::on_mouse_button(const SDL_MouseButtonEvent& button, pc::Machine& machine) {
   const std::uint16_t bit = mouse_button_bit(button.button);
-  if (bit == 0 || !machine.live_input()) {
+  if (bit == 0 || !input_reaches(machine)) {
     return;
   }
   // The driver notes where a press or release happened: move there first.
