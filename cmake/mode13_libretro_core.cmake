@@ -33,7 +33,7 @@ function(mode13_add_libretro_core name)
   target_link_options(${name}_libretro PRIVATE
     "LINKER:--defsym=mode13_program_main=main"
     "LINKER:--version-script=${MODE13_LIBRETRO_EXPORTS}")
-  if(NOT MODE13_SANITIZE)
+  if(NOT MODE13_SANITIZE AND NOT MODE13_SANITIZE_THREAD)
     # (The sanitizers' runtime comes with the program that loads the core.)
     target_link_options(${name}_libretro PRIVATE "LINKER:--no-undefined")
   endif()
