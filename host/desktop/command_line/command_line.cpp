@@ -171,6 +171,17 @@ bool has_extension(const std::string& path, std::string_view extension) {
 std::vector<std::string> warnings_for(const Options& o, const CLI::App& app) {
   std::vector<std::string> warnings;
   const auto warn = [&warnings](std::string line) { warnings.push_back(std::move(line)); };
+  // --video-scale shapes the video formats' pixels: --record's file, or what
+  // F9 records in the window and the terminal.
+  const bool records_video =
+      (!o.record.empty() &&
+       format_of_path(o.record).value_or(RecordingFormat::gif) != RecordingFormat::gif) ||
+      (!o.headless && o.record_format != RecordingFormat::gif);
+  if (app.count("--video-scale") > 0 && !records_video) {
+    warn(
+        "--video-scale applies to video recordings (.mp4, .webm, .mkv, .apng), and this run "
+        "makes none");
+  }
   if (o.headless || o.terminal) {
     std::string window_only;
     int named = 0;

@@ -145,6 +145,9 @@ TEST(CommandLine, BadInputGetsOneLineStatusTwoAndNoFile) {
       {{"--scale", "0"}, "--scale"},
       {{"--threads", "0"}, "--threads"},
       {{"--threads", "65"}, "--threads"},
+      {{"--video-scale", "0"}, "--video-scale takes a whole number from 1 to 16, not '0'"},
+      {{"--video-scale", "17"}, "--video-scale"},
+      {{"--record-format", "png"}, "--record-format takes gif, mp4, webm, mkv or apng, not 'png'"},
       {{"--colour"}, "no such option or argument: '--colour'"},
       {{"--frames", "2", "--frames", "3"}, "--frames given more than once"},
       {{"--ticks"}, "--ticks takes a value"},
@@ -265,6 +268,8 @@ TEST(CommandLine, OptionsThatDoNothingHereAreWarnedAboutInOneLine) {
       {{"--headless", "--screenshot", "shot.gif"}, "does not end in .png"},
       {{"--headless", "--record", "show.jpg"}, "does not end in .gif (nor .mp4"},
       {{"--headless", "--dump", "a.bin", "--every-frame"}, "there is no --record"},
+      {{"--headless", "--record", "a.gif", "--video-scale", "2"}, "this run makes none"},
+      {{"--headless", "--dump", "a.bin", "--video-scale", "2"}, "this run makes none"},
   };
   for (const auto& c : cases) {
     std::string joined;
@@ -283,7 +288,9 @@ TEST(CommandLine, OptionsThatDoNothingHereAreWarnedAboutInOneLine) {
   // Upper-case extensions are the same kinds; a usual run says nothing.
   for (const std::vector<std::string>& quiet :
        {std::vector<std::string>{"--screenshot", "SHOT.PNG", "--record", "show.Gif"},
-        std::vector<std::string>{"--dump", "a.bin", "--every-frame", "--record", "b.gif"}}) {
+        std::vector<std::string>{"--dump", "a.bin", "--every-frame", "--record", "b.gif"},
+        // A video recording takes the video's scale and the 4:3 shape.
+        std::vector<std::string>{"--record", "b.apng", "--video-scale", "2", "--aspect"}}) {
     const ScratchFolder folder;
     std::vector<std::string> argv = {MODE13_BINARY, "--headless", "--frames", "1"};
     argv.insert(argv.end(), quiet.begin(), quiet.end());
