@@ -7,15 +7,18 @@
 #   bench/side_by_side.sh [BUILD_FOLDER [REPETITIONS]]
 #
 # BUILD_FOLDER defaults to build/release (cmake --workflow --preset release),
-# REPETITIONS to 3. The repetitions go round all the runs in turn, so that a
-# change of load on a shared machine falls on every run alike. Under taskset
-# (taskset -c 0,1 bench/side_by_side.sh) every run keeps the cores given.
+# REPETITIONS to 3. The runs: 10,000 frames on the default threads, on 1, 2,
+# 4, 8 and all the usable cores' threads, and by the literal procedures; a
+# 700-frame recording, and 7,000 frames recorded every one. The repetitions go
+# round all the runs in turn, so that a change of load on a shared machine
+# falls on every run alike. Under taskset (taskset -c 0,1
+# bench/side_by_side.sh) every run keeps the cores given.
 set -euo pipefail
 # Times with a decimal point, whatever the locale.
 export LC_ALL=C
 
 usage() {
-  sed -n '2,12s/^# \{0,1\}//p' "$0"
+  sed -n '2,15s/^# \{0,1\}//p' "$0"
 }
 
 case "${1:-}" in
@@ -49,16 +52,24 @@ trap 'rm -rf -- "$work"' EXIT
 ticks=12345
 # The runs, by number; a run is set against the straightforward run of its own
 # frame count (its base), and the straightforward runs against nothing (-1).
+# The thread sweep: 1, 2, 4, 8 and every core this process may use.
+cores=$(nproc)
 names=(
   "straightforward, 1 frame"
   "straightforward, 10000 frames"
   "mode13, 10000 frames"
   "mode13 --threads 1, 10000 frames"
+  "mode13 --threads 2, 10000 frames"
+  "mode13 --threads 4, 10000 frames"
+  "mode13 --threads 8, 10000 frames"
+  "mode13 --threads $cores, 10000 frames"
   "mode13 --plain, 10000 frames"
   "straightforward, 700 frames"
   "mode13 --record, 700 frames"
+  "straightforward, 7000 frames"
+  "mode13 --record --every-frame, 7000"
 )
-bases=(-1 -1 1 1 1 -1 5)
+bases=(-1 -1 1 1 1 1 1 1 1 -1 9 -1 11)
 run() {
   local headless=("$mode13" --headless --fps max --ticks "$ticks")
   case $1 in
@@ -66,9 +77,15 @@ run() {
     1) "$straightforward" --ticks "$ticks" --frames 10000 ;;
     2) "${headless[@]}" --frames 10000 ;;
     3) "${headless[@]}" --frames 10000 --threads 1 ;;
-    4) "${headless[@]}" --frames 10000 --plain ;;
-    5) "$straightforward" --ticks "$ticks" --frames 700 ;;
-    6) "${headless[@]}" --frames 700 --record "$work/run.gif" ;;
+    4) "${headless[@]}" --frames 10000 --threads 2 ;;
+    5) "${headless[@]}" --frames 10000 --threads 4 ;;
+    6) "${headless[@]}" --frames 10000 --threads 8 ;;
+    7) "${headless[@]}" --frames 10000 --threads "$cores" ;;
+    8) "${headless[@]}" --frames 10000 --plain ;;
+    9) "$straightforward" --ticks "$ticks" --frames 700 ;;
+    10) "${headless[@]}" --frames 700 --record "$work/run.gif" ;;
+    11) "$straightforward" --ticks "$ticks" --frames 7000 ;;
+    12) "${headless[@]}" --frames 7000 --every-frame --record "$work/every.gif" ;;
   esac
 }
 
