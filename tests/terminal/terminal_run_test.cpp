@@ -273,6 +273,26 @@ TEST_F(TerminalRun, AProgramThatWaitsForTheDisplayRecordsTheSameFilesAsHeadless)
 }
 #endif
 
+#ifdef PAINT_PROGRAM
+// The painting drawn in the window replays in the terminal to the dump it
+// gives headless (and gave in the window).
+TEST_F(TerminalRun, APaintingsLogReplaysToTheHeadlessDump) {
+  std::filesystem::copy_file(PAINT_DRAWING_LOG, folder_.path() / "drawing.log");
+  ASSERT_EQ(test_support::run_program(
+                {PAINT_PROGRAM, "--headless", "--replay", "drawing.log", "--dump", "h.bin"},
+                folder_.path())
+                .status,
+            0);
+  ASSERT_NO_FATAL_FAILURE(start(200, 60,
+                                {"--terminal", "--replay", "drawing.log", "--dump", "t.bin"},
+                                {"COLORTERM=truecolor"}, PAINT_PROGRAM));
+  EXPECT_EQ(status(), 0) << file("err");
+  const std::string dump = file("h.bin");
+  ASSERT_EQ(dump.size(), screen_bytes + 768);
+  EXPECT_TRUE(dump == file("t.bin"));
+}
+#endif
+
 #ifdef SCORE_PROGRAM
 // examples/score's court, ball and text in a full-size pane are the cells
 // of its headless dump.
