@@ -8,9 +8,14 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 #include "host/changed_rect.h"
+#include "host/input_log.h"
+#include "host/input_replay.h"
 #include "host/palette_widening.h"
 #include "host/pc_keys.h"
 #include "host/screen_image.h"
@@ -36,8 +41,13 @@ std::array<std::uint8_t, host::dump_bytes> dump{};
 std::array<std::uint8_t, host::screen_bytes + host::dac_bytes> snapshot{};
 
 bool takes_input() {
-  return running != nullptr && !running->test_run();
+  return running != nullptr && !running->test_run() && machine.live_input();
 }
+
+// ?replay=LOG: the input log the page fetched, read, for the next run.
+std::vector<char> replay_text;
+std::optional<host::InputLog> replay_log;
+std::string replay_fault;
 
 // The self-check's state between the page's calls.
 host::CheckLine check_text{};
@@ -89,17 +99,62 @@ EMSCRIPTEN_KEEPALIVE int web_run(std::uint32_t ticks, std::uint32_t frames, int 
   }
   web::WebHost& host = front_end.emplace(web::RunSettings{.frames = frames, .paced = paced != 0});
   const pc::MachineBinding binding(machine);
-  machine.boot({.tick_count = ticks,
+  machine.boot({.tick_count = replay_log ? replay_log->ticks : ticks,
                 .mouse_installed = true,
                 .clock = host.test_run() ? pc::ClockMode::virtual_time : pc::ClockMode::real_time});
-  machine.attach(&host);
+  // A replay's events reach the machine at their moments, before the page's.
+  host::ReplayHost replay(host, replay_log ? replay_log->events : std::vector<host::InputEvent>{});
+  machine.set_live_input(!replay.pending());
+  machine.attach(&replay);
   running = &host;
   const int status =
       plain != 0 || info->fast_program == nullptr ? web::program()() : info->fast_program(0);
   host.present(machine);  // the last frame stays on the page
   running = nullptr;
   machine.attach(nullptr);
+  machine.set_live_input(true);
   return status;
+}
+
+// Where the page writes an input log's text (`bytes` long) before
+// web_load_replay.
+EMSCRIPTEN_KEEPALIVE char* web_replay_text(int bytes) {
+  replay_text.assign(static_cast<std::size_t>(std::max(bytes, 0)), '\0');
+  return replay_text.data();
+}
+
+// Reads the log web_replay_text holds for the runs that follow: 1 when it
+// can be used, 0 when not (web_replay_fault says why, with the line).
+EMSCRIPTEN_KEEPALIVE int web_load_replay() {
+  replay_log.reset();
+  auto parsed = host::parse_input_log(std::string_view(replay_text.data(), replay_text.size()));
+  if (const auto* fault = std::get_if<host::InputLogFault>(&parsed)) {
+    replay_fault = "line " + std::to_string(fault->line) + ": " + fault->fault;
+    return 0;
+  }
+  const mode13::ProgramInfo* info = web::program_info();
+  const std::string name = info != nullptr && info->name != nullptr ? info->name : "program";
+  host::InputLog& log = std::get<host::InputLog>(parsed);
+  if (log.program != name) {
+    replay_fault = "line " + std::to_string(log.program_line) + ": the log is of '" + log.program +
+                   "', not of '" + name + "'";
+    return 0;
+  }
+  replay_log = std::move(log);
+  return 1;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* web_replay_fault() {
+  return replay_fault.c_str();
+}
+
+// The loaded log's tick count and frames (0 when none is loaded).
+EMSCRIPTEN_KEEPALIVE double web_replay_ticks() {
+  return replay_log ? static_cast<double>(replay_log->ticks) : 0.0;
+}
+
+EMSCRIPTEN_KEEPALIVE double web_replay_frames() {
+  return replay_log ? static_cast<double>(replay_log->frames) : 0.0;
 }
 
 // The status with which the program says it could not do its work, or -1.

@@ -45,6 +45,26 @@ for (const [example, ticks, frames] of runs) {
   });
 }
 
+// The painting drawn in the desktop's window, replayed on paint's page from
+// its input log beside the page: the native replay's dump, byte for byte.
+test('paint.html?replay=paint-drawing.log draws what paint --replay does', async () => {
+  const program = join(dirname(process.env.MODE13_NATIVE), 'examples', 'paint');
+  const log = join(dirname(process.env.MODE13_NATIVE), '..', '..', 'examples', 'paint-drawing.log');
+  const dir = mkdtempSync(join(tmpdir(), 'mode13-replay-'));
+  let native;
+  try {
+    const dump = join(dir, 'dump.bin');
+    execFileSync(program, ['--headless', '--replay', log, '--dump', dump],
+      { stdio: ['ignore', 'ignore', 'inherit'], timeout: 60000 });
+    native = createHash('sha256').update(readFileSync(dump)).digest('hex');
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+  const sum = await withExample('paint', '?replay=paint-drawing.log',
+    (page) => page.until(shaShown, 60000));
+  assert.equal(sum, native);
+});
+
 test('each page is titled after its program and loads its own module', async () => {
   for (const [example] of runs) {
     await withExample(example, '?ticks=1&frames=1', async (page) => {

@@ -110,13 +110,16 @@ async function start() {
       '?frames=N (1..4294967295), each once.', true);
     return;
   }
-  const testFrames = query.has('frames') ? parseUint32(query.get('frames')) : 0;
+  let testFrames = query.has('frames') ? parseUint32(query.get('frames')) : 0;
   const queryTicks = query.has('ticks') ? parseUint32(query.get('ticks')) : ticksSinceMidnight();
   if (testFrames === null || testFrames === 0 && query.has('frames') || queryTicks === null) {
     say('The page takes ?ticks=T (0..4294967295) and ?frames=N (1..4294967295).', true);
     return;
   }
-  const testRun = testFrames > 0;
+  // ?replay=LOG: the run with the input of an input log (docs/replay.md),
+  // fetched from beside the page, as a test run of its frames (or &frames=).
+  const replay = query.get('replay');
+  let testRun = testFrames > 0;
   ticksField.value = String(queryTicks);
   if (query.get('fps') === 'max') {
     speedField.value = 'max';
@@ -192,6 +195,30 @@ async function start() {
   }
 
   window.mode13 = mode13; // for scripts: its web_* functions (web/exports.cpp)
+  if (replay !== null) {
+    let text;
+    try {
+      const answer = await fetch(new URL(replay, location.href));
+      if (!answer.ok) {
+        throw new Error(`${answer.status} ${answer.statusText}`);
+      }
+      text = new Uint8Array(await answer.arrayBuffer());
+    } catch (error) {
+      say(`Cannot read the input log ${replay}: ${error.message}`, true);
+      return;
+    }
+    mode13.HEAPU8.set(text, mode13._web_replay_text(text.length));
+    if (mode13._web_load_replay() !== 1) {
+      say(`${replay}:${mode13.UTF8ToString(mode13._web_replay_fault()).replace(/^line /, '')}`,
+        true);
+      return;
+    }
+    ticksField.value = String(mode13._web_replay_ticks());
+    if (testFrames === 0) {
+      testFrames = Math.max(1, mode13._web_replay_frames());
+    }
+    testRun = true;
+  }
   let running = false;
   let ticks = queryTicks;
   const heldKeys = new Set();
