@@ -1,6 +1,6 @@
 // MODE13's options, read from the DOS command tail:
 //
-//   MODE13 [/T ticks] [/F frames] [/D file] [/S] [/?]
+//   MODE13 [/T ticks] [/F frames] [/D file] [/X] [/S] [/?]
 //
 // An option is a slash (or a dash) and a letter in either case; its value
 // follows after blanks, a colon, or nothing (/T 5, /T:5 and /T5 are one).
@@ -22,6 +22,7 @@ struct Options {
   std::uint32_t frames = 0;      // Escape from the Nth poll of the keyboard on
   char dump[max_path + 1] = {};  // "" for no dump
   bool self_check = false;       // /S: the known runs instead of a run
+  bool text_at_exit = false;     // /X: text mode again at exit
 };
 
 struct ParsedOptions {

@@ -226,6 +226,17 @@ int run(const std::uint8_t* command_tail, std::uint32_t heap_begin, std::uint32_
       }
     }
   }
+  if (options.text_at_exit) {
+    // After the dump: the mode switch clears the screen.
+    static_cast<void>(pc::interrupt(
+        pc::Vector::video_bios,
+        {.ax = pc::function_ax(pc::VideoFunction::set_mode,
+                               static_cast<std::uint8_t>(pc::VideoMode::text_80x25))}));
+  } else if (!options.frames_given && !options.ticks_given && !dumping && !failed) {
+    // A run from the prompt, ended by Escape: the prompt that follows is
+    // drawn in mode 0x13, in the program's palette.
+    complain("the last frame stays on the screen; MODE CO80 clears it, /X ends in text mode");
+  }
   return failed ? exit_failure : status;
 }
 

@@ -245,7 +245,8 @@ TEST_F(InDosBox, OptionsAndTheirExitStatuses) {
   };
   const Case cases[] = {
       {"HELP", "MODE13 /? >HELP.OUT", 0},
-      {"UNKNOWN", "MODE13 /X", 2},
+      {"UNKNOWN", "MODE13 /Z", 2},
+      {"TEXTEXIT", "MODE13 /F 2 /X", 0},
       {"NOSLASH", "MODE13 T", 2},
       {"NOFRAMES", "MODE13 /F 0", 2},
       {"BIGTICKS", "MODE13 /T 4294967296", 2},
@@ -264,8 +265,9 @@ TEST_F(InDosBox, OptionsAndTheirExitStatuses) {
     EXPECT_EQ(recorded_status(folder() / text(c.name, ".TXT")), c.status);
   }
   const Bytes help = test_support::read_file(folder() / "HELP.OUT");
-  EXPECT_NE(std::string(help.begin(), help.end()).find("MODE13 [/T ticks] [/F frames] [/D file]"),
-            std::string::npos);
+  const std::string help_text(help.begin(), help.end());
+  EXPECT_NE(help_text.find("MODE13 [/T ticks] [/F frames] [/D file] [/X]"), std::string::npos);
+  EXPECT_NE(help_text.find("  /X         back to text mode at exit"), std::string::npos);
   EXPECT_FALSE(fs::exists(folder() / "NOSUCH"));
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -46,6 +47,22 @@ TEST(DosOptions, TheNumbersRanges) {
   EXPECT_TRUE(parse(" /T 5 /?").options.help);
   EXPECT_TRUE(parse(" /S").options.self_check);
   EXPECT_TRUE(parse(" -s").options.self_check);
+  EXPECT_TRUE(parse(" /X").options.text_at_exit);
+  EXPECT_TRUE(parse(" /F 3 -x").options.text_at_exit);
+  EXPECT_FALSE(parse(" /F 3").options.text_at_exit);
+}
+
+// MODE13 /? in an 80-column DOS box: every line within 79 columns (the
+// 80th would wrap on some screens), the first after the program's name,
+// and /X among them.
+TEST(DosOptions, HelpLinesFitSeventyNineColumns) {
+  bool tells_x = false;
+  for (const char* const* line = dos::help_lines; *line != nullptr; ++line) {
+    const std::size_t width = std::strlen(*line) + (line == dos::help_lines ? 6 : 0);
+    EXPECT_LE(width, 79U) << *line;
+    tells_x = tells_x || std::strstr(*line, "/X") != nullptr;
+  }
+  EXPECT_TRUE(tells_x);
 }
 
 TEST(DosOptions, ABadTailIsOneLineNamingTheOption) {
@@ -62,7 +79,7 @@ TEST(DosOptions, ABadTailIsOneLineNamingTheOption) {
       {" /F 99999999999999999999", "/F takes a whole number from 1 to 4294967295"},
       {" /D", "/D takes a file name of 1 to 80 characters"},
       {" /Q", "unknown option /Q; MODE13 /? lists them"},
-      {" /x", "unknown option /X; MODE13 /? lists them"},
+      {" /z", "unknown option /Z; MODE13 /? lists them"},
       {" /\x1b[2J", "unknown option; MODE13 /? lists them"},
       {" /\xe9", "unknown option; MODE13 /? lists them"},
       {" T 5", "options start with a slash; MODE13 /? lists them"},
