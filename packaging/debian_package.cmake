@@ -39,7 +39,10 @@ raw dump files.")
 
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME mode13-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
-set(mode13_dev_depends "libpng-dev, libgif-dev, zlib1g-dev, pkgconf | pkg-config")
+# The headers and libraries are those of the program of the same version
+# (its window module, man page and the runner's command line go together).
+set(mode13_dev_depends
+  "mode13 (= ${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}), libpng-dev, libgif-dev, zlib1g-dev, pkgconf | pkg-config")
 if(MODE13_HAVE_WINDOW)
   string(PREPEND mode13_dev_depends "libsdl2-dev, ")
 endif()

@@ -313,6 +313,10 @@ PY
     for package in libpng-dev libgif-dev; do
       [[ $dev_depends == *"$package"* ]] || fail "mode13-dev does not depend on $package"
     done
+    # The headers go with the program of their own version, exactly.
+    program_version=$(dpkg-deb -f "$program_deb" Version)
+    [[ $dev_depends == *"mode13 (= $program_version)"* ]] ||
+      fail "mode13-dev does not depend on mode13 (= $program_version): $dev_depends"
     root=$dir/root
     dpkg -x "$program_deb" "$root"
     dpkg -x "$dev_deb" "$root"
