@@ -71,7 +71,7 @@ set(MODE13_WEB_EXPORTS
   _main _web_run _web_failure_status _web_key_code _web_key _web_mouse _web_set_paced _web_stop
   _web_frames _web_dump _web_snapshot _web_port_0x60 _web_read_key _web_mouse_read
   _web_known_runs _web_known_ticks _web_known_frames _web_check_line _web_verdict_line
-  _web_check_passed _web_dump_length _web_pause _web_step)
+  _web_check_passed _web_dump_length _web_pause _web_step _web_ticks_at)
 
 # NAME.js and NAME.wasm, and NAME.html beside the page's own files.
 function(_mode13_add_page name title)

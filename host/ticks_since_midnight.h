@@ -8,5 +8,7 @@
 namespace host {
 
 [[nodiscard]] std::uint32_t ticks_since_midnight();
+// The tick count `seconds` after midnight (0..86399), the fraction dropped.
+[[nodiscard]] std::uint32_t ticks_at(std::uint64_t seconds);
 
 }  // namespace host

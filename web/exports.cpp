@@ -21,6 +21,7 @@
 #include "host/screen_image.h"
 #include "host/self_check.h"
 #include "host/text_screen.h"
+#include "host/ticks_since_midnight.h"
 #include "pc/interrupt_functions.h"
 #include "pc/virtual/machine.h"
 #include "pc/virtual/machine_binding.h"
@@ -155,6 +156,15 @@ EMSCRIPTEN_KEEPALIVE double web_replay_ticks() {
 
 EMSCRIPTEN_KEEPALIVE double web_replay_frames() {
   return replay_log ? static_cast<double>(replay_log->frames) : 0.0;
+}
+
+// The BIOS tick count `seconds` after midnight, for the page's default
+// --ticks: the timer's rate has its one home in pc/bios_data.h.
+EMSCRIPTEN_KEEPALIVE double web_ticks_at(double seconds) {
+  if (!(seconds >= 0.0 && seconds < 86400.0)) {
+    return 0.0;
+  }
+  return static_cast<double>(host::ticks_at(static_cast<std::uint64_t>(seconds)));
 }
 
 // The status with which the program says it could not do its work, or -1.

@@ -68,3 +68,26 @@ test('without WebAssembly the page says so', async () => {
     await bare.close();
   }
 });
+
+test('without ?ticks= the run starts from the BIOS count of the local time, as the core counts', async () => {
+  await withPage('', async (page) => {
+    await page.until(`window.mode13 !== undefined && document.getElementById('ticks').value !== ''`);
+    // The core's count: 1193182 / 65536 ticks a second, the fraction dropped; a
+    // whole day is 0x1800B0 ticks, as a BIOS counts it.
+    const at = JSON.parse(await page.evaluate(`JSON.stringify(
+      [0, 1, 3600, 43200, 86399, 86400, -1].map((s) => window.mode13._web_ticks_at(s)))`));
+    assert.deepEqual(at, [0, 18, 65543, 786521, 1573024, 0, 0]);
+    assert.ok(at[4] < 0x1800b0);
+    // The field holds the count of the second the page started in (or the next).
+    const [field, before, after] = JSON.parse(await page.evaluate(`JSON.stringify((() => {
+      const field = Number(document.getElementById('ticks').value);
+      const now = new Date();
+      const seconds = now.getHours() * 3600 + now.getMinutes() * 60 + now.getSeconds();
+      return [field, window.mode13._web_ticks_at(Math.max(seconds - 2, 0)),
+        window.mode13._web_ticks_at(seconds)];
+    })())`));
+    if (before <= after) { // (not across midnight)
+      assert.ok(field >= before && field <= after, `${field} in ${before}..${after}`);
+    }
+  });
+});

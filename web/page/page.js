@@ -33,11 +33,11 @@ function plural(count, noun) {
   return `${count} ${noun}${count === 1 ? '' : 's'}`;
 }
 
-// What a PC's BIOS counts from midnight: 1193182 / 65536 ticks a second.
-function ticksSinceMidnight() {
+// The local time's whole seconds since midnight, which the module turns into
+// a BIOS tick count (web_ticks_at): the timer's rate is the core's.
+function secondsSinceMidnight() {
   const now = new Date();
-  const seconds = now.getHours() * 3600 + now.getMinutes() * 60 + now.getSeconds();
-  return Math.floor((seconds * 1193182) / 65536);
+  return now.getHours() * 3600 + now.getMinutes() * 60 + now.getSeconds();
 }
 
 // A whole number 0..4294967295 written in decimal, or null.
@@ -111,7 +111,8 @@ async function start() {
     return;
   }
   let testFrames = query.has('frames') ? parseUint32(query.get('frames')) : 0;
-  const queryTicks = query.has('ticks') ? parseUint32(query.get('ticks')) : ticksSinceMidnight();
+  // Without ?ticks=, the BIOS's count now, once the module is there.
+  const queryTicks = query.has('ticks') ? parseUint32(query.get('ticks')) : undefined;
   if (testFrames === null || testFrames === 0 && query.has('frames') || queryTicks === null) {
     say('The page takes ?ticks=T (0..4294967295) and ?frames=N (1..4294967295).', true);
     return;
@@ -120,7 +121,9 @@ async function start() {
   // fetched from beside the page, as a test run of its frames (or &frames=).
   const replay = query.get('replay');
   let testRun = testFrames > 0;
-  ticksField.value = String(queryTicks);
+  if (queryTicks !== undefined) {
+    ticksField.value = String(queryTicks);
+  }
   if (query.get('fps') === 'max') {
     speedField.value = 'max';
   }
@@ -220,7 +223,10 @@ async function start() {
     testRun = true;
   }
   let running = false;
-  let ticks = queryTicks;
+  let ticks = queryTicks ?? mode13._web_ticks_at(secondsSinceMidnight());
+  if (queryTicks === undefined && replay === null) {
+    ticksField.value = String(ticks);
+  }
   const heldKeys = new Set();
   const keptFromPc = new Set(); // keys of the page (fullscreen), down now
 
