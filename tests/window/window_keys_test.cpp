@@ -285,6 +285,30 @@ TEST_F(WindowKeys, SpeedKeysLeaveTheRecordingAsHeadless) {
   EXPECT_TRUE(read_file(scratch_ / "h.dump") == read_file(scratch_ / "w.dump"));
 }
 
+// A --scale larger than the display is cut down to the largest that fits
+// (Xvfb's 1280 x 1024: 4), with one line that says so; Shift+F8 brings a
+// window of another size back to that scale.
+TEST_F(WindowKeys, AScaleTooLargeIsClampedAndShiftF8RefitsTheWindow) {
+  ASSERT_NO_FATAL_FAILURE(start({"--scale", "9"}));
+  const auto clamped = wait_for_geometry(1280, 800);
+  ASSERT_TRUE(clamped);
+  EXPECT_EQ(clamped->width, 1280);
+  EXPECT_EQ(clamped->height, 800);
+  EXPECT_TRUE(child_->wait_for_line(
+      "mode13: --scale 9 is larger than the display (1280 x 1024); scale 4", window_timeout))
+      << child_->error_output();
+  close_and_expect_status_zero();
+
+  ASSERT_NO_FATAL_FAILURE(start({"--scale", "1"}));
+  ASSERT_TRUE(wait_for_geometry(320, 200));
+  ASSERT_TRUE(key("shift+F8"));
+  const auto refitted = wait_for_geometry(1280, 800);
+  ASSERT_TRUE(refitted);
+  EXPECT_EQ(refitted->width, 1280);
+  EXPECT_EQ(refitted->height, 800);
+  close_and_expect_status_zero();
+}
+
 // F9 says in the title that it records, and into which file; F9 again
 // finishes the file and the title is plain again.
 TEST_F(WindowKeys, TheTitleShowsARecording) {

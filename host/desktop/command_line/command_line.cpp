@@ -123,6 +123,7 @@ Keys in the window (they never reach the virtual PC):
                          --record-format's extension)
   F11, Alt+Enter         fullscreen on and off
   F8                     the 4:3 shape on and off
+  Shift+F8               the window back to the largest scale that fits
   F7                     scanlines on and off
   F6                     the stage inspector beside the picture (Tab, 1..6:
                          its views; the demonstration's palette, colour index,

@@ -136,16 +136,44 @@ bool SdlScreen::Session::start(const std::string& program, std::string& error) {
 
 SdlScreen::~SdlScreen() = default;
 
-int SdlScreen::initial_scale(const ScreenSettings& settings) const {
-  if (settings.scale > 0) {
-    return settings.scale;
-  }
-  SDL_Rect usable{};
+int SdlScreen::fitting_scale(SDL_Rect& usable) const {
+  usable = {};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
-    say(name_, sdl_failure("cannot read the size of the display") + "; scale 2");
+    usable = {};
     return default_scale({0, 0}, logical_);
   }
   return default_scale({usable.w, usable.h}, logical_);
+}
+
+int SdlScreen::initial_scale(const ScreenSettings& settings) const {
+  SDL_Rect usable{};
+  const int fits = fitting_scale(usable);
+  if (usable.w == 0) {
+    if (settings.scale > 0) {
+      return settings.scale;
+    }
+    say(name_, sdl_failure("cannot read the size of the display") + "; scale 2");
+    return fits;
+  }
+  if (settings.scale > fits) {
+    // A window larger than the display would show only a part of the
+    // picture, its title bar out of reach.
+    say(name_, "--scale " + std::to_string(settings.scale) + " is larger than the display (" +
+                   std::to_string(usable.w) + " x " + std::to_string(usable.h) + "); scale " +
+                   std::to_string(fits));
+    return fits;
+  }
+  return settings.scale > 0 ? settings.scale : fits;
+}
+
+int SdlScreen::refit() {
+  SDL_Rect usable{};
+  const int scale = fitting_scale(usable);
+  if (!fullscreen_) {
+    SDL_SetWindowSize(window_.get(), logical_.width * scale, logical_.height * scale);
+    SDL_SetWindowPosition(window_.get(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  }
+  return scale;
 }
 
 bool SdlScreen::open(const ScreenSettings& settings, std::string& error) {

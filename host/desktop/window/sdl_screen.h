@@ -60,6 +60,9 @@ class SdlScreen {
 
   void toggle_fullscreen();
   void toggle_aspect();
+  // The window at the largest whole scale that fits the display, centred on
+  // it (out of fullscreen); the scale.
+  int refit();
   void toggle_scanlines();
   [[nodiscard]] bool fullscreen() const { return fullscreen_; }
   [[nodiscard]] bool aspect() const { return aspect_; }
@@ -121,6 +124,9 @@ class SdlScreen {
   };
 
   [[nodiscard]] int initial_scale(const ScreenSettings& settings) const;
+  // The largest whole scale that fits the display, and the display's usable
+  // part (empty when it cannot be read).
+  [[nodiscard]] int fitting_scale(SDL_Rect& usable) const;
   void set_fullscreen(bool on);
   void compose(SDL_Surface& surface);
   void map_colours(const SDL_PixelFormat& format);

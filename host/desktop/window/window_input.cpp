@@ -121,6 +121,8 @@ bool WindowHost::front_end_key(const SDL_KeyboardEvent& key, pc::Machine& machin
     update_indicator();
   } else if (scancode == SDL_SCANCODE_F12) {
     notice(save_screenshot(machine, origin(), run_outputs_));
+  } else if (scancode == SDL_SCANCODE_F8 && shift) {
+    notice("scale " + std::to_string(screen_->refit()) + ", the largest that fits (Shift+F8)");
   } else if (scancode == SDL_SCANCODE_F8) {
     screen_->toggle_aspect();
     notice(screen_->aspect() ? "4:3, as a CRT showed it (F8)" : "square pixels (F8)");
