@@ -148,7 +148,8 @@ std::string error_text(const ScratchFolder& folder) {
 // Nobody reads the terminal: the picture's writes cannot go out. One signal
 // still ends the run as a close (the frame held up is given up, the
 // terminal's modes restored, status 0); a second one, 3 ms later, ends it
-// at once by that signal, with the modes restored first.
+// at once by that signal, with the modes restored first and the outputs'
+// temporaries removed.
 TEST(TerminalPty, AStalledTerminalStillEndsAtTheFirstAndTheSecondSignal) {
   const struct {
     const char* name;
@@ -157,7 +158,10 @@ TEST(TerminalPty, AStalledTerminalStillEndsAtTheFirstAndTheSecondSignal) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const ScratchFolder folder;
-    OnPty pty(folder, {"--terminal", "--fps", "max"}, false);
+    OnPty pty(folder,
+              {"--terminal", "--fps", "max", "--record", "x.gif", "--dump", "x.bin", "--screenshot",
+               "x.png"},
+              false);
     ASSERT_TRUE(pty.started());
     // Long enough to fill the terminal's buffer many times over.
     std::this_thread::sleep_for(milliseconds(700));
@@ -169,10 +173,14 @@ TEST(TerminalPty, AStalledTerminalStillEndsAtTheFirstAndTheSecondSignal) {
     }
     const Ended ended = pty.wait(false, milliseconds(20000));
     ASSERT_TRUE(ended.ended) << "still running 20 s after the signals";
+    // The first signal is a close: the files are finished. The second
+    // removes the temporaries before the process ends.
     if (c.signals == 2) {
       EXPECT_EQ(ended.signal, SIGTERM);
+      EXPECT_EQ(folder.entries(), std::vector<std::string>{"err"});
     } else {
       EXPECT_EQ(ended.status, 0) << error_text(folder);
+      EXPECT_EQ(folder.entries(), (std::vector<std::string>{"err", "x.bin", "x.gif", "x.png"}));
     }
     EXPECT_TRUE(pty.modes_restored());
   }

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/desktop/files/temporaries.h"
 #include "host/desktop/process/stop_signals.h"
 
 namespace host {
@@ -104,6 +105,7 @@ void OutputFile::open_temporary(const std::string& folder) {
                   0600);
     if (fd >= 0) {
       temp_name_ = name;
+      noted_ = note_temporary(folder_fd_, temp_name_.c_str());
     } else if (errno != EEXIST) {
       fail_with_errno(errno);
       return;
@@ -153,6 +155,7 @@ OutputFile::~OutputFile() {
   if (!committed_ && !temp_name_.empty()) {
     ::unlinkat(folder_fd_, temp_name_.c_str(), 0);
   }
+  forget_temporary(noted_);
   if (folder_fd_ >= 0) {
     ::close(folder_fd_);
   }
@@ -232,6 +235,8 @@ bool OutputFile::commit() {
     fail_with_errno(errno);
     return false;
   }
+  forget_temporary(noted_);
+  noted_ = -1;
   committed_ = true;
   return true;
 }

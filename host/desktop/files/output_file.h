@@ -75,6 +75,7 @@ class OutputFile {
   int folder_fd_ = -1;
   std::string temp_name_;   // in that folder; empty when written in place
   std::string final_name_;  // the final name in that folder
+  int noted_ = -1;          // where the signal handlers find the temporary
   std::FILE* stream_ = nullptr;
   std::string error_;
   bool committed_ = false;

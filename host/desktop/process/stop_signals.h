@@ -5,7 +5,10 @@
 //
 // The handler only notes the signal; the front end looks at the next frame
 // and ends the run there, so that every file is closed and every temporary
-// removed by the code that made it.
+// removed by the code that made it. Headless, a second signal, or a program
+// that does not look at the keyboard within a second of the first, ends the
+// process at once by that signal, the temporaries removed first
+// (host/desktop/files/temporaries.h).
 #pragma once
 
 #include <csignal>
@@ -34,6 +37,7 @@ class StopSignals {
   struct sigaction hang_up_ {};
   struct sigaction pipe_ {};
   struct sigaction file_size_ {};
+  struct sigaction alarm_ {};
 };
 
 // The stop signal received while StopSignals was in place, or 0.

@@ -4,8 +4,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <memory>
+#include <new>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "host/desktop/files/input_log_file.h"
@@ -13,6 +17,7 @@
 #include "host/desktop/files/recorder.h"
 #include "host/desktop/files/screen_files.h"
 #include "host/desktop/files/stage_files.h"
+#include "host/desktop/files/temporaries.h"
 #include "host/desktop/process/messages.h"
 #include "host/desktop/process/stop_signals.h"
 #include "host/desktop/run/ending.h"
@@ -21,6 +26,7 @@
 #include "host/desktop/run/stage_capture.h"
 #include "host/desktop/run/threads.h"
 #include "host/desktop/terminal/terminal_host.h"
+#include "host/desktop/terminal/terminal_session.h"
 #include "host/desktop/video/open_recorder.h"
 #include "host/desktop/window/window_host.h"
 #include "host/headless_host.h"
@@ -167,6 +173,17 @@ bool stop_requested() {
 // Everything the run does, up to the point where it ends, and what happened.
 // The stop signals' handling stays in `stop_signals` until the ending has
 // been said (a stderr nobody reads must not end the process).
+// A program that calls exit() (or quick_exit()) leaves through here: its
+// temporaries are removed and the terminal given back, as at any other end.
+extern "C" void clean_up_now() {
+  TerminalSession::give_back_now();
+  remove_temporaries();
+}
+
+bool clean_up_at_exit() {
+  return std::atexit(clean_up_now) == 0 && std::at_quick_exit(clean_up_now) == 0;
+}
+
 RunEnd run_to_its_end(Options& options, int (*program)(),
                       const std::optional<ProgramFailure>& failure, StageInspector* inspector,
                       std::optional<StopSignals>& stop_signals) {
@@ -284,6 +301,9 @@ RunEnd run_to_its_end(Options& options, int (*program)(),
   std::vector<InputEvent> input_given = replayed.events;
   std::vector<InputEvent> kept;
   stats.start();
+  // What the program threw ends its run as a failure of its own, in one
+  // line: the files are not finished and their temporaries go.
+  std::optional<std::string> thrown;
   for (;;) {
     bound.reset();  // the last pass's machine goes before the next is bound
     pc::Machine& machine =
@@ -295,13 +315,21 @@ RunEnd run_to_its_end(Options& options, int (*program)(),
     machine.set_input_takeover([&replay, &machine] { replay.take_over(machine); });
     machine.set_live_input(!replay.pending());
     machine.attach(&recording);
-    end.status = program();
+    try {
+      end.status = program();
+    } catch (const std::bad_alloc&) {
+      thrown = "not enough memory";
+    } catch (const std::exception& error) {
+      thrown = std::string("the program failed: ") + error.what();
+    } catch (...) {
+      thrown = "the program failed: an exception of an unknown type";
+    }
     machine.attach(nullptr);
     machine.set_input_tap(nullptr);
     machine.set_input_takeover(nullptr);
     machine.set_live_input(true);
     kept = recorder.events();
-    if (front_end->rerun_to() == 0) {
+    if (thrown || front_end->rerun_to() == 0) {
       break;
     }
     input_given = kept;
@@ -329,6 +357,11 @@ RunEnd run_to_its_end(Options& options, int (*program)(),
   // In the window (and the terminal) a stop signal was a close, and the files are finished;
   // only one that comes while they are drops them.
   forget_stop_signal();
+  if (thrown) {
+    end.how = How::program_failed;
+    end.failures.push_back({.line = *thrown});
+    return end;
+  }
   if (failure && end.status == failure->status) {
     end.how = How::program_failed;
     end.failures.push_back({.line = failure->message});
@@ -369,9 +402,18 @@ int run(const Options& given, int (*program)(), const std::optional<ProgramFailu
   // The tick count is fixed before anything else, so that every part of the
   // run (the window's files, the recording, --stats) names the same one.
   Options options = given;
+  static const bool cleaned_at_exit = clean_up_at_exit();
+  static_cast<void>(cleaned_at_exit);
   std::optional<StopSignals> stop_signals;
-  const Ending ending =
-      decide_ending(run_to_its_end(options, program, failure, inspector, stop_signals));
+  Ending ending;
+  try {
+    ending = decide_ending(run_to_its_end(options, program, failure, inspector, stop_signals));
+  } catch (const std::bad_alloc&) {
+    // Out of memory outside the program (a recording's buffers): the
+    // outputs' temporaries went with the unwinding.
+    TerminalSession::give_back_now();
+    ending = {.status = exit_failure, .kept = {}, .lines = {"not enough memory"}};
+  }
   for (const std::string& line : ending.lines) {
     say(line);
   }

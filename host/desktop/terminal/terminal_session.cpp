@@ -11,6 +11,8 @@
 #include <csignal>
 #include <string_view>
 
+#include "host/desktop/files/temporaries.h"
+
 namespace host {
 
 namespace {
@@ -105,6 +107,7 @@ void on_stop_signal(int signal_number) {
     return;  // the run ends itself at its next look at the keyboard
   }
   give_terminal_back(emergency_waits);
+  remove_temporaries();
   struct sigaction default_action {};
   default_action.sa_handler = SIG_DFL;
   sigemptyset(&default_action.sa_mask);
@@ -295,6 +298,11 @@ void TerminalSession::wait_for_input(std::uint64_t timeout_ns) const {
                          static_cast<long>(timeout_ns % 1'000'000'000)};
   pollfd input{raw_ ? STDIN_FILENO : -1, POLLIN, 0};
   ::ppoll(&input, 1, &timeout, nullptr);
+}
+
+void TerminalSession::give_back_now() noexcept {
+  armed.store(false);
+  give_terminal_back(emergency_waits);
 }
 
 bool TerminalSession::take_resize() {

@@ -59,6 +59,11 @@ class TerminalSession {
   // the wait early).
   void wait_for_input(std::uint64_t timeout_ns) const;
 
+  // The terminal as it was, at once, from anywhere (an atexit handler, a
+  // signal handler): the modes first, then what the terminal takes without
+  // waiting long. Async-signal-safe; nothing when no session has it.
+  static void give_back_now() noexcept;
+
   // The terminal changed its size since the last call.
   [[nodiscard]] static bool take_resize();
   // SIGINT, SIGTERM or SIGHUP has come.

@@ -157,6 +157,68 @@ TEST(OutputFiles, AFolderMovedDuringTheRunKeepsNoTemporary) {
   }
 }
 
+// Waits (at most 30 s) until `count` entries are in `folder`: the run has
+// opened its outputs' temporaries.
+bool entries_there(const ScratchFolder& folder, std::size_t count) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (folder.entries().size() >= count) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+// However a headless run is made to end, nothing of its outputs stays:
+// a second signal 3 ms after the first ends it at once; a program that never
+// looks at the keyboard (it only waits for the display, or loops) is ended
+// about a second after the first signal; a program that calls exit() keeps
+// its status. Each with its temporaries removed before the process ends.
+TEST(OutputFiles, NoTemporaryOutlivesASecondSignalAProgramThatNeverPollsOrExit) {
+  const struct {
+    const char* name;
+    const char* unruly;
+    std::vector<int> signals;
+    int status;  // the exit status, or -1 when it is ended by the first signal
+  } cases[] = {
+      {"two SIGTERMs", "polls", {SIGTERM, SIGTERM}, -1},
+      {"two SIGINTs, retrace waits only", "retrace", {SIGINT, SIGINT}, -1},
+      {"SIGTERM, retrace waits only", "retrace", {SIGTERM}, -1},
+      {"SIGINT, no call at all", "spin", {SIGINT}, -1},
+      {"exit(3)", "exit", {}, 3},
+  };
+  for (const bool unprivileged : users()) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " " + user_name(unprivileged));
+      const ScratchFolder folder;
+      Started child(
+          Launch{.argv = {MODE13_UNRULY_BINARY, "--headless", "--frames", "4294967295", "--record",
+                          "r.gif", "--dump", "a.bin", "--screenshot", "a.png"},
+                 .folder = folder.path(),
+                 .extra_env = {std::string("UNRULY=") + c.unruly},
+                 .unprivileged = unprivileged});
+      if (!c.signals.empty()) {
+        ASSERT_TRUE(entries_there(folder, 3));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        for (const int signal : c.signals) {
+          ASSERT_EQ(::kill(child.pid(), signal), 0);
+          std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+      }
+      const Finished finished = child.wait();
+      if (c.status >= 0) {
+        EXPECT_EQ(finished.status, c.status) << finished.err;
+      } else {
+        // Ended by the signal itself, or by the run with the shell's status.
+        EXPECT_TRUE(finished.signal == c.signals[0] || finished.status == 128 + c.signals[0])
+            << "status " << finished.status << ", signal " << finished.signal;
+      }
+      EXPECT_EQ(folder.entries(), std::vector<std::string>{});
+    }
+  }
+}
+
 // Whether `pid` catches `signal` (its handler is installed), from the
 // SigCgt mask in /proc/<pid>/status; waits up to 30 s for it.
 bool catches(pid_t pid, int signal) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -106,6 +108,44 @@ TEST(RunProgram, AStatusOutsideAByteEndsAsAFailure) {
     EXPECT_EQ(ran.status, *c.said == '\0' ? 255 : host::exit_failure);
     EXPECT_EQ(ran.err, c.said);
     EXPECT_EQ(test_support::read_file(dump).size(), 64768U);
+  }
+}
+
+int throws_bad_alloc() {
+  draws_and_returns_0();
+  throw std::bad_alloc();
+}
+int throws_runtime_error() {
+  draws_and_returns_0();
+  throw std::runtime_error("the level file is missing");
+}
+int throws_an_int() {
+  draws_and_returns_0();
+  throw 42;
+}
+
+// What a program throws ends its run in one line with status 1, and no file
+// of the run is left, not even a temporary.
+TEST(RunProgram, WhatTheProgramThrowsEndsTheRunInOneLine) {
+  const struct {
+    mode13::Program program;
+    const char* said;
+  } cases[] = {
+      {throws_bad_alloc, "probe: not enough memory\n"},
+      {throws_runtime_error, "probe: the program failed: the level file is missing\n"},
+      {throws_an_int, "probe: the program failed: an exception of an unknown type\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    const ScratchFolder folder;
+    const std::string dump = (folder.path() / "out.bin").string();
+    const std::string gif = (folder.path() / "out.gif").string();
+    const Ran ran =
+        run_probe(c.program, {"--headless", "--frames", "2", "--dump", dump, "--record", gif},
+                  {.name = "probe"});
+    EXPECT_EQ(ran.status, host::exit_failure);
+    EXPECT_EQ(ran.err, c.said);
+    EXPECT_TRUE(folder.entries().empty());
   }
 }
 
