@@ -9,6 +9,22 @@ import { test } from 'node:test';
 import { colours, decodeIndexedPng } from './png_decode.mjs';
 import { browser, nativeRun, shaShown, withPage } from './support.mjs';
 
+// A PNG's tEXt chunks, keyword to text.
+function pngTexts(file) {
+  const texts = {};
+  for (let at = 8; at + 8 <= file.length;) {
+    const length = file.readUInt32BE(at);
+    const type = file.toString('latin1', at + 4, at + 8);
+    if (type === 'tEXt') {
+      const data = file.subarray(at + 8, at + 8 + length);
+      const zero = data.indexOf(0);
+      texts[data.toString('latin1', 0, zero)] = data.toString('latin1', zero + 1);
+    }
+    at += 12 + length;
+  }
+  return texts;
+}
+
 test('the canvas and the screenshot have the desktop screenshot colours', async () => {
   const ticks = 12345;
   const frames = 100;
@@ -46,6 +62,12 @@ test('the canvas and the screenshot have the desktop screenshot colours', async 
     assert.ok(canvas.equals(colours(desktop)), 'every pixel of the canvas the same colour');
     // Indexed as the desktop's: the same colour numbers and palette.
     assert.ok(shot.palette.equals(desktop.palette) && shot.pixels.equals(desktop.pixels));
+    // And the desktop's text: the run, and the command that draws it again.
+    const texts = pngTexts(readFileSync(join(dir, name)));
+    assert.equal(texts.Ticks, String(ticks));
+    assert.equal(texts.Frames, String(frames));
+    assert.equal(texts.Comment,
+      `mode13 --headless --ticks ${ticks} --frames ${frames} --screenshot FILE.png draws this picture again`);
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }

@@ -403,8 +403,20 @@ async function start() {
   async function screenshot() {
     const address = mode13._web_snapshot();
     const bytes = mode13.HEAPU8.slice(address, address + width * height + 768);
+    const frames = mode13._web_frames();
+    // The desktop screenshot's text: which run, and how to draw it again
+    // (the program's name is its module's: NAME.js).
+    const program = (document.body.dataset.module ?? './mode13.js').replace(/^.*\//, '')
+      .replace(/\.js$/, '');
+    const texts = [
+      ['Software', `${program} (the page)`],
+      ['Ticks', String(ticks)],
+      ['Frames', String(frames)],
+      ['Comment', `${program} --headless --ticks ${ticks} --frames ${frames}`
+        + ' --screenshot FILE.png draws this picture again'],
+    ];
     const png = await encodeIndexedPng(width, height, bytes.subarray(0, width * height),
-      bytes.subarray(width * height));
+      bytes.subarray(width * height), undefined, texts);
     download(png, `mode13-ticks${ticks}-frame${mode13._web_frames()}.png`);
   }
 

@@ -73,9 +73,18 @@ async function zlibDeflate(data) {
   return new Uint8Array(await new Response(stream).arrayBuffer());
 }
 
+// A tEXt chunk: the keyword, a zero byte, the text (both Latin-1; what is
+// not becomes '?').
+function textChunk(keyword, text) {
+  const latin1 = (s) => Array.from(s, (c) => (c.charCodeAt(0) < 256 ? c.charCodeAt(0) : 0x3f));
+  return chunk('tEXt', new Uint8Array([...latin1(keyword), 0, ...latin1(text)]));
+}
+
 // `pixels`: width * height colour numbers, row by row; `palette`: 256
-// entries of 8-bit red, green, blue. Resolves to the PNG file's bytes.
-export async function encodeIndexedPng(width, height, pixels, palette, deflate = zlibDeflate) {
+// entries of 8-bit red, green, blue; `texts`: [keyword, text] pairs, as the
+// desktop's screenshots carry them. Resolves to the PNG file's bytes.
+export async function encodeIndexedPng(width, height, pixels, palette, deflate = zlibDeflate,
+  texts = []) {
   const rows = new Uint8Array((width + 1) * height);
   for (let y = 0; y < height; y++) {
     rows[y * (width + 1)] = 0; // filter: none
@@ -89,6 +98,7 @@ export async function encodeIndexedPng(width, height, pixels, palette, deflate =
     new Uint8Array(signature),
     chunk('IHDR', header),
     chunk('PLTE', palette),
+    ...texts.map(([keyword, text]) => textChunk(keyword, text)),
     chunk('IDAT', await deflate(rows)),
     chunk('IEND', new Uint8Array(0)),
   ];
