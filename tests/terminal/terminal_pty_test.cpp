@@ -38,7 +38,8 @@ struct Ended {
 // error into `err` in the folder. Killed if the test ends first.
 class OnPty {
  public:
-  OnPty(const ScratchFolder& folder, const std::vector<std::string>& args, bool non_blocking)
+  OnPty(const ScratchFolder& folder, const std::vector<std::string>& args, bool non_blocking,
+        const char* program = MODE13_BINARY, const char* variable = nullptr)
       : folder_(folder.path()) {
     master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
@@ -48,7 +49,7 @@ class OnPty {
     const winsize size{.ws_row = 52, .ws_col = 170, .ws_xpixel = 0, .ws_ypixel = 0};
     ::ioctl(master_, TIOCSWINSZ, &size);
     ::tcgetattr(master_, &before_);
-    std::vector<std::string> argv{MODE13_BINARY};
+    std::vector<std::string> argv{program};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> pointers;
     for (std::string& arg : argv) {
@@ -56,6 +57,9 @@ class OnPty {
     }
     pointers.push_back(nullptr);
     std::vector<std::string> environment{"COLORTERM=truecolor"};
+    if (variable != nullptr) {
+      environment.emplace_back(variable);
+    }
     for (char** entry = environ; *entry != nullptr; ++entry) {
       if (std::strncmp(*entry, "COLORTERM=", 10) != 0) {
         environment.emplace_back(*entry);
@@ -97,6 +101,8 @@ class OnPty {
   }
 
   [[nodiscard]] bool started() const { return pid_ > 0; }
+  // The last bytes the program wrote to the terminal, of those drained.
+  [[nodiscard]] const std::string& last_out() const { return last_out_; }
   [[nodiscard]] pid_t pid() const { return pid_; }
   [[nodiscard]] int master() const { return master_; }
 
@@ -115,7 +121,13 @@ class OnPty {
       }
       pollfd out{master_, POLLIN, 0};
       if (drain && ::poll(&out, 1, 2) == 1) {
-        static_cast<void>(::read(master_, bytes.data(), bytes.size()));
+        const ssize_t got = ::read(master_, bytes.data(), bytes.size());
+        if (got > 0) {
+          last_out_.append(bytes.data(), static_cast<std::size_t>(got));
+          if (last_out_.size() > 256) {
+            last_out_.erase(0, last_out_.size() - 256);
+          }
+        }
       } else {
         std::this_thread::sleep_for(milliseconds(2));
       }
@@ -138,6 +150,7 @@ class OnPty {
   pid_t pid_ = -1;
   bool reaped_ = false;
   termios before_{};
+  std::string last_out_;
 };
 
 std::string error_text(const ScratchFolder& folder) {
@@ -197,6 +210,24 @@ TEST(TerminalPty, ATerminalLeftNonBlockingIsWaitedFor) {
   EXPECT_EQ(ended.status, 0);
   EXPECT_EQ(error_text(folder), "");
   EXPECT_TRUE(pty.modes_restored());
+}
+
+// A program that calls exit() in the middle of its run: the terminal is
+// given back (modes, cursor, the alternate screen left), no temporary of its
+// outputs stays, and the status is the program's.
+TEST(TerminalPty, AProgramThatCallsExitLeavesTheTerminalAsItWas) {
+  const ScratchFolder folder;
+  OnPty pty(folder, {"--terminal", "--record", "x.gif", "--dump", "x.bin"}, false,
+            MODE13_UNRULY_BINARY, "UNRULY=exit");
+  ASSERT_TRUE(pty.started());
+  const Ended ended = pty.wait(true, milliseconds(20000));
+  ASSERT_TRUE(ended.ended);
+  EXPECT_EQ(ended.status, 3) << error_text(folder);
+  EXPECT_TRUE(pty.modes_restored());
+  const std::string& out = pty.last_out();
+  EXPECT_NE(out.rfind("\x1b[?25h"), std::string::npos);
+  EXPECT_NE(out.rfind("\x1b[?1049l"), std::string::npos);
+  EXPECT_EQ(folder.entries(), std::vector<std::string>{"err"});
 }
 
 }  // namespace
