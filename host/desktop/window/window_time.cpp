@@ -56,6 +56,8 @@ bool WindowHost::seeking(pc::Machine& machine) {
     if (polls_ - seek_pumped_ >= seek_pump_frames) {
       seek_pumped_ = polls_;
       pump(machine);
+      screen_->set_title(name_ + " - going to frame " + std::to_string(seek_to_) + ", at " +
+                         std::to_string(polls_));
     }
     return true;
   }
