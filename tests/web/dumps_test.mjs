@@ -47,3 +47,34 @@ test('a test run runs again with the same result', async () => {
     assert.equal(second, first);
   });
 });
+
+// The frame field, Back and the slider go to a frame by making the run
+// again from boot: the canvas's dump is the desktop's of that many frames,
+// and the slider spans the frames seen so far.
+test('the frame field, Back and the slider land on the desktop dump of that frame', async () => {
+  await withPage('?ticks=12345&frames=100', async (page) => {
+    await page.until(shaShown, 60000);
+    // The next sum after `action`: the element is emptied when a run starts.
+    const after = (action) => page.evaluate(`new Promise((resolve) => {
+      const element = document.getElementById('dump-sha256');
+      let emptied = false;
+      new MutationObserver(() => {
+        emptied ||= element.textContent === '';
+        if (emptied && element.textContent !== '') {
+          resolve(element.textContent);
+        }
+      }).observe(element, { childList: true, characterData: true, subtree: true });
+      ${action}
+    })`);
+    const field = `document.getElementById('frame')`;
+    assert.equal(await after(`${field}.value = '37'; document.getElementById('go').click();`),
+      nativeRun(12345, 37).sha256);
+    assert.equal(await after(`document.getElementById('back').click();`),
+      nativeRun(12345, 36).sha256);
+    assert.equal(await page.evaluate(`${field}.value`), '36');
+    assert.equal(await page.evaluate(`document.getElementById('frames-seen').max`), '100');
+    assert.equal(await after(`const slider = document.getElementById('frames-seen');
+      slider.value = '80'; slider.dispatchEvent(new Event('change'));`),
+      nativeRun(12345, 80).sha256);
+  });
+});

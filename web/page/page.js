@@ -23,6 +23,10 @@ const stepButton = $('step');
 const fpsText = $('fps');
 const statusText = $('status');
 const shaText = $('dump-sha256');
+const frameField = $('frame');
+const goButton = $('go');
+const backButton = $('back');
+const framesSeen = $('frames-seen');
 
 function say(text, isError = false) {
   statusText.textContent = text;
@@ -322,6 +326,7 @@ async function start() {
     setPaused(false);
     pauseButton.disabled = true;
     fpsText.innerHTML = '&nbsp;'; // no rate once the run has ended
+    seen(mode13._web_frames());
     runButton.disabled = false;
     runButton.textContent = 'Run it again';
     ticksField.disabled = false;
@@ -458,11 +463,50 @@ async function start() {
     canvas.focus();
   });
   stepButton.addEventListener('click', () => mode13._web_step());
+
+  // Going to a frame: the run is made again from boot, as a test run of
+  // that many frames (with a ?replay= log's input, if one is loaded), so
+  // the picture is exactly the headless run's of that many frames. The
+  // slider spans the frames seen so far.
+  let lastRun = Promise.resolve();
+  function seen(frames) {
+    if (frames <= 0) {
+      return;
+    }
+    framesSeen.max = String(Math.max(Number(framesSeen.max), frames));
+    framesSeen.value = String(frames);
+    frameField.value = String(frames);
+    framesSeen.disabled = false;
+    backButton.disabled = frames <= 1;
+  }
+  async function goToFrame(frame) {
+    if (frame === null || frame < 1) {
+      say('Frame: a whole number from 1 to 4294967295.', true);
+      return;
+    }
+    if (running) {
+      mode13._web_stop();
+    }
+    await lastRun;
+    testFrames = frame;
+    testRun = true;
+    lastRun = run();
+    await lastRun;
+  }
+  goButton.disabled = false;
+  goButton.addEventListener('click', () => goToFrame(parseUint32(frameField.value.trim())));
+  frameField.addEventListener('keydown', (event) => {
+    if (event.key === 'Enter') {
+      goToFrame(parseUint32(frameField.value.trim()));
+    }
+  });
+  backButton.addEventListener('click', () => goToFrame(mode13._web_frames() - 1));
+  framesSeen.addEventListener('change', () => goToFrame(Number(framesSeen.value)));
   runButton.addEventListener('click', () => {
     if (running) {
       mode13._web_stop(); // holds Escape down: the demonstration ends itself
     } else {
-      run();
+      lastRun = run();
     }
   });
   new ResizeObserver(layout).observe(stage);
@@ -470,7 +514,7 @@ async function start() {
   if (query.has('self-check')) {
     selfCheck();
   } else {
-    run();
+    lastRun = run();
   }
 }
 
