@@ -5,7 +5,7 @@
 #   the host's             NAME, a desktop program on mode13::run_program
 #                          (window, headless files, terminal)
 #   emscripten (emcmake)   NAME.html, NAME.js and NAME.wasm beside the page's
-#                          page.js, png.js and style.css: the page, titled
+#                          page.js, png.js, inspector.js and style.css: the page, titled
 #                          TITLE (default NAME)
 #   the DOS toolchain      NAME.COM (an 8.3 name made from NAME), with /T /F /D
 #   (share/mode13/dos.cmake) /S and /?
@@ -94,7 +94,7 @@ function(_mode13_add_page name title)
     set(site ${CMAKE_CURRENT_BINARY_DIR})
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${site})
-  foreach(file page.js png.js style.css)
+  foreach(file page.js png.js inspector.js style.css)
     configure_file(${MODE13_PAGE_DIR}/${file} ${site}/${file} COPYONLY)
   endforeach()
   # The page, titled after the program, loading its module.

@@ -43,8 +43,14 @@ void count_gradient(const GradientReplay& g, std::span<const std::uint8_t> scree
 
 }  // namespace
 
+// Every picture has its size from the start, black until a capture.
 DemoInspector::DemoInspector()
-    : replay_(std::make_unique<GradientReplay>()), numbers_(std::make_unique<FrameNumbers>()) {}
+    : replay_(std::make_unique<GradientReplay>()), numbers_(std::make_unique<FrameNumbers>()) {
+  for (const View v : all_views) {
+    const ViewShape shape = view_shape(v);
+    pictures_[static_cast<std::size_t>(v)] = Picture(shape.width, shape.height);
+  }
+}
 
 void DemoInspector::start(std::uint32_t ticks) {
   ticks_ = ticks;

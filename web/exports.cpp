@@ -20,6 +20,7 @@
 #include "host/pc_keys.h"
 #include "host/screen_image.h"
 #include "host/self_check.h"
+#include "host/stage_inspector.h"
 #include "host/text_screen.h"
 #include "host/ticks_since_midnight.h"
 #include "pc/interrupt_functions.h"
@@ -107,6 +108,10 @@ EMSCRIPTEN_KEEPALIVE int web_run(std::uint32_t ticks, std::uint32_t frames, int 
   host::ReplayHost replay(host, replay_log ? replay_log->events : std::vector<host::InputEvent>{});
   machine.set_live_input(!replay.pending());
   machine.attach(&replay);
+  if (info->inspector != nullptr) {
+    info->inspector->start(replay_log ? replay_log->ticks : ticks);
+    host.set_inspector(info->inspector);
+  }
   running = &host;
   const int status =
       plain != 0 || info->fast_program == nullptr ? web::program()() : info->fast_program(0);
@@ -325,6 +330,83 @@ EMSCRIPTEN_KEEPALIVE const char* web_verdict_line() {
 
 EMSCRIPTEN_KEEPALIVE int web_check_passed() {
   return check_passed ? 1 : 0;
+}
+
+// The stage inspector (the page's "Look inside" panel): its views of a
+// frame as RGB pictures. web_inspect_capture works them out for the frame
+// on screen, while a run sleeps at its keyboard poll; a test run has its
+// last frame's captured by itself. 0 views: the program shows none.
+EMSCRIPTEN_KEEPALIVE int web_inspect_views() {
+  const mode13::ProgramInfo* info = web::program_info();
+  return info != nullptr && info->inspector != nullptr
+             ? static_cast<int>(info->inspector->view_count())
+             : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int web_inspect_capture() {
+  const mode13::ProgramInfo* info = web::program_info();
+  return running != nullptr && info != nullptr && info->inspector != nullptr &&
+                 info->inspector->capture(machine)
+             ? 1
+             : 0;
+}
+
+// The frame the views show, 0 before any.
+EMSCRIPTEN_KEEPALIVE double web_inspect_frame() {
+  const mode13::ProgramInfo* info = web::program_info();
+  return info != nullptr && info->inspector != nullptr
+             ? static_cast<double>(info->inspector->captured_frame())
+             : 0.0;
+}
+
+}  // extern "C"
+
+namespace {
+host::StageView inspect_view(int i) {
+  if (i < 0 || i >= web_inspect_views()) {
+    return {};
+  }
+  return web::program_info()->inspector->view(static_cast<std::size_t>(i));
+}
+std::array<char, 32> view_name{};
+std::array<char, 512> point_text{};
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE const char* web_inspect_name(int i) {
+  const std::string_view name = inspect_view(i).name;
+  const std::size_t length = std::min(name.size(), view_name.size() - 1);
+  std::copy_n(name.begin(), length, view_name.begin());
+  view_name[length] = '\0';
+  return view_name.data();
+}
+
+EMSCRIPTEN_KEEPALIVE int web_inspect_width(int i) {
+  return inspect_view(i).width;
+}
+
+EMSCRIPTEN_KEEPALIVE int web_inspect_height(int i) {
+  return inspect_view(i).height;
+}
+
+// Width x height pixels of red, green, blue; null when there is no view.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* web_inspect_rgb(int i) {
+  const host::StageView view = inspect_view(i);
+  return view.rgb.empty() ? nullptr : view.rgb.data();
+}
+
+// What lies under point (x, y) of view i, as the window's pointer names it.
+EMSCRIPTEN_KEEPALIVE const char* web_inspect_point(int i, int x, int y) {
+  point_text[0] = '\0';
+  if (i >= 0 && i < web_inspect_views()) {
+    const std::string text =
+        web::program_info()->inspector->describe(static_cast<std::size_t>(i), x, y);
+    const std::size_t length = std::min(text.size(), point_text.size() - 1);
+    std::copy_n(text.begin(), length, point_text.begin());
+    point_text[length] = '\0';
+  }
+  return point_text.data();
 }
 
 }  // extern "C"

@@ -101,6 +101,12 @@ void WebHost::keyboard_poll(pc::Machine& machine) {
   } else {
     time_.frame_done(machine.clock());
   }
+  if (inspector_ != nullptr) {
+    inspector_->frame_drawn(machine, machine.clock().now_ns());
+    if (test_run() && polls_ == settings_.frames) {
+      static_cast<void>(inspector_->capture(machine));
+    }
+  }
   if (paused_ && !stop_) {
     present(machine);
     while (paused_ && !step_ && !stop_) {

@@ -28,6 +28,7 @@
 #include "host/headless_host.h"
 #include "host/machine_time.h"
 #include "host/screen_image.h"
+#include "host/stage_inspector.h"
 #include "pc/virtual/host.h"
 
 namespace web {
@@ -50,6 +51,9 @@ class WebHost final : public pc::Host {
   [[nodiscard]] bool test_run() const { return settings_.frames != 0; }
   [[nodiscard]] std::uint64_t frames() const { return polls_; }
   void set_paced(bool paced);
+  // The program's stage inspector, given every frame; a test run has it
+  // capture its last frame (the program's buffers are gone once it ends).
+  void set_inspector(host::StageInspector* inspector) { inspector_ = inspector; }
   void stop() { stop_ = true; }
   // The page's Pause and Step: paused, the program stands still inside its
   // keyboard poll and the machine's clock with it; a step lets it run up to
@@ -82,6 +86,7 @@ class WebHost final : public pc::Host {
   bool stop_ = false;
   bool paused_ = false;
   bool step_ = false;
+  host::StageInspector* inspector_ = nullptr;
   // What the canvas has been given: the colour numbers, their palette, and
   // the pixels in the canvas's order.
   bool presented_ = false;

@@ -239,7 +239,7 @@ PY
       quietly emcmake cmake -S "$dir/source" -B "$dir/web" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH_MODE_PACKAGE=BOTH
       quietly cmake --build "$dir/web"
-      for file in bounce.html bounce.js bounce.wasm page.js png.js style.css; do
+      for file in bounce.html bounce.js bounce.wasm page.js png.js inspector.js style.css; do
         [[ -f $dir/web/$file ]] || fail "no $file in the page's build"
       done
       grep -q "<title>bounce</title>" "$dir/web/bounce.html" || fail "bounce.html is not titled bounce"

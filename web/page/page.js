@@ -1,6 +1,7 @@
 // The page around the virtual PC: the canvas, the controls, the keys and the
 // mouse, and the test mode (index.html?ticks=T&frames=N).
 import { encodeIndexedPng } from './png.js';
+import { Inspector } from './inspector.js';
 
 const width = 320;
 const height = 200;
@@ -227,6 +228,8 @@ async function start() {
     testRun = true;
   }
   let running = false;
+  const inspector = new Inspector(mode13, $('inspector'), $('inspector-views'),
+    $('inspector-point'), () => running);
   let ticks = queryTicks ?? mode13._web_ticks_at(secondsSinceMidnight());
   if (queryTicks === undefined && replay === null) {
     ticksField.value = String(ticks);
@@ -322,6 +325,7 @@ async function start() {
     const status = await mode13.ccall('web_run', 'number', ['number', 'number', 'number', 'number'],
       [ticks, frames, paced, plain ? 1 : 0], { async: true });
     running = false;
+    inspector.ended();
     releaseHeldKeys();
     setPaused(false);
     pauseButton.disabled = true;
