@@ -39,9 +39,9 @@ class WindowInput : public WindowTest {
     host::Options options;
     options.fps.reset();  // unpaced: the test waits for events, not frames
     options.scale = scale;
-    std::string error;
-    host_ = host::open_window(options, {}, nullptr, error);
-    ASSERT_TRUE(host_) << error;
+    auto opened = host::open_window(options, {}, nullptr);
+    ASSERT_TRUE(opened) << opened.error();
+    host_ = opened.take();
     machine_->attach(host_.get());
     x_ = std::make_unique<XDisplay>(xvfb_.display());
     ASSERT_TRUE(x_->ok());

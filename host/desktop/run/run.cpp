@@ -269,11 +269,18 @@ RunEnd run_to_its_end(Options& options, int (*program)(),
   } else {
     std::string error;
     if (options.terminal) {
-      auto terminal_host = open_terminal(options, sinks, &stats, error);
-      terminal = terminal_host.get();
-      front_end = std::move(terminal_host);
+      auto opened = open_terminal(options, sinks, &stats);
+      if (opened) {
+        terminal = opened->get();
+        front_end = opened.take();
+      }
+      error = opened.error();
     } else {
-      front_end = open_window(options, sinks, &stats, error);
+      auto opened = open_window(options, sinks, &stats);
+      if (opened) {
+        front_end = opened.take();
+      }
+      error = opened.error();
     }
     if (!front_end) {
       end.how = How::no_front_end;

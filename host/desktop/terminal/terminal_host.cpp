@@ -325,12 +325,11 @@ bool TerminalHost::close(bool stats) {
   return shown.error == 0;
 }
 
-std::unique_ptr<TerminalHost> open_terminal(const Options& options,
-                                            std::span<FrameSink* const> sinks, RunStats* stats,
-                                            std::string& error) {
+Result<std::unique_ptr<TerminalHost>> open_terminal(const Options& options,
+                                                    std::span<FrameSink* const> sinks,
+                                                    RunStats* stats) {
   if (::isatty(STDOUT_FILENO) != 1) {
-    error = "--terminal needs a terminal on standard output, not a pipe or a file";
-    return nullptr;
+    return Failure{"--terminal needs a terminal on standard output, not a pipe or a file"};
   }
   TerminalColours colours = TerminalColours::exact;
   if (options.terminal_256) {
@@ -341,9 +340,10 @@ std::unique_ptr<TerminalHost> open_terminal(const Options& options,
         "showing xterm's 256 colours (--terminal=exact sends them all)");
     colours = TerminalColours::xterm_256;
   }
+  std::string error;
   auto session = TerminalSession::open(error);
   if (!session) {
-    return nullptr;
+    return Failure{error};
   }
   return std::make_unique<TerminalHost>(options, sinks, stats, std::move(session), colours);
 }

@@ -41,6 +41,7 @@
 #include "host/frame_pacing.h"
 #include "host/frame_sink.h"
 #include "host/machine_time.h"
+#include "host/result.h"
 #include "host/run_stats.h"
 #include "pc/virtual/host.h"
 
@@ -100,11 +101,11 @@ class TerminalHost final : public pc::Host {
   std::unique_ptr<TerminalPresenter> presenter_;  // last: gone first, before the session
 };
 
-// Takes over the terminal; nullptr, with one line in `error`, when there is
-// no terminal on standard output. Says in one line on stderr when the
-// terminal does not claim 24-bit colour and xterm's 256 colours are used.
-std::unique_ptr<TerminalHost> open_terminal(const Options& options,
-                                            std::span<FrameSink* const> sinks, RunStats* stats,
-                                            std::string& error);
+// Takes over the terminal; the failure's line when there is no terminal on
+// standard output. Says in one line on stderr when the terminal does not
+// claim 24-bit colour and xterm's 256 colours are used.
+[[nodiscard]] Result<std::unique_ptr<TerminalHost>> open_terminal(const Options& options,
+                                                                  std::span<FrameSink* const> sinks,
+                                                                  RunStats* stats);
 
 }  // namespace host

@@ -372,18 +372,20 @@ void WindowHost::hold_last_frame(pc::Machine& machine) {
   }
 }
 
-std::unique_ptr<pc::Host> open_window(const Options& options, std::span<FrameSink* const> sinks,
-                                      RunStats* stats, std::string& error) {
+Result<std::unique_ptr<pc::Host>> open_window(const Options& options,
+                                              std::span<FrameSink* const> sinks, RunStats* stats) {
   auto screen = std::make_unique<SdlScreen>();
   const ScreenSettings settings{.name = options.name,
                                 .scale = static_cast<int>(options.scale),
                                 .aspect = options.aspect,
                                 .fullscreen = options.fullscreen,
                                 .scanlines = options.scanlines};
+  std::string error;
   if (!screen->open(settings, error)) {
-    return nullptr;
+    return Failure{error};
   }
-  return std::make_unique<WindowHost>(options, sinks, stats, std::move(screen));
+  return std::unique_ptr<pc::Host>(
+      std::make_unique<WindowHost>(options, sinks, stats, std::move(screen)));
 }
 
 }  // namespace host

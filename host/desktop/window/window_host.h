@@ -9,15 +9,16 @@
 
 #include "host/desktop/command_line/command_line.h"
 #include "host/frame_sink.h"
+#include "host/result.h"
 #include "host/run_stats.h"
 #include "pc/virtual/host.h"
 
 namespace host {
 
-// Opens the window; nullptr, with one line in `error`, when there is no
-// display or the build has no window.
-[[nodiscard]] std::unique_ptr<pc::Host> open_window(const Options& options,
-                                                    std::span<FrameSink* const> sinks,
-                                                    RunStats* stats, std::string& error);
+// Opens the window; the failure's line when there is no display or the build
+// has no window.
+[[nodiscard]] Result<std::unique_ptr<pc::Host>> open_window(const Options& options,
+                                                            std::span<FrameSink* const> sinks,
+                                                            RunStats* stats);
 
 }  // namespace host

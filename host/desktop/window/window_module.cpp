@@ -62,14 +62,18 @@ OpenWindow load_window_module(std::string& error) {
 
 }  // namespace
 
-std::unique_ptr<pc::Host> open_window(const Options& options, std::span<FrameSink* const> sinks,
-                                      RunStats* stats, std::string& error) {
+Result<std::unique_ptr<pc::Host>> open_window(const Options& options,
+                                              std::span<FrameSink* const> sinks, RunStats* stats) {
+  std::string error;
   const OpenWindow entry = load_window_module(error);
   if (entry == nullptr) {
-    return nullptr;
+    return Failure{error};
   }
   std::unique_ptr<pc::Host> window;
   entry(options, sinks, stats, error, window);
+  if (window == nullptr) {
+    return Failure{error};
+  }
   return window;
 }
 

@@ -5,7 +5,13 @@
 extern "C" [[gnu::visibility("default")]] void mode13_open_window(
     const host::Options& options, std::span<host::FrameSink* const> sinks, host::RunStats* stats,
     std::string& error, std::unique_ptr<pc::Host>& window) {
-  window = host::open_window(options, sinks, stats, error);
+  // Across the module's edge as a plain pair: the window, or the line.
+  auto opened = host::open_window(options, sinks, stats);
+  if (opened) {
+    window = opened.take();
+  } else {
+    error = opened.error();
+  }
 }
 
 // The entry point has the type the executable looks it up by.
