@@ -214,7 +214,14 @@ std::int64_t OutputFile::seek(std::int64_t offset, int whence) {
   return static_cast<std::int64_t>(::ftello(stream_));
 }
 
-bool OutputFile::commit() {
+Status OutputFile::commit() {
+  if (!close_and_rename()) {
+    return Failure{error_};
+  }
+  return {};
+}
+
+bool OutputFile::close_and_rename() {
   if (!ok() || stream_ == nullptr) {
     return false;
   }

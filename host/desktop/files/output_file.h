@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "host/desktop/files/output_path.h"
+#include "host/result.h"
 
 namespace host {
 
@@ -57,12 +58,13 @@ class OutputFile {
   // already.
   void fail(std::string_view cause);
 
-  // Flushes, syncs, closes and renames to the final name; false (and
-  // error()) if any of that failed.
-  [[nodiscard]] bool commit();
+  // Flushes, syncs, closes and renames to the final name; the failure (also
+  // in error()) if any of that failed.
+  [[nodiscard]] Status commit();
 
  private:
   void fail_with_errno(int error);
+  bool close_and_rename();
   void open_temporary(const std::string& folder);
   void open_in_place(const OutputTarget& target);
   [[nodiscard]] bool rename_to_final();

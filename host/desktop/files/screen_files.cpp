@@ -18,13 +18,19 @@
 
 namespace host {
 
-bool save_png(OutputFile& file, const ScreenImage& image,
-              const std::optional<PictureOrigin>& origin) {
-  return write_png(file, image, origin) && file.commit();
+Status save_png(OutputFile& file, const ScreenImage& image,
+                const std::optional<PictureOrigin>& origin) {
+  if (!write_png(file, image, origin)) {
+    return Failure{file.error()};
+  }
+  return file.commit();
 }
 
-bool save_dump(OutputFile& file, const ScreenImage& image) {
-  return write_dump(file, image) && file.commit();
+Status save_dump(OutputFile& file, const ScreenImage& image) {
+  if (!write_dump(file, image)) {
+    return Failure{file.error()};
+  }
+  return file.commit();
 }
 
 ScreenImage screen_image(pc::Machine& machine) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "host/desktop/files/output_file.h"
+#include "host/result.h"
 #include "host/screen_image.h"
 
 namespace pc {
@@ -47,11 +48,11 @@ struct PictureOrigin {
 [[nodiscard]] bool write_png(OutputFile& file, const ScreenImage& image,
                              const std::optional<PictureOrigin>& origin = std::nullopt);
 
-// The PNG and the dump written and committed under their names: false, with
-// the cause in file.error(), when either step failed.
-[[nodiscard]] bool save_png(OutputFile& file, const ScreenImage& image,
-                            const std::optional<PictureOrigin>& origin);
-[[nodiscard]] bool save_dump(OutputFile& file, const ScreenImage& image);
+// The PNG and the dump written and committed under their names, or the
+// failure (also in file.error()) of either step.
+[[nodiscard]] Status save_png(OutputFile& file, const ScreenImage& image,
+                              const std::optional<PictureOrigin>& origin);
+[[nodiscard]] Status save_dump(OutputFile& file, const ScreenImage& image);
 
 // What is on `machine`'s screen now, as the files see it.
 [[nodiscard]] ScreenImage screen_image(pc::Machine& machine);

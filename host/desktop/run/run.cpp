@@ -133,7 +133,7 @@ void finish(Output output, bool opened, Finish finish_it, RunEnd& end) {
 template <typename Write>
 auto saving(std::unique_ptr<OutputFile>& file, Write write) {
   return [&file, write](std::string& error) {
-    const bool done = write(*file);
+    const bool done = static_cast<bool>(write(*file));  // a bool or a Status
     error = file->error();
     file.reset();
     return done;
