@@ -278,6 +278,21 @@ TEST_F(WindowRun, EachWayOfEndingItGivesStatusZeroAndItsFiles) {
   }
 }
 
+// A window destroyed by another program ends the run as a close does:
+// status 0 and its files, not a process running on with no window.
+TEST_F(WindowRun, AWindowDestroyedFromOutsideEndsTheRunAsACloseDoes) {
+  const std::filesystem::path dump = scratch_ / "destroyed.dump";
+  ChildProcess child(mode13({"--scale", "2", "--dump", dump.string()}));
+  XDisplay x(xvfb_.display());
+  ASSERT_TRUE(x.ok());
+  const auto id = x.wait_for_window(child.pid(), window_timeout);
+  ASSERT_TRUE(id) << child.error_output();
+  std::this_thread::sleep_for(milliseconds(200));
+  ASSERT_TRUE(x.destroy(*id));
+  EXPECT_EQ(child.wait(window_timeout), 0) << child.error_output();
+  EXPECT_EQ(read_file(dump).size(), dump_bytes);
+}
+
 // SIGTERM and SIGHUP too are a close: Escape, the files finished, status 0.
 TEST_F(WindowRun, StopSignalsEndItLikeACloseAndFinishTheFiles) {
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {

@@ -201,4 +201,10 @@ bool XDisplay::close(WindowId window) {
   return sent;
 }
 
+bool XDisplay::destroy(WindowId window) {
+  XDestroyWindow(display_, window);
+  XSync(display_, False);
+  return true;
+}
+
 }  // namespace window_test

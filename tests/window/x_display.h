@@ -54,6 +54,8 @@ class XDisplay {
   // Where the window is on the screen, and its size.
   std::optional<Geometry> geometry(WindowId window);
   bool close(WindowId window);
+  // As another program may: the window destroyed, without asking.
+  bool destroy(WindowId window);
 
  private:
   [[nodiscard]] std::optional<pid_t> pid_of(WindowId window) const;

@@ -134,7 +134,47 @@ bool SdlScreen::Session::start(const std::string& program, std::string& error) {
   return true;
 }
 
-SdlScreen::~SdlScreen() = default;
+SdlScreen::~SdlScreen() {
+#ifdef MODE13_HAVE_X11
+  if (destroyed_ && window_) {
+    // SDL destroys the window again; the server's BadWindow must reach a
+    // handler that ignores it, not Xlib's, which ends the process.
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    Display* display =
+        SDL_GetWindowWMInfo(window_.get(), &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11
+            ? info.info.x11.display
+            : nullptr;
+    const XErrorHandler previous = XSetErrorHandler(ignore_x_error);
+    window_.reset();
+    if (display != nullptr) {
+      XSync(display, False);
+    }
+    XSetErrorHandler(previous);
+  }
+#endif
+}
+
+bool SdlScreen::destroyed_from_outside([[maybe_unused]] const SDL_Event& event) {
+#ifdef MODE13_HAVE_X11
+  if (event.type != SDL_SYSWMEVENT || event.syswm.msg == nullptr ||
+      event.syswm.msg->subsystem != SDL_SYSWM_X11) {
+    return false;
+  }
+  const XEvent& x = event.syswm.msg->msg.x11.event;
+  if (x.type != DestroyNotify) {
+    return false;
+  }
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  destroyed_ = destroyed_ ||
+               (SDL_GetWindowWMInfo(window_.get(), &info) == SDL_TRUE &&
+                info.subsystem == SDL_SYSWM_X11 && x.xdestroywindow.window == info.info.x11.window);
+  return destroyed_;
+#else
+  return false;
+#endif
+}
 
 int SdlScreen::fitting_scale(SDL_Rect& usable) const {
   usable = {};
@@ -209,6 +249,9 @@ bool SdlScreen::open(const ScreenSettings& settings, std::string& error) {
     return false;
   }
   title_ = name_;
+#ifdef MODE13_HAVE_X11
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+#endif
   managed_ = window_manager_runs(window_.get());
   SDL_ShowWindow(window_.get());
   if (settings.fullscreen) {

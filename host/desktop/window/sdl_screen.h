@@ -102,6 +102,9 @@ class SdlScreen {
   // The display's refresh period; 60 Hz when it does not say.
   [[nodiscard]] std::uint64_t refresh_ns();
   [[nodiscard]] std::uint32_t window_id() const { return window_id_; }
+  // True for the window system's word that another program destroyed the
+  // window (SDL has no event of its own for it).
+  [[nodiscard]] bool destroyed_from_outside(const SDL_Event& event);
 
  private:
   // SDL itself, from SDL_Init to SDL_Quit.
@@ -161,6 +164,7 @@ class SdlScreen {
   std::uint64_t notice_until_ns_ = 0;
   std::string title_;
   std::string name_ = "mode13";
+  bool destroyed_ = false;  // by another program: SDL's own destroy then fails
   std::uint64_t pointer_moved_ns_ = 0;
   bool pointer_shown_ = true;
   bool panel_ = false;

@@ -33,6 +33,11 @@ void WindowHost::handle(const SDL_Event& event, pc::Machine& machine) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: on_mouse_button(event.button, machine); break;
     case SDL_WINDOWEVENT: on_window(event.window); break;
+    case SDL_SYSWMEVENT:
+      // Destroyed by another program: the run ends as a close ends it,
+      // rather than going on with no window.
+      quit_ = quit_ || screen_->destroyed_from_outside(event);
+      break;
     default: break;
   }
 }
