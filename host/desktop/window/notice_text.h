@@ -1,6 +1,7 @@
-// The window's short notices ("SCREENSHOT MODE13-0000.PNG", "PAUSED"),
+// The window's short notices ("screenshot mode13-0000.png", "PAUSED"),
 // drawn by the front end over the picture in the window's own pixels with a
-// small font of its own: 5 x 7 capitals, digits and a little punctuation.
+// small font of its own: 5 x 7 letters in both cases (file names keep
+// theirs), digits and a little punctuation.
 // Never in video memory, so never in a screenshot or a recording.
 #pragma once
 
@@ -14,8 +15,8 @@ namespace host {
 inline constexpr int glyph_width = 5;
 inline constexpr int glyph_height = 7;
 
-// The rows of `c`'s glyph, top first, bit 4 the leftmost column; lower case
-// as upper case; a character the font lacks is a blank.
+// The rows of `c`'s glyph, top first, bit 4 the leftmost column; a
+// character the font lacks is a blank.
 [[nodiscard]] const std::uint8_t* glyph_rows(char c);
 
 struct NoticeColours {

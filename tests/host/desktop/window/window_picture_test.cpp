@@ -134,26 +134,29 @@ TEST(WindowPicture, ASmallWindowShowsTheMiddleOfThePicture) {
 }
 
 // A notice is drawn by the front end with its own font on a box; a
-// character it lacks is a blank, lower case is upper case.
+// character it lacks is a blank; lower case is its own, as file names have
+// it.
 TEST(NoticeText, DrawsItsGlyphsOnABox) {
   Canvas canvas(100, 40, 100);
   host::fill_target(canvas.target, 7);
   const host::NoticeColours colours{.box = 1, .text = 2};
-  host::draw_notice(canvas.target, "i", 0, 0, 2, colours);
+  host::draw_notice(canvas.target, "I", 0, 0, 2, colours);
   // 'I' starts .###. : with 2 dots of padding, its first dot is at (2, 2)
   // in dots, its first lit dot at (3, 2); 2 x 2 pixels a dot.
   EXPECT_EQ(canvas.at(4, 4), 1U);
   EXPECT_EQ(canvas.at(6, 4), 2U);
   EXPECT_EQ(canvas.at(7, 5), 2U);
-  const Size box = host::notice_size("i", 2);
+  const Size box = host::notice_size("I", 2);
   EXPECT_EQ(box.width, (5 + 4) * 2);
   EXPECT_EQ(box.height, (7 + 4) * 2);
   EXPECT_EQ(canvas.at(box.width - 1, box.height - 1), 1U);
   EXPECT_EQ(canvas.at(box.width, 0), 7U);
   EXPECT_EQ(host::glyph_rows('~'), host::glyph_rows(' '));
-  EXPECT_EQ(host::glyph_rows('a'), host::glyph_rows('A'));
+  EXPECT_NE(host::glyph_rows('a'), host::glyph_rows('A'));
+  EXPECT_EQ(host::glyph_rows('a')[0], 0);  // a small letter: nothing in its top row
+  EXPECT_EQ(host::glyph_rows('A')[0], 0x0E);
   // Cut at the target's edges, never beyond.
-  host::draw_notice(canvas.target, "paused", 90, 35, 2, colours);
+  host::draw_notice(canvas.target, "PAUSED", 90, 35, 2, colours);
   EXPECT_EQ(canvas.at(99, 36), 1U);  // the padding above the text
   EXPECT_EQ(canvas.at(99, 39), 2U);  // the top of the P
 }
