@@ -20,6 +20,8 @@ namespace dos {
 
 namespace {
 
+constexpr std::uint16_t escape_key_word = 0x011B;  // Escape's scan code and character
+
 constexpr std::size_t command_tail_capacity = 127;
 
 // Video memory lies above 64 KiB, out of reach of DOS's 16-bit offsets: it
@@ -207,6 +209,10 @@ int run(const std::uint8_t* command_tail, std::uint32_t heap_begin, std::uint32_
   }
   if (options.frames_given) {
     pc::dos::escape_from_poll(options.frames);
+    // A test run answers the program's wait for a key with Escape, as the
+    // headless virtual PC answers it: the key word goes into the BIOS's
+    // buffer (int 0x16, function 0x05) before the program starts.
+    pc::interrupt(pc::Vector::keyboard_bios, {.ax = 0x0500, .cx = escape_key_word});
   }
 
   const int status = program();

@@ -122,6 +122,9 @@ TEST_F(InDosBox, TheExamplesDrawAsOnTheVirtualPc) {
       {"fade", 5, 40, 64768},
       {"fade", 4000000000U, 129, 64768},
       {"paint", 5, 3, 64000 + 16 * 3},
+      // shapes waits for a key, which a test run's Escape in the BIOS buffer
+      // answers; its colours past the 16 text colours are each BIOS's own.
+      {"shapes", 5, 1, 64000 + 16 * 3},
   };
   std::vector<std::string> commands;
   for (std::size_t i = 0; i < std::size(cases); ++i) {
