@@ -62,6 +62,10 @@ constexpr const char* help_options = R"(Options:
   --scanlines            the scan lines of a CRT, at a scale of 2 or more
   --fullscreen           start fullscreen
   --screenshot FILE.png  the final screen as an indexed PNG
+  --screenshot FILE.png --at N
+                         the screen at frame N instead (1..4294967295, as
+                         --frames counts); several allowed, and one without
+                         --at for the final screen
   --record FILE.gif      the run as an animated GIF that plays at speed in
                          web browsers: at most 50 images a second
   --every-frame          record every frame (delays under 2 hundredths, for
@@ -206,8 +210,9 @@ std::vector<std::string> warnings_for(const Options& o, const CLI::App& app) {
     }
   }
   if (o.headless) {
-    if (o.screenshot.empty() && o.record.empty() && o.dump.empty() && !o.stats && !o.self_check &&
-        o.expect.empty() && o.stages.empty() && o.record_input.empty()) {
+    if (o.screenshot.empty() && o.frame_shots.empty() && o.record.empty() && o.dump.empty() &&
+        !o.stats && !o.self_check && o.expect.empty() && o.stages.empty() &&
+        o.record_input.empty()) {
       warn("--headless with no --screenshot, --record, --dump or --stats writes nothing");
     }
     if (o.every_frame && o.record.empty()) {
@@ -222,8 +227,14 @@ std::vector<std::string> warnings_for(const Options& o, const CLI::App& app) {
     return target.error == 0 && !target.in_place &&
            (target.kind == OutputKind::absent || target.kind == OutputKind::regular);
   };
-  if (!o.screenshot.empty() && !has_extension(o.screenshot, ".png") && named_file(o.screenshot)) {
-    warn("--screenshot writes a PNG, but " + o.screenshot + " does not end in .png");
+  std::vector<std::string> shots = {o.screenshot};
+  for (const FrameShot& shot : o.frame_shots) {
+    shots.push_back(shot.path);
+  }
+  for (const std::string& shot : shots) {
+    if (!shot.empty() && !has_extension(shot, ".png") && named_file(shot)) {
+      warn("--screenshot writes a PNG, but " + shot + " does not end in .png");
+    }
   }
   if (!o.record.empty() && !format_of_path(o.record) && named_file(o.record)) {
     warn("--record writes a GIF, but " + o.record +
@@ -281,9 +292,10 @@ bool check_outputs(const CLI::App& app, const Options& o) {
                  {"--record", o.record},
                  {"--dump", o.dump},
                  {"--record-input", o.record_input}};
-  std::vector<std::pair<const char*, OutputTarget>> given;
+  std::vector<std::pair<std::string, OutputTarget>> given;
   for (const auto& output : outputs) {
-    if (app.count(output.option) == 0) {
+    // --screenshot's file is the final screen's only when it has no --at.
+    if (app.count(output.option) == 0 || (&output.path == &o.screenshot && o.screenshot.empty())) {
       continue;
     }
     if (output.path.empty()) {
@@ -293,13 +305,77 @@ bool check_outputs(const CLI::App& app, const Options& o) {
     OutputTarget target = resolve_output(output.path);
     for (const auto& [option, earlier] : given) {
       if (same_output(earlier, target)) {
-        usage_error(o.name, std::string(option) + " and " + output.option +
-                                " name the same file, '" + output.path + "'");
+        usage_error(o.name, option + " and " + output.option + " name the same file, '" +
+                                output.path + "'");
         return false;
       }
     }
     given.emplace_back(output.option, std::move(target));
   }
+  for (const FrameShot& shot : o.frame_shots) {
+    OutputTarget target = resolve_output(shot.path);
+    for (const auto& [option, earlier] : given) {
+      if (same_output(earlier, target)) {
+        usage_error(o.name, option + " and --screenshot --at " + std::to_string(shot.at) +
+                                " name the same file, '" + shot.path + "'");
+        return false;
+      }
+    }
+    given.emplace_back("--screenshot --at " + std::to_string(shot.at), std::move(target));
+  }
+  return true;
+}
+
+// Each --at N belongs to the --screenshot just before it: that one is the
+// screen at frame N, and at most one --screenshot (the final screen) has
+// none.
+bool frame_shots(const CLI::App& app, const std::vector<std::string>& shots,
+                 const std::vector<std::string>& ats, Options& o) {
+  std::size_t shot = 0;
+  std::size_t at = 0;
+  bool last_has_at = true;  // no --screenshot yet
+  std::vector<std::string> finals;
+  for (const CLI::Option* option : app.parse_order()) {
+    if (option->get_name() == "--screenshot") {
+      if (!last_has_at) {
+        finals.push_back(shots[shot - 1]);
+      }
+      ++shot;
+      last_has_at = false;
+      continue;
+    }
+    if (option->get_name() != "--at") {
+      continue;
+    }
+    const std::string& text = ats[at++];
+    if (last_has_at) {
+      usage_error(o.name, shot == 0
+                              ? "--at N follows the --screenshot FILE it is for"
+                              : "--screenshot " + shots[shot - 1] + " has more than one --at");
+      return false;
+    }
+    std::optional<std::uint32_t> frame;
+    if (!check_number(o.name, "--at", text, 1, max_u32, frame)) {
+      return false;
+    }
+    o.frame_shots.push_back({.path = shots[shot - 1], .at = *frame});
+    last_has_at = true;
+  }
+  if (!last_has_at) {
+    finals.push_back(shots[shot - 1]);
+  }
+  if (finals.size() > 1) {
+    usage_error(o.name, "--screenshot without --at (the final screen) given more than once");
+    return false;
+  }
+  const bool unnamed =
+      std::ranges::any_of(finals, [](const std::string& path) { return path.empty(); }) ||
+      std::ranges::any_of(o.frame_shots, [](const FrameShot& given) { return given.path.empty(); });
+  if (unnamed) {
+    usage_error(o.name, "--screenshot takes a file name, not ''");
+    return false;
+  }
+  o.screenshot = finals.empty() ? std::string() : finals.front();
   return true;
 }
 
@@ -355,8 +431,8 @@ bool check_checks(const CLI::App& app, const Options& o) {
       return false;
     }
   }
-  const std::array<const char*, 5> refused = {"--terminal", "--screenshot", "--record", "--dump",
-                                              "--every-frame"};
+  const std::array<const char*, 6> refused = {"--terminal", "--screenshot", "--at",
+                                              "--record",   "--dump",       "--every-frame"};
   const auto* named = std::ranges::find_if(refused, given);
   if (named != refused.end()) {
     usage_error(o.name,
@@ -424,7 +500,11 @@ Parsed parse_command_line(int argc, const char* const* argv, const Identity& ide
   app.add_flag("--aspect", o.aspect);
   app.add_flag("--scanlines", o.scanlines);
   app.add_flag("--fullscreen", o.fullscreen);
-  app.add_option("--screenshot", o.screenshot);
+  std::vector<std::string> screenshot_texts;
+  std::vector<std::string> at_texts;
+  app.add_option("--screenshot", screenshot_texts)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  app.add_option("--at", at_texts)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   app.add_option("--record", o.record);
   app.add_flag("--every-frame", o.every_frame);
   std::string record_format_text;
@@ -529,6 +609,9 @@ Parsed parse_command_line(int argc, const char* const* argv, const Identity& ide
   }
   if (app.count("--replay") > 0 && o.replay.empty()) {
     usage_error(o.name, "--replay takes a file name, not ''");
+    return bad();
+  }
+  if (!frame_shots(app, screenshot_texts, at_texts, o)) {
     return bad();
   }
   if (!check_outputs(app, o)) {

@@ -12,6 +12,13 @@ namespace host {
 
 class StageInspector;
 
+// --screenshot FILE --at N: the screen as it is at frame N (N keyboard
+// polls, as --frames counts them).
+struct FrameShot {
+  std::string path;
+  std::uint32_t at = 0;
+};
+
 struct Options {
   std::string name = "mode13";  // the program's, for its messages and file names
   // What its files say wrote them (the --version line): "mode13 1.0.0",
@@ -30,8 +37,9 @@ struct Options {
   bool aspect = false;
   bool fullscreen = false;
   bool scanlines = false;
-  bool every_frame = false;  // record every frame, not at most 50 images a second
-  std::string screenshot;
+  bool every_frame = false;            // record every frame, not at most 50 images a second
+  std::string screenshot;              // the final screen
+  std::vector<FrameShot> frame_shots;  // --screenshot FILE --at N, in the order given
   std::string record;
   std::string dump;
   // F9's recordings (--record's file has the format its name says); video

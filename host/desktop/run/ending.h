@@ -18,8 +18,9 @@
 namespace host {
 
 // The files a run writes, in the order they are finished.
-enum class Output { input_log, recording, screenshot, dump, stages };
-inline constexpr std::size_t output_kinds = 5;
+// frame_shots: every --screenshot FILE --at N, together.
+enum class Output { input_log, recording, frame_shots, screenshot, dump, stages };
+inline constexpr std::size_t output_kinds = 6;
 
 struct RunEnd {
   enum class How {

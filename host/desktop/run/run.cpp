@@ -21,6 +21,7 @@
 #include "host/desktop/process/messages.h"
 #include "host/desktop/process/stop_signals.h"
 #include "host/desktop/run/ending.h"
+#include "host/desktop/run/frame_shots.h"
 #include "host/desktop/run/progress_bar.h"
 #include "host/desktop/run/replay_options.h"
 #include "host/desktop/run/stage_capture.h"
@@ -68,11 +69,24 @@ struct Outputs {
   std::unique_ptr<OutputFile> dump;
   std::unique_ptr<OutputFile> input_log;
   std::unique_ptr<Recorder> recording;
+  std::unique_ptr<FrameShots> frame_shots;
 
   bool open(const Options& options, std::uint32_t ticks, RunEnd& end) {
     if (!open_one(options.screenshot, screenshot, end) || !open_one(options.dump, dump, end) ||
         !open_one(options.record_input, input_log, end)) {
       return false;
+    }
+    if (!options.frame_shots.empty()) {
+      frame_shots = std::make_unique<FrameShots>(
+          options.frame_shots, PictureOrigin{.ticks = ticks,
+                                             .frames = 0,
+                                             .program = options.name,
+                                             .software = options.software,
+                                             .input_log = redrawing_log(options)});
+      if (!frame_shots->open()) {
+        note_failure(end, frame_shots->error());
+        return false;
+      }
     }
     if (!options.record.empty()) {
       // With several threads, the images are compressed on all but one of
@@ -155,6 +169,10 @@ void finish_files(Outputs& outputs, pc::Machine& machine, const PictureOrigin& o
       },
       end);
   outputs.recording.reset();
+  finish(
+      Output::frame_shots, outputs.frame_shots != nullptr,
+      [&](std::string& error) { return outputs.frame_shots->finish(origin.frames, error); }, end);
+  outputs.frame_shots.reset();
   const ScreenImage image = screen_image(machine);
   finish(
       Output::screenshot, outputs.screenshot != nullptr,
@@ -192,6 +210,7 @@ RunEnd run_to_its_end(Options& options, int (*program)(),
   end.asked[at(Output::input_log)] = !options.record_input.empty();
   end.asked[at(Output::recording)] = !options.record.empty();
   end.asked[at(Output::screenshot)] = !options.screenshot.empty();
+  end.asked[at(Output::frame_shots)] = !options.frame_shots.empty();
   end.asked[at(Output::dump)] = !options.dump.empty();
   end.asked[at(Output::stages)] = !options.stages.empty() && inspector != nullptr;
   // A replay's log is read before anything else is done: a log that cannot
@@ -227,6 +246,9 @@ RunEnd run_to_its_end(Options& options, int (*program)(),
   std::vector<FrameSink*> sinks;
   if (outputs.recording) {
     sinks.push_back(outputs.recording.get());
+  }
+  if (outputs.frame_shots) {
+    sinks.push_back(outputs.frame_shots.get());
   }
   // The inspector sees every frame: --stages shows the last, the window's
   // panel the one on screen.

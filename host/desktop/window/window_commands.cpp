@@ -47,6 +47,9 @@ std::vector<OutputTarget> run_outputs(const Options& options) {
       outputs.push_back(resolve_output(*path));
     }
   }
+  for (const FrameShot& shot : options.frame_shots) {
+    outputs.push_back(resolve_output(shot.path));
+  }
   return outputs;
 }
 

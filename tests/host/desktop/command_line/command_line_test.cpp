@@ -166,6 +166,23 @@ TEST(CommandLine, BadInputGetsOneLineStatusTwoAndNoFile) {
       {{"stray\nline"}, "stray\\nline"},
       {{"--terminal"}, "--terminal"},
       {{"--terminal=fancy"}, "--terminal"},
+      // --at N belongs to the --screenshot before it, one each.
+      {{"--at", "3"}, "--at N follows the --screenshot FILE it is for"},
+      {{"--at", "3", "--screenshot", "a.png"}, "--at N follows the --screenshot FILE it is for"},
+      {{"--screenshot", "a.png", "--at", "0"}, "--at takes a whole number from 1 to 4294967295"},
+      {{"--screenshot", "a.png", "--at", "4294967296"}, "--at takes a whole number"},
+      {{"--screenshot", "a.png", "--at"}, "--at takes a value"},
+      {{"--screenshot", "a.png", "--at", "2", "--at", "3"},
+       "--screenshot a.png has more than one --at"},
+      {{"--screenshot", "a.png", "--screenshot", "b.png"},
+       "--screenshot without --at (the final screen) given more than once"},
+      {{"--screenshot", "a.png", "--at", "2", "--screenshot", "a.png", "--at", "3"},
+       "--screenshot --at 2 and --screenshot --at 3 name the same file"},
+      {{"--screenshot", "a.png", "--screenshot", "a.png", "--at", "3"},
+       "--screenshot and --screenshot --at 3 name the same file"},
+      {{"--screenshot", "out.bin", "--at", "2"},
+       "--dump and --screenshot --at 2 name the same file"},
+      {{"--screenshot", "", "--at", "2"}, "--screenshot takes a file name, not ''"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
