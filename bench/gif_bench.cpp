@@ -64,8 +64,8 @@ void BM_RecordFrame(benchmark::State& state) {
   const auto path = std::filesystem::temp_directory_path() /
                     ("mode13-gif-bench-" + std::to_string(::getpid()) + ".gif");
   host::GifRecorder recorder(path.string());
-  if (!recorder.ok()) {
-    state.SkipWithError(recorder.error().c_str());
+  if (const host::Status opened = recorder.status(); !opened) {
+    state.SkipWithError(opened.error().c_str());
     return;
   }
   const auto rect = host::changed_rect(host::ScreenPixels{screens[0].data(), host::screen_pixels},
@@ -83,7 +83,7 @@ void BM_RecordFrame(benchmark::State& state) {
   state.counters["frames/s"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["rect_pixels"] = static_cast<double>(rect.width * rect.height);
-  if (recorder.finish()) {
+  if (recorder.finish().ok()) {
     state.counters["bytes/frame"] = static_cast<double>(std::filesystem::file_size(path)) /
                                     static_cast<double>(recorder.frames());
   }

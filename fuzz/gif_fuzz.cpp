@@ -132,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::uint64_t> times;
   {
     host::GifRecorder recorder(file.string());
-    check(recorder.ok(), "the recorder opens its file");
+    check(recorder.status().ok(), "the recorder opens its file");
     std::uint64_t now_ns = in.number<std::uint32_t>();
     const int count = 1 + in.byte() % 8;
     for (int f = 0; f < count; ++f) {
@@ -146,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       times.push_back(now_ns);
     }
     check(recorder.frames() == frames.size(), "every frame is taken");
-    check(recorder.finish(), "the recording is finished");
+    check(recorder.finish().ok(), "the recording is finished");
   }
 
   int error = 0;

@@ -92,7 +92,9 @@ TEST(PaintExample, DrawsChoosesAColourAndErases) {
   if (const char* folder = std::getenv("MODE13_PICTURES")) {
     host::OutputFile file(std::string(folder) + "/paint-drawn.png");
     const host::ScreenImage image{machine.video_memory().first(64000), machine.dac().levels()};
-    ASSERT_TRUE(file.ok() && host::write_png(file, image) && file.commit());
+    ASSERT_TRUE(file.ok()) << file.error();
+    const host::Status saved = host::save_png(file, image, std::nullopt);
+    ASSERT_TRUE(saved) << saved.error();
   }
 }
 

@@ -286,11 +286,11 @@ GifRecorder::GifRecorder(std::string path, RecordingSettings settings)
 
 GifRecorder::~GifRecorder() = default;
 
-bool GifRecorder::ok() const {
-  return state_->error.empty();
-}
-const std::string& GifRecorder::error() const {
-  return state_->error;
+Status GifRecorder::status() const {
+  if (state_->error.empty()) {
+    return {};
+  }
+  return Failure{state_->error};
 }
 const std::string& GifRecorder::path() const {
   return state_->path;
@@ -308,7 +308,14 @@ void GifRecorder::frame_drawn(pc::Machine& machine, std::uint64_t now_ns) {
   }
 }
 
-bool GifRecorder::finish() {
+Status GifRecorder::finish() {
+  if (end_file()) {
+    return {};
+  }
+  return Failure{state_->error};
+}
+
+bool GifRecorder::end_file() {
   State& s = *state_;
   if (s.gif == nullptr) {
     if (s.error.empty()) {

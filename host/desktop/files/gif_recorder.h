@@ -3,9 +3,9 @@
 // machine clock. Written under a temporary name and renamed by finish().
 //
 //   GifRecorder recorder("out.gif");
-//   if (!recorder.ok()) { report(recorder.error()); }
+//   if (Status s = recorder.status(); !s) { say(s.error()); }
 //   ... recorder.frame_drawn(machine, now_ns) after each frame ...
-//   if (!recorder.finish()) { report(recorder.error()); }
+//   if (Status s = recorder.finish(); !s) { say(s.error()); }
 //
 // A recording may start and stop at any frame: the first frame gives the
 // global colour table and a whole-screen image; each later image holds only
@@ -25,13 +25,11 @@ namespace host {
 
 class GifRecorder final : public Recorder {
  public:
-  // Opens the temporary file beside `path`; ok() tells whether that worked.
+  // Opens the temporary file beside `path`; status() tells whether that worked.
   explicit GifRecorder(std::string path, RecordingSettings settings = {});
   ~GifRecorder() override;
 
-  // False once anything failed; error() then says what, in one line.
-  [[nodiscard]] bool ok() const override;
-  [[nodiscard]] const std::string& error() const override;
+  [[nodiscard]] Status status() const override;
   [[nodiscard]] const std::string& path() const override;
   // Frames taken so far (images written, or to be: fewer unless every
   // frame is kept).
@@ -41,12 +39,15 @@ class GifRecorder final : public Recorder {
   // Takes the frame in video memory, drawn at `now_ns` on the machine clock.
   // Allocates nothing; ignored after a failure or finish().
   void frame_drawn(pc::Machine& machine, std::uint64_t now_ns) override;
-  // Ends the file and gives it its name; false (and error()) on failure, or
-  // when no frame was taken.
-  [[nodiscard]] bool finish() override;
+  // Ends the file and gives it its name; a failure on any error, or when no
+  // frame was taken.
+  [[nodiscard]] Status finish() override;
 
  private:
   struct State;
+  // finish()'s steps; false with the cause in the state's error.
+  [[nodiscard]] bool end_file();
+
   std::unique_ptr<State> state_;
 };
 

@@ -4,9 +4,9 @@
 // in finish(); dropping it unfinished, or any failure, leaves no file.
 //
 //   std::unique_ptr<Recorder> recorder = open_recorder("out.mp4", settings);  // video/
-//   if (!recorder->ok()) { report(recorder->error()); }
+//   if (Status s = recorder->status(); !s) { say(s.error()); }
 //   ... recorder->frame_drawn(machine, now_ns) after each frame ...
-//   if (!recorder->finish()) { report(recorder->error()); }
+//   if (Status s = recorder->finish(); !s) { say(s.error()); }
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,7 @@
 
 #include "host/desktop/files/recording_format.h"
 #include "host/frame_sink.h"
+#include "host/result.h"
 
 namespace host {
 
@@ -54,17 +55,17 @@ struct RecordingSettings {
 
 class Recorder : public FrameSink {
  public:
-  // False once anything failed; error() then says what, in one line.
-  [[nodiscard]] virtual bool ok() const = 0;
-  [[nodiscard]] virtual const std::string& error() const = 0;
+  // The recording so far: a failure, once anything failed, says what in
+  // one line.
+  [[nodiscard]] virtual Status status() const = 0;
   [[nodiscard]] virtual const std::string& path() const = 0;
   // Frames taken so far.
   [[nodiscard]] virtual std::uint64_t frames() const = 0;
-  // !ok(): a write failed, and the recording is over (its file removed).
-  [[nodiscard]] bool failed() const override { return !ok(); }
-  // Ends the file and gives it its name; false (and error()) on failure, or
-  // when no frame was taken.
-  [[nodiscard]] virtual bool finish() = 0;
+  // A write failed, and the recording is over (its file removed).
+  [[nodiscard]] bool failed() const override { return !status(); }
+  // Ends the file and gives it its name; a failure on any error, or when no
+  // frame was taken.
+  [[nodiscard]] virtual Status finish() = 0;
 };
 
 }  // namespace host

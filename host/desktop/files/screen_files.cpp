@@ -20,15 +20,15 @@ namespace host {
 
 Status save_png(OutputFile& file, const ScreenImage& image,
                 const std::optional<PictureOrigin>& origin) {
-  if (!write_png(file, image, origin)) {
-    return Failure{file.error()};
+  if (Status written = write_png(file, image, origin); !written) {
+    return written;
   }
   return file.commit();
 }
 
 Status save_dump(OutputFile& file, const ScreenImage& image) {
-  if (!write_dump(file, image)) {
-    return Failure{file.error()};
+  if (Status written = write_dump(file, image); !written) {
+    return written;
   }
   return file.commit();
 }
@@ -49,13 +49,19 @@ ScreenImage screen_image(pc::Machine& machine) {
           .drawn = drawn};
 }
 
-bool write_dump(OutputFile& file, const ScreenImage& image) {
+Status write_dump(OutputFile& file, const ScreenImage& image) {
+  bool written = false;
   if (image.text_cells.empty()) {
     std::array<std::uint8_t, dump_bytes> bytes{};
     dump_into(image, bytes);
-    return file.write(bytes);
+    written = file.write(bytes);
+  } else {
+    written = file.write(dump_bytes_of(image));
   }
-  return file.write(dump_bytes_of(image));
+  if (!written) {
+    return Failure{file.error()};
+  }
+  return {};
 }
 
 namespace {
@@ -149,13 +155,13 @@ std::string software_line(const std::string& software) {
   return software.empty() ? std::string("mode13 ") + MODE13_VERSION : software;
 }
 
-bool write_png(OutputFile& file, const ScreenImage& image,
-               const std::optional<PictureOrigin>& origin) {
+Status write_png(OutputFile& file, const ScreenImage& image,
+                 const std::optional<PictureOrigin>& origin) {
   if (image.width <= 0 || image.height <= 0 || image.dac.size() < dac_bytes ||
       image.pixels.size() <
           static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height)) {
     file.fail("the picture holds fewer pixels than its size");
-    return false;
+    return Failure{file.error()};
   }
   std::array<png_color, 256> palette{};
   for (std::size_t i = 0; i < palette.size(); ++i) {
@@ -165,7 +171,7 @@ bool write_png(OutputFile& file, const ScreenImage& image,
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &file, png_failed, png_warned);
   if (png == nullptr) {
     file.fail("libpng: out of memory");
-    return false;
+    return Failure{file.error()};
   }
   png_infop info = png_create_info_struct(png);
   if (info == nullptr) {
@@ -179,7 +185,10 @@ bool write_png(OutputFile& file, const ScreenImage& image,
   }
   const bool ok = info != nullptr && write_png_rows(file, png, info, palette, image, chunks);
   png_destroy_write_struct(&png, &info);
-  return ok;
+  if (!ok) {
+    return Failure{file.error()};
+  }
+  return {};
 }
 
 }  // namespace host

@@ -40,13 +40,13 @@ struct PictureOrigin {
 // `output` (--screenshot FILE.png; empty: none named).
 [[nodiscard]] std::string redraw_command(const PictureOrigin& origin, const std::string& output);
 
-// Write into an open OutputFile; false, with the cause in file.error(),
-// when writing failed.
-[[nodiscard]] bool write_dump(OutputFile& file, const ScreenImage& image);
+// Write into an open OutputFile; a failure (also in file.error()) when
+// writing failed.
+[[nodiscard]] Status write_dump(OutputFile& file, const ScreenImage& image);
 // With `origin`, the PNG says in text chunks which program drew it and how
 // to draw it again: Software, Ticks, Frames and a Comment with the command.
-[[nodiscard]] bool write_png(OutputFile& file, const ScreenImage& image,
-                             const std::optional<PictureOrigin>& origin = std::nullopt);
+[[nodiscard]] Status write_png(OutputFile& file, const ScreenImage& image,
+                               const std::optional<PictureOrigin>& origin = std::nullopt);
 
 // The PNG and the dump written and committed under their names, or the
 // failure (also in file.error()) of either step.

@@ -32,66 +32,57 @@ StageFiles::~StageFiles() {
   }
 }
 
-bool StageFiles::open(const std::string& folder, const StageInspector& inspector) {
+Status StageFiles::open(const std::string& folder, const StageInspector& inspector) {
   folder_ = folder;
   struct stat status {};
   if (::stat(folder.c_str(), &status) != 0) {
     if (errno != ENOENT || ::mkdir(folder.c_str(), 0777) != 0) {
-      error_ = "cannot make the folder " + folder + ": " + std::strerror(errno);
-      return false;
+      return Failure{"cannot make the folder " + folder + ": " + std::strerror(errno)};
     }
     made_folder_ = true;
   } else if (!S_ISDIR(status.st_mode)) {
-    error_ = "--stages takes a folder, and " + folder + " is not one";
-    return false;
+    return Failure{"--stages takes a folder, and " + folder + " is not one"};
   }
   for (std::size_t i = 0; i < inspector.view_count(); ++i) {
     auto file =
         std::make_unique<OutputFile>(inside(folder, std::string(inspector.view(i).name) + ".png"));
     if (!file->ok()) {
-      error_ = file->error();
-      return false;
+      return Failure{file->error()};
     }
     pictures_.push_back(std::move(file));
   }
   numbers_ = std::make_unique<OutputFile>(inside(folder, stage_numbers_name));
   if (!numbers_->ok()) {
-    error_ = numbers_->error();
-    return false;
+    return Failure{numbers_->error()};
   }
-  return true;
+  return {};
 }
 
-bool StageFiles::finish(const StageInspector& inspector) {
+Status StageFiles::finish(const StageInspector& inspector) {
   if (inspector.captured_frame() == 0) {
-    error_ = "--stages: the program ended before a frame it could show";
-    return false;
+    return Failure{"--stages: the program ended before a frame it could show"};
   }
   for (std::size_t i = 0; i < pictures_.size(); ++i) {
     const StageView view = inspector.view(i);
     if (!write_rgb_png(*pictures_[i], view.width, view.height, view.rgb)) {
-      error_ = pictures_[i]->error();
-      return false;
+      return Failure{pictures_[i]->error()};
     }
   }
   const std::string json = inspector.json();
   if (!numbers_->write({reinterpret_cast<const std::uint8_t*>(json.data()), json.size()})) {
-    error_ = numbers_->error();
-    return false;
+    return Failure{numbers_->error()};
   }
   // All written: now each into place.
   for (auto& file : pictures_) {
-    if (!file->commit()) {
-      error_ = file->error();
-      return false;
+    if (Status committed = file->commit(); !committed) {
+      return committed;
     }
   }
-  if (!numbers_->commit()) {
-    error_ = numbers_->error();
-    return false;
+  if (Status committed = numbers_->commit(); !committed) {
+    return committed;
   }
   finished_ = true;
-  return true;
+  return {};
 }
 
 }  // namespace host

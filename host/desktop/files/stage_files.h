@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/desktop/files/output_file.h"
+#include "host/result.h"
 #include "host/stage_inspector.h"
 
 namespace host {
@@ -23,19 +24,17 @@ class StageFiles {
   StageFiles& operator=(const StageFiles&) = delete;
   ~StageFiles();
 
-  // False, with the cause in error(), when the folder or a file cannot be
-  // had.
-  [[nodiscard]] bool open(const std::string& folder, const StageInspector& inspector);
-  // The views and numbers the inspector captured, written and committed.
-  [[nodiscard]] bool finish(const StageInspector& inspector);
-  [[nodiscard]] const std::string& error() const { return error_; }
+  // A failure when the folder or a file cannot be had.
+  [[nodiscard]] Status open(const std::string& folder, const StageInspector& inspector);
+  // The views and numbers the inspector captured, written and committed, or
+  // the first failure.
+  [[nodiscard]] Status finish(const StageInspector& inspector);
 
  private:
   std::string folder_;
   bool made_folder_ = false;
   std::vector<std::unique_ptr<OutputFile>> pictures_;
   std::unique_ptr<OutputFile> numbers_;
-  std::string error_;
   bool finished_ = false;
 };
 

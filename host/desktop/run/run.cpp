@@ -106,8 +106,8 @@ struct Outputs {
                             .fps = options.fps.value_or(default_fps),
                             .scale = options.video_scale,
                             .aspect = options.aspect});
-      if (!recording->ok()) {
-        note_failure(end, recording->error());
+      if (const Status opened = recording->status(); !opened) {
+        note_failure(end, opened.error());
         return false;
       }
     }
@@ -163,9 +163,9 @@ void finish_files(Outputs& outputs, pc::Machine& machine, const PictureOrigin& o
   finish(
       Output::recording, outputs.recording != nullptr,
       [&](std::string& error) {
-        const bool done = outputs.recording->finish();
-        error = outputs.recording->error();
-        return done;
+        const Status done = outputs.recording->finish();
+        error = done.error();
+        return done.ok();
       },
       end);
   outputs.recording.reset();
@@ -256,8 +256,8 @@ RunEnd run_to_its_end(Options& options, int (*program)(),
   std::unique_ptr<StageCapture> stage_capture;
   if (end.asked[at(Output::stages)]) {
     stage_files = std::make_unique<StageFiles>();
-    if (!stage_files->open(options.stages, *inspector)) {
-      note_failure(end, stage_files->error());
+    if (const Status opened = stage_files->open(options.stages, *inspector); !opened) {
+      note_failure(end, opened.error());
       return unopened();
     }
   }
@@ -396,9 +396,9 @@ RunEnd run_to_its_end(Options& options, int (*program)(),
     end.failures.push_back({.line = failure->message});
     return end;
   }
-  if (outputs.recording && outputs.recording->failed()) {
+  if (Status recorded = outputs.recording ? outputs.recording->status() : Status{}; !recorded) {
     end.how = How::recording_failed;
-    end.failures.push_back({.line = outputs.recording->error()});
+    end.failures.push_back({.line = recorded.error()});
   } else {
     end.how = How::finished;
     finish_files(outputs, machine,
@@ -410,10 +410,10 @@ RunEnd run_to_its_end(Options& options, int (*program)(),
                  input, end);
     end.signal = stop_signal();
     if (end.signal == 0 && end.failures.empty() && stage_files) {
-      if (stage_files->finish(*inspector)) {
+      if (const Status written = stage_files->finish(*inspector); written) {
         end.written[at(Output::stages)] = true;
       } else {
-        note_failure(end, stage_files->error());
+        note_failure(end, written.error());
       }
     }
   }

@@ -267,16 +267,17 @@ ApngRecorder::ApngRecorder(std::string path, const RecordingSettings& settings)
 
 ApngRecorder::~ApngRecorder() = default;
 
-bool ApngRecorder::ok() const {
-  return state_->error.empty() && !(state_->queue && state_->queue->failed());
-}
-
-const std::string& ApngRecorder::error() const {
+// The encoding thread's cause, once it has failed: a failed write names the
+// system's.
+Status ApngRecorder::status() const {
   State& s = *state_;
   if (s.error.empty() && s.queue && s.queue->failed()) {
     s.fail(s.worker_error);
   }
-  return s.error;
+  if (s.error.empty()) {
+    return {};
+  }
+  return Failure{s.error};
 }
 
 const std::string& ApngRecorder::path() const {
@@ -319,7 +320,14 @@ void ApngRecorder::frame_drawn(pc::Machine& machine, std::uint64_t now_ns) {
   ++s.frames;
 }
 
-bool ApngRecorder::finish() {
+Status ApngRecorder::finish() {
+  if (end_file()) {
+    return {};
+  }
+  return Failure{state_->error};
+}
+
+bool ApngRecorder::end_file() {
   State& s = *state_;
   if (!s.queue) {
     if (s.error.empty()) {

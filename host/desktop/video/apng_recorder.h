@@ -26,15 +26,17 @@ class ApngRecorder final : public Recorder {
   ApngRecorder(std::string path, const RecordingSettings& settings);
   ~ApngRecorder() override;
 
-  [[nodiscard]] bool ok() const override;
-  [[nodiscard]] const std::string& error() const override;
+  [[nodiscard]] Status status() const override;
   [[nodiscard]] const std::string& path() const override;
   [[nodiscard]] std::uint64_t frames() const override;
   void frame_drawn(pc::Machine& machine, std::uint64_t now_ns) override;
-  [[nodiscard]] bool finish() override;
+  [[nodiscard]] Status finish() override;
 
  private:
   struct State;
+  // finish()'s steps; false with the cause in the state's error.
+  [[nodiscard]] bool end_file();
+
   std::unique_ptr<State> state_;
 };
 

@@ -9,7 +9,7 @@
 
 namespace host {
 
-// The recorder for `settings.format`, its file opened (check ok()).
+// The recorder for `settings.format`, its file opened (check status()).
 [[nodiscard]] std::unique_ptr<Recorder> open_recorder(std::string path,
                                                       const RecordingSettings& settings);
 

@@ -415,18 +415,17 @@ VideoRecorder::VideoRecorder(std::string path, const RecordingSettings& settings
 
 VideoRecorder::~VideoRecorder() = default;
 
-bool VideoRecorder::ok() const {
-  return state_->error.empty() && !(state_->queue && state_->queue->failed());
-}
-
 // The encoding thread's cause, once it has failed: a failed write names the
 // system's.
-const std::string& VideoRecorder::error() const {
+Status VideoRecorder::status() const {
   State& s = *state_;
   if (s.error.empty() && s.queue && s.queue->failed()) {
     s.fail(s.worker_error);
   }
-  return s.error;
+  if (s.error.empty()) {
+    return {};
+  }
+  return Failure{s.error};
 }
 
 const std::string& VideoRecorder::path() const {
@@ -459,7 +458,14 @@ void VideoRecorder::frame_drawn(pc::Machine& machine, std::uint64_t now_ns) {
   ++s.frames;
 }
 
-bool VideoRecorder::finish() {
+Status VideoRecorder::finish() {
+  if (end_file()) {
+    return {};
+  }
+  return Failure{state_->error};
+}
+
+bool VideoRecorder::end_file() {
   State& s = *state_;
   if (!s.queue) {
     if (s.error.empty()) {

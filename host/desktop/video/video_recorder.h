@@ -7,7 +7,7 @@
 // The frames go to an encoding thread in order (frame_queue.h), which
 // widens each through its DAC, scales it (nearest neighbour), converts it
 // for the codec and writes the packets; the codec may use threads of its
-// own too. A build without FFmpeg says so in error() instead.
+// own too. A build without FFmpeg says so in status() instead.
 #pragma once
 
 #include <cstdint>
@@ -24,17 +24,19 @@ class VideoRecorder final : public Recorder {
   VideoRecorder(std::string path, const RecordingSettings& settings);
   ~VideoRecorder() override;
 
-  [[nodiscard]] bool ok() const override;
-  [[nodiscard]] const std::string& error() const override;
+  [[nodiscard]] Status status() const override;
   [[nodiscard]] const std::string& path() const override;
   [[nodiscard]] std::uint64_t frames() const override;
   // Copies the frame for the encoding thread; waits only when that thread
   // is a whole queue behind.
   void frame_drawn(pc::Machine& machine, std::uint64_t now_ns) override;
-  [[nodiscard]] bool finish() override;
+  [[nodiscard]] Status finish() override;
 
  private:
   struct State;
+  // finish()'s steps; false with the cause in the state's error.
+  [[nodiscard]] bool end_file();
+
   std::unique_ptr<State> state_;
 };
 

@@ -18,11 +18,8 @@ VideoRecorder::VideoRecorder(std::string path, const RecordingSettings& settings
 
 VideoRecorder::~VideoRecorder() = default;
 
-bool VideoRecorder::ok() const {
-  return false;
-}
-const std::string& VideoRecorder::error() const {
-  return state_->error;
+Status VideoRecorder::status() const {
+  return Failure{state_->error};
 }
 const std::string& VideoRecorder::path() const {
   return state_->path;
@@ -31,8 +28,8 @@ std::uint64_t VideoRecorder::frames() const {
   return 0;
 }
 void VideoRecorder::frame_drawn(pc::Machine& /*machine*/, std::uint64_t /*now_ns*/) {}
-bool VideoRecorder::finish() {
-  return false;
+Status VideoRecorder::finish() {
+  return Failure{state_->error};
 }
 
 }  // namespace host

@@ -89,8 +89,8 @@ std::string RecordingSwitch::toggle(std::uint64_t next_frame) {
   settings.first_frame = next_frame;
   settings.new_name = true;
   std::unique_ptr<Recorder> recorder = open_recorder(name, settings);
-  if (!recorder->ok()) {
-    return say(program, recorder->error(), speak_);
+  if (const Status opened = recorder->status(); !opened) {
+    return say(program, opened.error(), speak_);
   }
   recorder_ = std::move(recorder);
   return say(program, "recording " + name + " (F9 stops)", speak_);
@@ -101,8 +101,8 @@ std::string RecordingSwitch::stop() {
     return {};
   }
   const std::unique_ptr<Recorder> recorder = std::move(recorder_);
-  if (!recorder->finish()) {
-    return say(settings_.program, recorder->error(), speak_);
+  if (const Status finished = recorder->finish(); !finished) {
+    return say(settings_.program, finished.error(), speak_);
   }
   return say(settings_.program,
              "recorded " + std::to_string(recorder->frames()) + " frames in " + recorder->path(),
@@ -114,8 +114,8 @@ std::string RecordingSwitch::stop() {
 std::string RecordingSwitch::frame_drawn(pc::Machine& machine, std::uint64_t now_ns) {
   if (recorder_) {
     recorder_->frame_drawn(machine, now_ns);
-    if (recorder_->failed()) {
-      std::string said = say(settings_.program, recorder_->error(), speak_);
+    if (const Status recorded = recorder_->status(); !recorded) {
+      std::string said = say(settings_.program, recorded.error(), speak_);
       recorder_.reset();
       return said;
     }

@@ -398,7 +398,7 @@ TEST(GifRecorder, WritesOnlyWhatChangedAndFollowsThePalette) {
   std::vector<std::vector<Rgb>> shown;
   {
     host::GifRecorder recorder(path.string());
-    ASSERT_TRUE(recorder.ok()) << recorder.error();
+    ASSERT_TRUE(recorder.status()) << recorder.status().error();
     std::uint64_t now_ns = 5'000'000'000;
     for (const Step& step : steps) {
       step.change(machine);
@@ -407,7 +407,8 @@ TEST(GifRecorder, WritesOnlyWhatChangedAndFollowsThePalette) {
       now_ns += frame_ns_at_70;
     }
     EXPECT_EQ(recorder.frames(), std::size(steps));
-    ASSERT_TRUE(recorder.finish()) << recorder.error();
+    const host::Status finished = recorder.finish();
+    ASSERT_TRUE(finished) << finished.error();
   }
   const Gif gif = decode(path);
   ASSERT_TRUE(gif);
@@ -445,7 +446,8 @@ TEST(GifRecorder, ThreadsChangeNoByteOfTheFile) {
         now_ns += frame_ns_at_70;
       }
     }
-    ASSERT_TRUE(recorder.finish()) << recorder.error();
+    const host::Status finished = recorder.finish();
+    ASSERT_TRUE(finished) << finished.error();
     files.push_back(read_file(path));
   }
   EXPECT_GT(files[0].size(), 1000U);
@@ -459,21 +461,23 @@ TEST(GifRecorder, LeavesNoFileUnlessFinishedWithAFrame) {
   const std::string path = (folder.path() / "out.gif").string();
   {
     host::GifRecorder dropped(path);
-    ASSERT_TRUE(dropped.ok()) << dropped.error();
+    ASSERT_TRUE(dropped.status()) << dropped.status().error();
     dropped.frame_drawn(machine, 0);
     EXPECT_EQ(folder.entries().size(), 1U);  // the temporary file
   }
   EXPECT_TRUE(folder.entries().empty());
 
   host::GifRecorder empty(path);
-  ASSERT_TRUE(empty.ok()) << empty.error();
-  EXPECT_FALSE(empty.finish());
-  EXPECT_NE(empty.error().find(path), std::string::npos) << empty.error();
+  ASSERT_TRUE(empty.status()) << empty.status().error();
+  const host::Status nothing = empty.finish();
+  EXPECT_FALSE(nothing);
+  EXPECT_NE(nothing.error().find(path), std::string::npos) << nothing.error();
   EXPECT_TRUE(folder.entries().empty());
 
   host::GifRecorder twice(path);
   twice.frame_drawn(machine, 0);
-  EXPECT_TRUE(twice.finish()) << twice.error();
+  const host::Status finished = twice.finish();
+  EXPECT_TRUE(finished) << finished.error();
   EXPECT_FALSE(twice.finish());
   twice.frame_drawn(machine, frame_ns_at_70);  // ignored once finished
   EXPECT_EQ(twice.frames(), 1U);

@@ -156,19 +156,20 @@ TEST(ApngRecorder, APaletteChangeEndsTheRecordingAndLeavesNoFile) {
   const ScratchFolder folder;
   const std::string path = (folder.path() / "fade.apng").string();
   host::ApngRecorder recorder(path, {.format = host::RecordingFormat::apng});
-  ASSERT_TRUE(recorder.ok()) << recorder.error();
+  ASSERT_TRUE(recorder.status()) << recorder.status().error();
   recorder.frame_drawn(machine, 0);
   recorder.frame_drawn(machine, frame_ns_at_70);
-  EXPECT_TRUE(recorder.ok());
+  EXPECT_TRUE(recorder.status());
   machine.out8(0x3C8, 7);
   for (const int level : {63, 0, 0}) {
     machine.out8(0x3C9, static_cast<std::uint8_t>(level));
   }
   recorder.frame_drawn(machine, 2 * frame_ns_at_70);
   EXPECT_TRUE(recorder.failed());
-  EXPECT_EQ(recorder.error(), "cannot write " + path +
-                                  ": the palette changed at frame 3, and an APNG holds one (a "
-                                  ".gif or .mkv recording keeps every palette)");
+  EXPECT_EQ(recorder.status().error(),
+            "cannot write " + path +
+                ": the palette changed at frame 3, and an APNG holds one (a "
+                ".gif or .mkv recording keeps every palette)");
   EXPECT_FALSE(recorder.finish());
   EXPECT_TRUE(folder.entries().empty());
 }
@@ -189,21 +190,23 @@ TEST(Recorder, LeavesNoFileUnlessFinishedWithAFrame) {
     const host::RecordingSettings settings{.format = format};
     {
       const auto dropped = host::open_recorder(path, settings);
-      ASSERT_TRUE(dropped->ok()) << dropped->error();
+      ASSERT_TRUE(dropped->status()) << dropped->status().error();
       dropped->frame_drawn(machine, 0);
       EXPECT_EQ(folder.entries().size(), 1U);  // the temporary file
     }
     EXPECT_TRUE(folder.entries().empty());
 
     const auto empty = host::open_recorder(path, settings);
-    ASSERT_TRUE(empty->ok()) << empty->error();
-    EXPECT_FALSE(empty->finish());
-    EXPECT_NE(empty->error().find(path), std::string::npos) << empty->error();
+    ASSERT_TRUE(empty->status()) << empty->status().error();
+    const host::Status nothing = empty->finish();
+    EXPECT_FALSE(nothing);
+    EXPECT_NE(nothing.error().find(path), std::string::npos) << nothing.error();
     EXPECT_TRUE(folder.entries().empty());
 
     const auto twice = host::open_recorder(path, settings);
     twice->frame_drawn(machine, 0);
-    EXPECT_TRUE(twice->finish()) << twice->error();
+    const host::Status finished = twice->finish();
+    EXPECT_TRUE(finished) << finished.error();
     EXPECT_FALSE(twice->finish());
     twice->frame_drawn(machine, frame_ns_at_70);  // ignored once finished
     EXPECT_EQ(twice->frames(), 1U);
