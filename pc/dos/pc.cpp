@@ -44,13 +44,18 @@ std::uint8_t port_in(std::uint16_t port) {
 
 // Every register but the four the call returns is kept: BIOS and driver code
 // may change the high words, SI, DI, BP, DS and ES. The flags are taken
-// right after the call; pops leave them alone.
+// right after the call; pops leave them alone. `bp` comes in ESI (kept by
+// the pushes; a memory operand could be addressed from the moving stack
+// pointer). ES:BP is the program's own
+// segment (ES from DS) at `bp`, for the calls that take a buffer there (the
+// video BIOS's write string); the others do not look at it.
 template <std::uint8_t vector>
-Registers call(Registers in) {
+Registers call(Registers in, std::uint16_t bp = 0) {
   std::uint32_t a = in.ax;
   std::uint32_t b = in.bx;
   std::uint32_t c = in.cx;
   std::uint32_t d = in.dx;
+  std::uint32_t p = bp;
   std::uint16_t flags = 0;
   asm volatile(
       "pushl %%ebp\n\t"
@@ -58,6 +63,9 @@ Registers call(Registers in) {
       "pushl %%edi\n\t"
       "pushw %%ds\n\t"
       "pushw %%es\n\t"
+      "pushw %%ds\n\t"
+      "popw %%es\n\t"
+      "movl %%esi, %%ebp\n\t"
       "int %[vector]\n\t"
       "popw %%es\n\t"
       "popw %%ds\n\t"
@@ -68,44 +76,7 @@ Registers call(Registers in) {
       "popw %[flags]\n\t"
       "cld"
       : "+a"(a), "+b"(b), "+c"(c), "+d"(d), [flags] "=r"(flags)
-      : [vector] "i"(vector)
-      : "memory", "cc");
-  return {.ax = static_cast<std::uint16_t>(a),
-          .bx = static_cast<std::uint16_t>(b),
-          .cx = static_cast<std::uint16_t>(c),
-          .dx = static_cast<std::uint16_t>(d),
-          .flags = flags};
-}
-
-// The video BIOS with ES:BP at `buffer`, an offset in the program's own
-// segment (which ES takes from DS for the call).
-Registers video_call_with_buffer(Registers in, std::uint16_t buffer) {
-  std::uint32_t a = in.ax;
-  std::uint32_t b = in.bx;
-  std::uint32_t c = in.cx;
-  std::uint32_t d = in.dx;
-  std::uint32_t p = buffer;
-  std::uint16_t flags = 0;
-  asm volatile(
-      "pushl %%ebp\n\t"
-      "pushl %%esi\n\t"
-      "pushl %%edi\n\t"
-      "pushw %%ds\n\t"
-      "pushw %%es\n\t"
-      "pushw %%ds\n\t"
-      "popw %%es\n\t"
-      "movl %[p], %%ebp\n\t"
-      "int $0x10\n\t"
-      "popw %%es\n\t"
-      "popw %%ds\n\t"
-      "popl %%edi\n\t"
-      "popl %%esi\n\t"
-      "popl %%ebp\n\t"
-      "pushfw\n\t"
-      "popw %[flags]\n\t"
-      "cld"
-      : "+a"(a), "+b"(b), "+c"(c), "+d"(d), [flags] "=r"(flags)
-      : [p] "m"(p)
+      : [vector] "i"(vector), "S"(p)
       : "memory", "cc");
   return {.ax = static_cast<std::uint16_t>(a),
           .bx = static_cast<std::uint16_t>(b),
@@ -181,7 +152,7 @@ Registers interrupt(Vector vector, Registers in, std::span<const std::uint8_t> e
   if (in.cx > bytes / step) {
     in.cx = static_cast<std::uint16_t>(bytes / step);
   }
-  return video_call_with_buffer(in, static_cast<std::uint16_t>(offset));
+  return call<0x10>(in, static_cast<std::uint16_t>(offset));
 }
 
 std::uint8_t peek8(std::uint16_t segment, std::uint16_t offset) {

@@ -3,31 +3,12 @@
 #include <png.h>
 
 #include <csetjmp>
-#include <string>
+
+#include "host/desktop/files/png_output.h"
 
 namespace host {
 
 namespace {
-
-// As for the screenshot: libpng's errors end in a long jump back to
-// write_rows, with the cause kept in the OutputFile; its warnings are not
-// ours to print.
-[[noreturn]] void failed(png_structp png, png_const_charp message) {
-  auto& file = *static_cast<OutputFile*>(png_get_error_ptr(png));
-  file.fail(std::string("libpng: ") + message);
-  png_longjmp(png, 1);
-}
-
-void warned(png_structp /*png*/, png_const_charp /*message*/) {}
-
-void write_bytes(png_structp png, png_bytep bytes, png_size_t count) {
-  auto& file = *static_cast<OutputFile*>(png_get_io_ptr(png));
-  if (!file.write({bytes, count})) {
-    png_error(png, "write failed");
-  }
-}
-
-void flush_nothing(png_structp /*png*/) {}
 
 // Nothing with a destructor is made between the setjmp and a jump to it.
 bool write_rows(OutputFile& file, png_structp png, png_infop info, int width, int height,
@@ -36,7 +17,7 @@ bool write_rows(OutputFile& file, png_structp png, png_infop info, int width, in
   if (setjmp(png_jmpbuf(png)) != 0) {
     return false;
   }
-  png_set_write_fn(png, &file, write_bytes, flush_nothing);
+  png_set_write_fn(png, &file, png_output_write, png_output_flush);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
@@ -57,7 +38,8 @@ bool write_rgb_png(OutputFile& file, int width, int height, std::span<const std:
     file.fail("no picture to write");
     return false;
   }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &file, failed, warned);
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, &file, png_output_failed, png_output_warned);
   if (png == nullptr) {
     file.fail("libpng: out of memory");
     return false;

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/desktop/files/png_output.h"
 #include "host/palette_widening.h"
 #include "host/text_screen.h"
 #include "pc/video_modes.h"
@@ -66,26 +67,6 @@ Status write_dump(OutputFile& file, const ScreenImage& image) {
 
 namespace {
 
-// libpng's own handlers print on stderr ("libpng error: Write Error"), a
-// second line beside ours. Its errors end in a longjmp back to
-// write_png_rows; the cause is kept in the OutputFile.
-[[noreturn]] void png_failed(png_structp png, png_const_charp message) {
-  auto& file = *static_cast<OutputFile*>(png_get_error_ptr(png));
-  file.fail(std::string("libpng: ") + message);  // a write failure has named its cause already
-  png_longjmp(png, 1);
-}
-
-void png_warned(png_structp /*png*/, png_const_charp /*message*/) {}
-
-void png_write_bytes(png_structp png, png_bytep bytes, png_size_t count) {
-  auto& file = *static_cast<OutputFile*>(png_get_io_ptr(png));
-  if (!file.write({bytes, count})) {
-    png_error(png, "write failed");
-  }
-}
-
-void png_flush_nothing(png_structp /*png*/) {}
-
 // libpng reports errors by longjmp; nothing in this function has a
 // destructor, so the jump skips no clean-up.
 bool write_png_rows(OutputFile& file, png_structp png, png_infop info,
@@ -97,7 +78,7 @@ bool write_png_rows(OutputFile& file, png_structp png, png_infop info,
   if (setjmp(png_jmpbuf(png)) != 0) {
     return false;
   }
-  png_set_write_fn(png, &file, png_write_bytes, png_flush_nothing);
+  png_set_write_fn(png, &file, png_output_write, png_output_flush);
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
                static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -168,7 +149,8 @@ Status write_png(OutputFile& file, const ScreenImage& image,
     palette[i] = {widen_level(image.dac[3 * i]), widen_level(image.dac[3 * i + 1]),
                   widen_level(image.dac[3 * i + 2])};
   }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &file, png_failed, png_warned);
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, &file, png_output_failed, png_output_warned);
   if (png == nullptr) {
     file.fail("libpng: out of memory");
     return Failure{file.error()};

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "host/desktop/terminal/terminal_sgr.h"
 #include "host/desktop/terminal/xterm_colours.h"
 #include "host/palette_widening.h"
 
@@ -144,12 +145,12 @@ void TerminalScreen::move_to(int column, int row) {
   }
   out_.append("\x1b[");
   if (row == cursor_row_ && cursor_column_ >= 0 && column > cursor_column_) {
-    number(static_cast<unsigned>(column - cursor_column_));
+    append_number(out_, static_cast<unsigned>(column - cursor_column_));
     out_.push_back('C');
   } else {
-    number(static_cast<unsigned>(row + 1));
+    append_number(out_, static_cast<unsigned>(row + 1));
     out_.push_back(';');
-    number(static_cast<unsigned>(column + 1));
+    append_number(out_, static_cast<unsigned>(column + 1));
     out_.push_back('H');
     cursor_row_ = row;
   }
@@ -164,44 +165,17 @@ void TerminalScreen::set_colours(Cell cell) {
   }
   out_.append("\x1b[");
   if (upper) {
-    colour_code(true, cell.upper);
+    append_colour(out_, colours_, true, cell.upper);
   }
   if (upper && lower) {
     out_.push_back(';');
   }
   if (lower) {
-    colour_code(false, cell.lower);
+    append_colour(out_, colours_, false, cell.lower);
   }
   out_.push_back('m');
   colours_set_ = cell;
   colours_known_ = true;
-}
-
-void TerminalScreen::colour_code(bool upper, std::uint32_t colour) {
-  out_.append(upper ? "38;" : "48;");
-  if (colours_ == TerminalColours::xterm_256) {
-    out_.append("5;");
-    number(colour);
-    return;
-  }
-  out_.append("2;");
-  number(colour >> 16);
-  out_.push_back(';');
-  number(colour >> 8 & 0xFF);
-  out_.push_back(';');
-  number(colour & 0xFF);
-}
-
-void TerminalScreen::number(unsigned value) {
-  char digits[10];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  while (count > 0) {
-    out_.push_back(digits[--count]);
-  }
 }
 
 void TerminalScreen::too_small_message() {

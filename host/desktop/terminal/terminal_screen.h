@@ -72,8 +72,6 @@ class TerminalScreen {
   void send_cell(int column, int row, Cell cell);
   void move_to(int column, int row);
   void set_colours(Cell cell);
-  void colour_code(bool upper, std::uint32_t colour);
-  void number(unsigned value);
   void too_small_message();
 
   TerminalColours colours_;

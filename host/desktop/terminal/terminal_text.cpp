@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/cp437.h"
+#include "host/desktop/terminal/terminal_sgr.h"
 #include "host/desktop/terminal/xterm_colours.h"
 #include "host/palette_widening.h"
 
@@ -45,9 +46,9 @@ std::string_view TerminalText::frame(const TextScreen& screen, std::span<const s
   std::uint32_t back_set = 0;
   for (int row = 0; row < rows_shown; ++row) {
     out_.append("\x1b[");
-    number(static_cast<unsigned>(top + row + 1));
+    append_number(out_, static_cast<unsigned>(top + row + 1));
     out_.push_back(';');
-    number(static_cast<unsigned>(left + 1));
+    append_number(out_, static_cast<unsigned>(left + 1));
     out_.push_back('H');
     for (int column = 0; column < columns_shown; ++column) {
       const auto at = static_cast<std::size_t>(row * pc::text_columns + column) * cell_bytes;
@@ -57,9 +58,9 @@ std::string_view TerminalText::frame(const TextScreen& screen, std::span<const s
           colour(screen, dac, (attribute >> 4) & (screen.blink ? 0x07u : 0x0Fu));
       if (!set || fore != fore_set || back != back_set) {
         out_.append("\x1b[");
-        colour_code(true, fore);
+        append_colour(out_, colours_, true, fore);
         out_.push_back(';');
-        colour_code(false, back);
+        append_colour(out_, colours_, false, back);
         out_.push_back('m');
         set = true;
         fore_set = fore;
@@ -75,33 +76,6 @@ std::string_view TerminalText::frame(const TextScreen& screen, std::span<const s
   fresh_ = false;
   shown_ = out_;
   return out_;
-}
-
-void TerminalText::colour_code(bool foreground, std::uint32_t rgb) {
-  out_.append(foreground ? "38;" : "48;");
-  if (colours_ == TerminalColours::xterm_256) {
-    out_.append("5;");
-    number(rgb);
-    return;
-  }
-  out_.append("2;");
-  number(rgb >> 16);
-  out_.push_back(';');
-  number(rgb >> 8 & 0xFF);
-  out_.push_back(';');
-  number(rgb & 0xFF);
-}
-
-void TerminalText::number(unsigned value) {
-  std::array<char, 10> digits{};
-  std::size_t count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  while (count > 0) {
-    out_.push_back(digits[--count]);
-  }
 }
 
 }  // namespace host

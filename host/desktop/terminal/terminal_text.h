@@ -35,8 +35,6 @@ class TerminalText {
  private:
   [[nodiscard]] std::uint32_t colour(const TextScreen& screen, std::span<const std::uint8_t> dac,
                                      unsigned text_colour) const;
-  void colour_code(bool foreground, std::uint32_t rgb);
-  void number(unsigned value);
 
   TerminalColours colours_;
   TerminalSize size_;
