@@ -6,7 +6,8 @@
 #                          (window, headless files, terminal)
 #   emscripten (emcmake)   NAME.html, NAME.js and NAME.wasm beside the page's
 #                          page.js, png.js, inspector.js and style.css: the page, titled
-#                          TITLE (default NAME)
+#                          TITLE (default NAME), in the site folder
+#                          (mode13_site_dir below)
 #   the DOS toolchain      NAME.COM (an 8.3 name made from NAME), with /T /F /D
 #   (share/mode13/dos.cmake) /S and /?
 # The program's main() calls mode13::run_program, which takes NAME and
@@ -73,6 +74,22 @@ set(MODE13_WEB_EXPORTS
   _web_known_runs _web_known_ticks _web_known_frames _web_check_line _web_verdict_line
   _web_check_passed _web_dump_length _web_pause _web_step _web_ticks_at)
 
+# The folder the pages of the current directory go into: MODE13_SITE_DIR
+# when it is set, else site/ in the runtime output folder (or in the
+# directory's build folder). It holds the site alone, so that it can be
+# served as it stands: the pages, their modules and the page's own files,
+# never the build's files (CMakeCache.txt, build.ninja and the like).
+function(mode13_site_dir out)
+  if(MODE13_SITE_DIR)
+    set(site ${MODE13_SITE_DIR})
+  elseif(CMAKE_RUNTIME_OUTPUT_DIRECTORY)
+    set(site ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/site)
+  else()
+    set(site ${CMAKE_CURRENT_BINARY_DIR}/site)
+  endif()
+  set(${out} ${site} PARENT_SCOPE)
+endfunction()
+
 # NAME.js and NAME.wasm, and NAME.html beside the page's own files.
 function(_mode13_add_page name title)
   add_executable(${name} ${ARGN})
@@ -89,10 +106,7 @@ function(_mode13_add_page name title)
     -sEXPORTED_FUNCTIONS=${exports}
     -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString)
   set_target_properties(${name} PROPERTIES SUFFIX .js)
-  set(site ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
-  if(NOT site)
-    set(site ${CMAKE_CURRENT_BINARY_DIR})
-  endif()
+  mode13_site_dir(site)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${site})
   foreach(file page.js png.js inspector.js style.css)
     configure_file(${MODE13_PAGE_DIR}/${file} ${site}/${file} COPYONLY)

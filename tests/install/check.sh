@@ -240,12 +240,16 @@ PY
         -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH_MODE_PACKAGE=BOTH
       quietly cmake --build "$dir/web"
       for file in bounce.html bounce.js bounce.wasm page.js png.js inspector.js style.css; do
-        [[ -f $dir/web/$file ]] || fail "no $file in the page's build"
+        [[ -f $dir/web/site/$file ]] || fail "no $file in the page's site folder"
       done
-      grep -q "<title>bounce</title>" "$dir/web/bounce.html" || fail "bounce.html is not titled bounce"
+      # The site folder is the site alone: nothing of the build in it.
+      strays=$(find "$dir/web/site" -type f ! -name '*.html' ! -name '*.js' ! -name '*.wasm' \
+        ! -name '*.css')
+      [[ -z $strays ]] || fail "the site folder holds more than the site: $strays"
+      grep -q "<title>bounce</title>" "$dir/web/site/bounce.html" || fail "bounce.html is not titled bounce"
       for run in "0 1" "12345 70" "4294967295 333"; do
         read -r ticks frames <<<"$run"
-        page=$(node "$source/tests/web/page_sum.mjs" "$dir/web" bounce.html "$ticks" "$frames") ||
+        page=$(node "$source/tests/web/page_sum.mjs" "$dir/web/site" bounce.html "$ticks" "$frames") ||
           fail "bounce.html's run of ticks $ticks, $frames frames"
         [[ $page == $(sha256sum <"$dir/host-$ticks-$frames.bin" | cut -d' ' -f1) ]] ||
           fail "bounce.html drew another picture than bounce (ticks $ticks, $frames frames)"

@@ -1,7 +1,7 @@
 // Test support for the page's tests: one headless Chromium and one file
 // server a test file, the page opened in tabs, the desktop edition's runs.
 //
-//   MODE13_WEB_DIR  the built page (build/web)
+//   MODE13_WEB_DIR  the site (build/web/site)
 //   MODE13_NATIVE   the desktop program (build/release/mode13), for the
 //                   tests that compare with it
 import assert from 'node:assert/strict';

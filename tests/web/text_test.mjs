@@ -6,12 +6,22 @@ import { createHash } from 'node:crypto';
 import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { test } from 'node:test';
+import { after, before, test } from 'node:test';
 
+import { serve } from './chromium.mjs';
 import { colours, decodeIndexedPng } from './png_decode.mjs';
-import { browser, server, shaShown } from './support.mjs';
+import { browser, shaShown } from './support.mjs';
 
 const nativeTour = process.env.MODE13_NATIVE_TEXT_TOUR;
+
+// The text tour is a page of the tests' own, outside the site.
+let testPages;
+before(async () => {
+  const dir = process.env.MODE13_TEST_PAGES;
+  assert.ok(dir && existsSync(join(dir, 'text_tour.html')), `MODE13_TEST_PAGES (${dir})`);
+  testPages = await serve(dir);
+});
+after(() => testPages?.close());
 
 function nativeTextTour(frames) {
   assert.ok(nativeTour && existsSync(nativeTour), `MODE13_NATIVE_TEXT_TOUR (${nativeTour})`);
@@ -52,7 +62,7 @@ test('text mode and the glyphs of mode 0x13 look as in the desktop screenshot', 
   const sizes = { 1: [320, 200], 2: [640, 400], 3: [640, 400] };
   for (const frames of [1, 2, 3]) {
     const native = nativeTextTour(frames);
-    const page = await browser.newPage(`${server.url}text_tour.html?ticks=0&frames=${frames}`);
+    const page = await browser.newPage(`${testPages.url}text_tour.html?ticks=0&frames=${frames}`);
     try {
       assert.equal(await page.until(shaShown, 60000), native.sha256, `frames ${frames}: the dump`);
       const [width, height] = sizes[frames];

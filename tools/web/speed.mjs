@@ -2,7 +2,7 @@
 // time of every Chromium process, in a real Chromium window under a virtual
 // X server of its own at 70 frames a second, and headless as fast as it goes.
 //
-//   node tools/web/speed.mjs build/web [seconds] [repeats]
+//   node tools/web/speed.mjs build/web/site [seconds] [repeats]
 //
 // Needs Xvfb and chromium; prints one line a measurement. CPU time grows
 // when other work shares the machine's cores: repeat, and look at the least.
@@ -11,7 +11,7 @@ import { readFileSync, readdirSync } from 'node:fs';
 
 import { Chromium, serve } from '../../tests/web/chromium.mjs';
 
-const [webDir = 'build/web', secondsText = '10', repeatsText = '3'] = process.argv.slice(2);
+const [webDir = 'build/web/site', secondsText = '10', repeatsText = '3'] = process.argv.slice(2);
 const seconds = Number(secondsText);
 const repeats = Number(repeatsText);
 const ticksPerSecond = 100; // USER_HZ, the unit of /proc/<pid>/stat's times
