@@ -215,6 +215,51 @@ TEST_F(TerminalRun, HalfSizeWithoutTrueColourShowsXtermsNearestColours) {
   expect_restored();
 }
 
+// run_script, with standard error on the terminal, as a user runs it.
+constexpr const char* run_script_stderr_on_the_terminal = R"(stty -g > stty.before
+sh -c 'echo $$ > pid; exec "$@"' sh "$@"
+echo $? > status.part && mv status.part status
+stty -g > stty.after
+exec sleep 600
+)";
+constexpr std::string_view colours_note = "does not claim 24-bit colour";
+
+// The note that the terminal does not claim 24-bit colour is in sight
+// before the picture covers the screen (not only once the run has ended),
+// and is still there after it.
+TEST_F(TerminalRun, TheNoteOnTheColoursIsSeenBeforeThePicture) {
+  std::ofstream(folder_.path() / "run.sh", std::ios::trunc) << run_script_stderr_on_the_terminal;
+  const std::string_view note = colours_note;
+  ASSERT_NO_FATAL_FAILURE(start(200, 60, {"--terminal", "--ticks", "777"}, {"-u", "COLORTERM"}));
+  bool note_before_picture = false;
+  ASSERT_TRUE(wait_until([&] {
+    const std::string shown = pane_->capture();
+    if (shown.find(glyph) != std::string::npos) {
+      return true;
+    }
+    note_before_picture = note_before_picture || shown.find(note) != std::string::npos;
+    return false;
+  }));
+  EXPECT_TRUE(note_before_picture);
+  ASSERT_TRUE(pane_->send_keys({"Escape"}));
+  EXPECT_EQ(status(), 0);
+  expect_restored();
+  EXPECT_NE(pane_->capture().find(note), std::string::npos);
+}
+
+// A stop signal while the note is in sight (SIGINT, as Ctrl+C sends it
+// then: the terminal is not yet raw) ends the run as it does later.
+TEST_F(TerminalRun, SigintWhileTheNoteIsInSightEndsTheRun) {
+  std::ofstream(folder_.path() / "run.sh", std::ios::trunc) << run_script_stderr_on_the_terminal;
+  ASSERT_NO_FATAL_FAILURE(start(200, 60, {"--terminal", "--ticks", "777"}, {"-u", "COLORTERM"}));
+  ASSERT_TRUE(wait_until([&] { return pane_->capture().find(colours_note) != std::string::npos; }));
+  const std::string pid = file("pid");
+  ASSERT_FALSE(pid.empty());
+  ASSERT_EQ(::kill(static_cast<pid_t>(std::stol(pid)), SIGINT), 0);
+  EXPECT_EQ(status(), 0);
+  expect_restored();
+}
+
 // Keys typed into the pane reach the program: the bytes at port 0x60 and
 // the key words in the BIOS buffer, Shift and the grey keys included.
 TEST_F(TerminalRun, KeysTypedReachPort0x60AndTheBios) {

@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <thread>
 
 #include "host/desktop/process/messages.h"
+#include "host/desktop/process/stop_signals.h"
 #include "host/screen_image.h"
 #include "host/text_screen.h"
 #include "pc/scan_codes.h"
@@ -325,6 +327,27 @@ bool TerminalHost::close(bool stats) {
   return shown.error == 0;
 }
 
+namespace {
+
+// How long the note on the colours stays in sight before the picture's
+// screen covers it.
+constexpr std::chrono::milliseconds note_in_sight{2000};
+
+// A note said on stderr is covered at once by the picture's screen when
+// stderr is that terminal, and seen only after the run: so the picture
+// waits a moment, unless a stop signal comes meanwhile.
+void let_the_note_be_read() {
+  if (::isatty(STDERR_FILENO) != 1) {
+    return;  // a file or a pipe keeps it
+  }
+  const auto until = std::chrono::steady_clock::now() + note_in_sight;
+  while (stop_signal() == 0 && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+}  // namespace
+
 Result<std::unique_ptr<TerminalHost>> open_terminal(const Options& options,
                                                     std::span<FrameSink* const> sinks,
                                                     RunStats* stats) {
@@ -339,6 +362,7 @@ Result<std::unique_ptr<TerminalHost>> open_terminal(const Options& options,
         "the terminal does not claim 24-bit colour (COLORTERM is not truecolor or 24bit): "
         "showing xterm's 256 colours (--terminal=exact sends them all)");
     colours = TerminalColours::xterm_256;
+    let_the_note_be_read();
   }
   std::string error;
   auto session = TerminalSession::open(error);

@@ -103,7 +103,9 @@ class TerminalHost final : public pc::Host {
 
 // Takes over the terminal; the failure's line when there is no terminal on
 // standard output. Says in one line on stderr when the terminal does not
-// claim 24-bit colour and xterm's 256 colours are used.
+// claim 24-bit colour and xterm's 256 colours are used; when stderr is the
+// terminal, that line stays in sight for two seconds before the picture
+// starts (less if a stop signal comes).
 [[nodiscard]] Result<std::unique_ptr<TerminalHost>> open_terminal(const Options& options,
                                                                   std::span<FrameSink* const> sinks,
                                                                   RunStats* stats);

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "host/desktop/files/temporaries.h"
+#include "host/desktop/process/stop_signals.h"
 
 namespace host {
 
@@ -310,7 +311,9 @@ bool TerminalSession::take_resize() {
 }
 
 bool TerminalSession::stop_requested() {
-  return stops.load() > 0;
+  // One that came before the session (while the note on the colours was
+  // in sight) asks it too.
+  return stops.load() > 0 || stop_signal() != 0;
 }
 
 }  // namespace host

@@ -66,7 +66,8 @@ class TerminalSession {
 
   // The terminal changed its size since the last call.
   [[nodiscard]] static bool take_resize();
-  // SIGINT, SIGTERM or SIGHUP has come.
+  // SIGINT, SIGTERM or SIGHUP has come (to the session, or to the run
+  // before the session took the terminal over).
   [[nodiscard]] static bool stop_requested();
 
  private:
