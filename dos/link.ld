@@ -1,6 +1,8 @@
 /* MODE13.COM: one segment, loaded by DOS at offset 0x100 of its program
-   segment prefix. The stack ends the image; the heap is the rest of the
-   program's memory block, above it (dos/start.S). */
+   segment prefix. The image, its bss and the stack lie in the first 64 KiB,
+   the larger arrays above it (.far_bss); the heap is the rest of the block,
+   above the fast path's storage when the fast path runs, else below it
+   (dos/start.S, dos/run.cpp). */
 OUTPUT_FORMAT(elf32-i386)
 ENTRY(_start)
 
@@ -20,7 +22,25 @@ SECTIONS
   }
   .data : { *(.data .data.*) }
   __image_end = .;
-  .bss (NOLOAD) : {
+  /* Arrays from 64 KiB on, where the code reaches them through 32-bit
+     offsets in unreal mode: the literal procedures' larger ones (the
+     gradient's error rows, the sort's scratch), which every run needs, then
+     the fast path's tables and buffers, which only the fast path uses and
+     only where the program's memory block holds them. Only arrays go here:
+     a variable read by its address alone is reached through a 16-bit
+     offset, and lld refuses to link such a variable above 64 KiB. Listed
+     before the first 64 KiB's bss, which would take them otherwise. */
+  .far_bss 0x10000 (NOLOAD) : {
+    __far_bss_start = .;
+    *(.bss.*ErrorRowsE .bss.*SortScratchE)
+    . = ALIGN(16);
+    __far_bss_end = .;
+    mode13_fast_storage_begin = .;
+    *libmode13_fast.a:*(.bss.*buffersE .bss.*6tables .bss.*_states .bss.*5built)
+    . = ALIGN(16);
+    mode13_fast_storage_end = .;
+  }
+  .bss ALIGN(__image_end, 16) (NOLOAD) : {
     __bss_start = .;
     *(.bss .bss.*)
     *(COMMON)

@@ -82,13 +82,15 @@ bool whole_number(std::span<const char> text, std::uint32_t low, std::uint32_t& 
 
 // Each line within 79 columns, the first after the program's name.
 const char* const help_lines[] = {
-    " [/T ticks] [/F frames] [/D file] [/X] [/S]",
+    " [/T ticks] [/F frames] [/D file] [/X] [/L] [/S]",
     "  /T ticks   the BIOS tick count at start, 0..4294967295 (default: the real",
     "             one)",
     "  /F frames  Escape is seen from the Nth keyboard poll on: exactly N frames",
     "  /D file    after the run, write the screen and palette (64768 bytes) to file",
     "  /X         back to text mode at exit (else the last frame stays on the",
     "             screen, as the demonstration leaves it; MODE CO80 clears it)",
+    "  /L         draw by the literal procedures, not by the fast path (they",
+    "             draw anyway where memory is too short for its tables)",
     "  /S         make the known runs: each dump's SHA-256 and a verdict",
     "  /?         this help",
     "Runs until Escape.",
@@ -127,6 +129,7 @@ ParsedOptions parse_options(std::span<const char> tail) {
       case '?': o.help = true; break;
       case 'S': o.self_check = true; break;
       case 'X': o.text_at_exit = true; break;
+      case 'L': o.literal = true; break;
       case 'T':
         if (!whole_number(reader.value(), 0, o.ticks)) {
           return fail("/T takes a whole number from 0 to 4294967295");

@@ -1,6 +1,6 @@
 // MODE13's options, read from the DOS command tail:
 //
-//   MODE13 [/T ticks] [/F frames] [/D file] [/X] [/S] [/?]
+//   MODE13 [/T ticks] [/F frames] [/D file] [/X] [/L] [/S] [/?]
 //
 // An option is a slash (or a dash) and a letter in either case; its value
 // follows after blanks, a colon, or nothing (/T 5, /T:5 and /T5 are one).
@@ -23,6 +23,7 @@ struct Options {
   char dump[max_path + 1] = {};  // "" for no dump
   bool self_check = false;       // /S: the known runs instead of a run
   bool text_at_exit = false;     // /X: text mode again at exit
+  bool literal = false;          // /L: the literal procedures, not the fast path
 };
 
 struct ParsedOptions {

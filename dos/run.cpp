@@ -16,6 +16,11 @@
 #include "pc/ports.h"
 #include "pc/video_modes.h"
 
+// The fast path's storage above 64 KiB (dos/link.ld): its tables and
+// buffers, on top of what every run needs; cleared only when it is used.
+extern "C" std::uint8_t mode13_fast_storage_begin[];
+extern "C" std::uint8_t mode13_fast_storage_end[];
+
 namespace dos {
 
 namespace {
@@ -47,13 +52,59 @@ void take_name(const char* name) {
   Name[n] = '\0';
 }
 
-// One line on standard error: "MODE13: " and the two parts.
-void complain(const char* first, const char* second = "") {
+// One line on standard error: "MODE13: " and the parts.
+void complain(const char* first, const char* second = "", const char* third = "") {
   // A message that cannot be written leaves nothing more to say.
   static_cast<void>(write(standard_error, text(Name)));
   static_cast<void>(write(standard_error, text(": ")));
   static_cast<void>(write(standard_error, text(first)));
-  say(standard_error, second);
+  static_cast<void>(write(standard_error, text(second)));
+  say(standard_error, third);
+}
+
+// `n` in decimal at `out`, which has room for ten digits and a NUL.
+void decimal(std::uint32_t n, char* out) {
+  char digits[10];
+  std::size_t count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  for (std::size_t i = 0; i < count; ++i) {
+    out[i] = digits[count - 1 - i];
+  }
+  out[count] = '\0';
+}
+
+// The program's fast path, called as a Program: on one thread, as DOS has.
+int (*FastProgram)(unsigned helpers) = nullptr;
+
+int run_fast_program() {
+  return FastProgram(0);
+}
+
+// The program that draws, and the heap's place: the fast path where the
+// memory block holds its storage (cleared, the heap above it) and /L does
+// not refuse it, else the literal procedures, with one line saying why when
+// it was memory.
+Program choose_program(Program program, const mode13::ProgramInfo& info, bool literal,
+                       std::uint32_t& heap_begin, std::uint32_t heap_end) {
+  if (info.fast_program == nullptr || literal) {
+    return program;
+  }
+  const auto storage_begin = reinterpret_cast<std::uintptr_t>(mode13_fast_storage_begin);
+  const auto storage_end = reinterpret_cast<std::uintptr_t>(mode13_fast_storage_end);
+  if (heap_end < storage_end || heap_begin > storage_begin) {
+    // The block begins at the program segment prefix, offset 0.
+    char needed[11];
+    decimal(static_cast<std::uint32_t>((storage_end + 1023) / 1024), needed);
+    complain("the fast path needs ", needed, " KB of memory; the literal procedures draw");
+    return program;
+  }
+  std::memset(mode13_fast_storage_begin, 0, storage_end - storage_begin);
+  heap_begin = static_cast<std::uint32_t>(storage_end);
+  FastProgram = info.fast_program;
+  return run_fast_program;
 }
 
 // What /S needs between the self-check's calls.
@@ -168,8 +219,6 @@ int self_check(Program program, const mode13::ProgramInfo& info) {
 int run(const std::uint8_t* command_tail, std::uint32_t heap_begin, std::uint32_t heap_end,
         Program program, const mode13::ProgramInfo& info) {
   take_name(info.name);
-  heap_init(reinterpret_cast<void*>(static_cast<std::uintptr_t>(heap_begin)),
-            heap_end - heap_begin);
   const std::size_t length = std::min<std::size_t>(command_tail[0], command_tail_capacity);
   const ParsedOptions parsed =
       parse_options({reinterpret_cast<const char*>(command_tail + 1), length});
@@ -185,8 +234,11 @@ int run(const std::uint8_t* command_tail, std::uint32_t heap_begin, std::uint32_
     }
     return exit_ok;
   }
+  const Program chosen = choose_program(program, info, options.literal, heap_begin, heap_end);
+  heap_init(reinterpret_cast<void*>(static_cast<std::uintptr_t>(heap_begin)),
+            heap_end - heap_begin);
   if (options.self_check) {
-    return self_check(program, info);
+    return self_check(chosen, info);
   }
 
   // The dump is written under a temporary name in its folder, created
@@ -215,7 +267,7 @@ int run(const std::uint8_t* command_tail, std::uint32_t heap_begin, std::uint32_
     pc::interrupt(pc::Vector::keyboard_bios, {.ax = 0x0500, .cx = escape_key_word});
   }
 
-  const int status = program();
+  const int status = chosen();
 
   const bool failed = info.failure_status && status == *info.failure_status;
   if (failed) {

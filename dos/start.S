@@ -2,12 +2,14 @@
 // the program segment prefix. Before any compiled code runs:
 //   - check for a 386 (8086 code up to that point), a 387, and real mode
 //     (a virtual 8086 monitor such as EMM386 cannot give unreal mode);
-//   - check that the memory block holds the image and its stack;
+//   - check that the memory block holds the image, its stack and the
+//     arrays above 64 KiB that every run needs (dos/link.ld);
 //   - clear the bss, move to the stack at its end (ESP's high word 0);
 //   - unreal mode: a trip into protected mode loads DS, ES, FS, GS and SS
 //     with 4 GiB limits; back in real mode they get the program's segment
 //     again, and the limits stay. The compiled code's flat 32-bit offsets
 //     then reach video memory at 0xA0000 and the heap above 64 KiB;
+//   - clear the arrays above 64 KiB;
 //   - the 387 to double precision (53-bit), so that double arithmetic is
 //     rounded as everywhere else the program runs;
 //   - run the static constructors, then dos_main(command tail, heap begin,
@@ -47,6 +49,14 @@ _start:
         cmpb    $0, .Lscratch
         jne     .Lno_387
 
+        // The heap begins past the arrays above 64 KiB, or past the stack in
+        // a program that has none.
+        movl    $__far_bss_end, %edx
+        cmp     $__far_bss_start, %edx
+        jne     1f
+        movl    $__stack_top, %edx
+1:      mov     %edx, .Lheap_begin
+
         // The paragraph past the memory block is at PSP offset 2.
         movzwl  0x0002, %eax
         movw    %cs, %bx
@@ -54,7 +64,7 @@ _start:
         sub     %ebx, %eax
         jbe     .Lno_memory
         shl     $4, %eax
-        cmp     $__stack_top, %eax
+        cmp     %edx, %eax
         jb      .Lno_memory
         mov     %eax, .Lheap_end
 
@@ -95,6 +105,13 @@ _start:
         mov     %bx, %gs
         sti
 
+        // Beyond a 16-bit DI: through EDI, as unreal mode allows now.
+        movl    $__far_bss_start, %edi
+        movl    $__far_bss_end, %ecx
+        sub     %edi, %ecx
+        xor     %al, %al
+        rep stosb %al, %es:(%edi)
+
         fninit
         fldcw   .Lcontrol_word
 
@@ -107,7 +124,7 @@ _start:
         jmp     .Lconstructors
 .Lmain:
         pushl   .Lheap_end
-        pushl   $__stack_top
+        pushl   .Lheap_begin
         pushl   $0x80
         calll   dos_main
         mov     $0x4C, %ah
@@ -160,6 +177,8 @@ _start:
         .byte   0x00, 0x92, 0x8F, 0x00
 .Lgdtr:
         .word   15
+        .long   0
+.Lheap_begin:
         .long   0
 .Lheap_end:
         .long   0

@@ -59,9 +59,11 @@ TEST(InBochs, TheToolkitTourDrawsAsOnTheVirtualPcWithoutAMouse) {
   EXPECT_EQ(difference(expected, *run.file), "");
 }
 
-// A memory block too small for the image and its stack ends the program at
-// start; one that holds them but not the five buffers ends it when the
-// first allocation fails. Either way the status is 1 and no dump is left.
+// A memory block too small for the image, its stack and the arrays above
+// 64 KiB ends the program at start; one that holds them but not the five
+// buffers of the literal procedures (nor the fast path's tables) ends it
+// when the first allocation fails. Either way the status is 1 and no dump is
+// left.
 TEST(InBochs, TooLittleMemoryEndsWithStatusOneAndNoDump) {
   struct Case {
     const char* what;
@@ -69,7 +71,8 @@ TEST(InBochs, TooLittleMemoryEndsWithStatusOneAndNoDump) {
     bool file_created;
   };
   for (const Case c : {Case{"32 KiB: not even the image and its stack", 0x0800, false},
-                       Case{"64 KiB: no room for the buffers", 0x1000, true}}) {
+                       Case{"64 KiB: not the arrays above 64 KiB", 0x1000, false},
+                       Case{"80 KiB: no room for the buffers", 0x1400, true}}) {
     SCOPED_TRACE(c.what);
     const test_support::ScratchFolder folder;
     const BochsRun run =
@@ -80,6 +83,39 @@ TEST(InBochs, TooLittleMemoryEndsWithStatusOneAndNoDump) {
     EXPECT_NE(run.output.find("MODE13: not enough memory"), std::string::npos);
     EXPECT_EQ(run.file_deleted, c.file_created);
     EXPECT_FALSE(run.file.has_value() && !run.file->empty());
+  }
+}
+
+// The literal procedures draw where the memory block is too small for the
+// fast path's tables, saying so in one line, and where /L asks for them:
+// the same frames as the native run either way.
+TEST(InBochs, TheLiteralProceduresDrawTheSameFramesWhenTheFastPathHasNoRoom) {
+  struct Case {
+    const char* what;
+    const char* options;
+    std::uint16_t paragraphs;
+    bool says_why;
+  };
+  for (const Case c : {Case{"128 KiB: room for the literal procedures only", "", 0x2000, true},
+                       Case{"/L with all of conventional memory", " /L", 0, false}}) {
+    SCOPED_TRACE(c.what);
+    const test_support::ScratchFolder folder;
+    const std::string tail = text(c.options, " /T 2718281828 /F 3 /D D.BIN");
+    const BochsRun run =
+        run_bochs(folder.path(), dos_program("MODE13.COM"), tail, 200, c.paragraphs);
+    ASSERT_FALSE(run.fault.has_value()) << "processor fault, vector " << *run.fault;
+    ASSERT_TRUE(run.finished) << run.output.substr(0, 2000);
+    EXPECT_EQ(run.exit_status, 0);
+    const std::size_t line = run.output.find("MODE13: the fast path needs ");
+    EXPECT_EQ(line != std::string::npos, c.says_why) << run.output.substr(0, 2000);
+    if (line != std::string::npos) {
+      EXPECT_NE(run.output.find(" KB of memory; the literal procedures draw\r\n", line),
+                std::string::npos);
+    }
+    ASSERT_TRUE(run.file.has_value()) << run.output.substr(0, 2000);
+    const Bytes native = native_dump(MODE13_BINARY, 2718281828U, 3, folder.path());
+    ASSERT_EQ(native.size(), 64768U);
+    EXPECT_EQ(difference(native, *run.file), "");
   }
 }
 

@@ -22,11 +22,13 @@ struct DumpRun {
   std::uint32_t ticks;
   std::uint32_t frames;
   const char* reference_sha256;  // nullptr: no independent reference
+  const char* options = "";      // " /L": the literal procedures
 };
 
 // The three independent reference runs, a tick count at the top of its
 // range (the seed wraps nothing, but it is the largest), the first ticks
-// after midnight, and clocks whose frames start far from the references.
+// after midnight, and clocks whose frames start far from the references;
+// the fast path draws them, and the literal procedures two of them.
 const DumpRun dump_runs[] = {
     {12345, 1, "15dbaef3d1e3bddc5f6aa18a860ca7d5464bd8ad6f7ef8900438183b93444e9c"},
     {12345, 100, "d356e9a1de9233a1c2524a6c6cf098ef008180001abb613b95c1df8a22562b83"},
@@ -35,6 +37,8 @@ const DumpRun dump_runs[] = {
     {1, 2, nullptr},
     {1573040, 60, nullptr},
     {3000000000U, 250, nullptr},
+    {12345, 100, "d356e9a1de9233a1c2524a6c6cf098ef008180001abb613b95c1df8a22562b83", " /L"},
+    {1573040, 60, nullptr, " /L"},
 };
 
 class InDosBox : public ::testing::Test {
@@ -84,14 +88,15 @@ TEST_F(InDosBox, DumpsEqualTheNativeHeadlessRuns) {
   for (std::size_t i = 0; i < std::size(dump_runs); ++i) {
     const DumpRun& r = dump_runs[i];
     const std::vector<std::string> lines = recording_status(
-        text("MODE13 /T ", r.ticks, " /F ", r.frames, " /D D", i, ".BIN"), text("S", i));
+        text("MODE13", r.options, " /T ", r.ticks, " /F ", r.frames, " /D D", i, ".BIN"),
+        text("S", i));
     commands.insert(commands.end(), lines.begin(), lines.end());
   }
   run(commands, 200);
 
   for (std::size_t i = 0; i < std::size(dump_runs); ++i) {
     const DumpRun& r = dump_runs[i];
-    SCOPED_TRACE(text("ticks ", r.ticks, " frames ", r.frames));
+    SCOPED_TRACE(text("ticks ", r.ticks, " frames ", r.frames, r.options));
     const fs::path dos_dump = folder() / text("D", i, ".BIN");
     ASSERT_TRUE(fs::exists(dos_dump));
     EXPECT_EQ(recorded_status(folder() / text("S", i, ".TXT")), 0);

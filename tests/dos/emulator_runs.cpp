@@ -181,6 +181,21 @@ BochsRun run_bochs(const std::filesystem::path& folder, const std::filesystem::p
     result.file = from_hex(out.substr(open + 8, close - open - 8));
   }
   result.file_deleted = out.find("\n<DELETED>\n") != std::string::npos;
+  // The debugger stops at the shutdown with "(0).[ticks] ..." on stdout.
+  const std::string stop = "\n(0).[";
+  const std::size_t at = out.rfind(stop);
+  if (at != std::string::npos) {
+    std::uint64_t ticks = 0;
+    std::size_t digits = 0;
+    for (std::size_t i = at + stop.size(); i < out.size() && out[i] >= '0' && out[i] <= '9';
+         ++i, ++digits) {
+      ticks = ticks * 10 + static_cast<std::uint64_t>(out[i] - '0');
+    }
+    if (digits > 0 && at + stop.size() + digits < out.size() &&
+        out[at + stop.size() + digits] == ']') {
+      result.instructions = ticks;
+    }
+  }
   return result;
 }
 

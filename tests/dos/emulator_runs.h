@@ -34,7 +34,10 @@ struct BochsRun {
   std::optional<Bytes> file;       // what the program wrote to its file
   bool file_deleted = false;
   std::optional<int> fault;  // the vector of a processor fault that ended it
-  std::string output;        // all the debug port carried
+  // Bochs's count of instructions from power-on to the shutdown (its
+  // debugger's tick count; sync=none makes it the same on every host).
+  std::optional<std::uint64_t> instructions;
+  std::string output;  // all the debug port carried
 };
 
 // Boots Bochs from a floppy with BOOT.BIN, the command tail and `program`,

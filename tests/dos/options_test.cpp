@@ -21,6 +21,7 @@ TEST(DosOptions, NoneGivenMeansARealRun) {
     EXPECT_FALSE(p.options.frames_given);
     EXPECT_STREQ(p.options.dump, "");
     EXPECT_FALSE(p.options.self_check);
+    EXPECT_FALSE(p.options.literal);
   }
 }
 
@@ -50,19 +51,25 @@ TEST(DosOptions, TheNumbersRanges) {
   EXPECT_TRUE(parse(" /X").options.text_at_exit);
   EXPECT_TRUE(parse(" /F 3 -x").options.text_at_exit);
   EXPECT_FALSE(parse(" /F 3").options.text_at_exit);
+  EXPECT_TRUE(parse(" /L").options.literal);
+  EXPECT_TRUE(parse(" /F 3 -l /D X").options.literal);
+  EXPECT_FALSE(parse(" /F 3 /X").options.literal);
 }
 
 // MODE13 /? in an 80-column DOS box: every line within 79 columns (the
 // 80th would wrap on some screens), the first after the program's name,
-// and /X among them.
+// and /X and /L among them.
 TEST(DosOptions, HelpLinesFitSeventyNineColumns) {
   bool tells_x = false;
+  bool tells_l = false;
   for (const char* const* line = dos::help_lines; *line != nullptr; ++line) {
     const std::size_t width = std::strlen(*line) + (line == dos::help_lines ? 6 : 0);
     EXPECT_LE(width, 79U) << *line;
     tells_x = tells_x || std::strstr(*line, "/X") != nullptr;
+    tells_l = tells_l || std::strstr(*line, "/L") != nullptr;
   }
   EXPECT_TRUE(tells_x);
+  EXPECT_TRUE(tells_l);
 }
 
 TEST(DosOptions, ABadTailIsOneLineNamingTheOption) {
