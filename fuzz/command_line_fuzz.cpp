@@ -99,10 +99,10 @@ Outcome parse(const std::vector<std::string>& args) {
 
 bool same_options(const host::Options& a, const host::Options& b) {
   return a.headless == b.headless && a.frames == b.frames && a.ticks == b.ticks && a.fps == b.fps &&
-         a.scale == b.scale && a.aspect == b.aspect && a.fullscreen == b.fullscreen &&
-         a.scanlines == b.scanlines && a.every_frame == b.every_frame &&
-         a.screenshot == b.screenshot && a.record == b.record && a.dump == b.dump &&
-         a.stats == b.stats && a.plain == b.plain && a.threads == b.threads;
+         a.scale == b.scale && a.any_scale == b.any_scale && a.aspect == b.aspect &&
+         a.fullscreen == b.fullscreen && a.scanlines == b.scanlines &&
+         a.every_frame == b.every_frame && a.screenshot == b.screenshot && a.record == b.record &&
+         a.dump == b.dump && a.stats == b.stats && a.plain == b.plain && a.threads == b.threads;
 }
 
 // The options as a command line of their own, every value joined to its
@@ -132,6 +132,7 @@ std::vector<std::string> written_back(const host::Options& o) {
   if (o.scale != 0) {
     args.push_back("--scale=" + std::to_string(o.scale));
   }
+  flag(o.any_scale, "--any-scale");
   flag(o.aspect, "--aspect");
   flag(o.fullscreen, "--fullscreen");
   flag(o.scanlines, "--scanlines");

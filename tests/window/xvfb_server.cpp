@@ -48,7 +48,7 @@ std::string read_display(int fd) {
 
 }  // namespace
 
-XvfbServer::XvfbServer() {
+XvfbServer::XvfbServer(int width, int height) {
   int fds[2];
   if (pipe(fds) != 0) {
     error_ = "cannot make a pipe for Xvfb";
@@ -56,8 +56,7 @@ XvfbServer::XvfbServer() {
   }
   fcntl(fds[0], F_SETFD, FD_CLOEXEC);
   const std::string fd_text = std::to_string(fds[1]);
-  const std::string screen =
-      std::to_string(screen_width) + "x" + std::to_string(screen_height) + "x24";
+  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
   std::vector<std::string> args{XVFB_PROGRAM, "-displayfd", fd_text, "-screen", "0",
                                 screen,       "-nolisten",  "tcp",   "-noreset"};
   std::vector<char*> argv;

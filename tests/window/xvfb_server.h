@@ -15,7 +15,8 @@ class XvfbServer {
   static constexpr int screen_width = 1280;
   static constexpr int screen_height = 1024;
 
-  XvfbServer();
+  // A screen of `width` x `height` pixels.
+  explicit XvfbServer(int width = screen_width, int height = screen_height);
   XvfbServer(const XvfbServer&) = delete;
   XvfbServer& operator=(const XvfbServer&) = delete;
   ~XvfbServer();

@@ -56,8 +56,10 @@ constexpr const char* help_options = R"(Options:
                          ticks since midnight); the same T repeats a run
   --fps N|max            emulated speed, 1..10000 frames a second or max
                          (default 70; headless runs go at max)
-  --scale N              each pixel N x N in the window (1..64; default: the
-                         largest that fits)
+  --scale N|fit          each pixel N x N in the window (1..64), or fit
+                         (the default): the largest whole scale that fits
+  --any-scale            the picture fills the window at any size, not only
+                         whole scales (nearest neighbour: uneven pixels)
   --aspect               the 4:3 shape a CRT gave the picture (320 x 240)
   --scanlines            the scan lines of a CRT, at a scale of 2 or more
   --fullscreen           start fullscreen
@@ -127,7 +129,7 @@ Keys in the window (they never reach the virtual PC):
                          --record-format's extension)
   F11, Alt+Enter         fullscreen on and off
   F8                     the 4:3 shape on and off
-  Shift+F8               the window back to the largest scale that fits
+  Shift+F8               the window back to the largest size that fits
   F7                     scanlines on and off
   F6                     the stage inspector beside the picture (Tab, 1..6:
                          its views; the demonstration's palette, colour index,
@@ -193,7 +195,7 @@ std::vector<std::string> warnings_for(const Options& o, const CLI::App& app) {
     // A video recording takes --aspect as well.
     const bool video = !o.record.empty() && format_of_path(o.record).value_or(
                                                 RecordingFormat::gif) != RecordingFormat::gif;
-    for (const char* name : {"--scale", "--aspect", "--scanlines", "--fullscreen"}) {
+    for (const char* name : {"--scale", "--any-scale", "--aspect", "--scanlines", "--fullscreen"}) {
       if (app.count(name) > 0 && !(video && std::string_view(name) == "--aspect")) {
         window_only += (named++ == 0) ? name : std::string(", ") + name;
       }
@@ -497,6 +499,7 @@ Parsed parse_command_line(int argc, const char* const* argv, const Identity& ide
   app.add_option("--ticks", ticks_text);
   app.add_option("--fps", fps_text);
   app.add_option("--scale", scale_text);
+  app.add_flag("--any-scale", o.any_scale);
   app.add_flag("--aspect", o.aspect);
   app.add_flag("--scanlines", o.scanlines);
   app.add_flag("--fullscreen", o.fullscreen);
@@ -576,9 +579,9 @@ Parsed parse_command_line(int argc, const char* const* argv, const Identity& ide
   } else {
     o.fps = default_fps;
   }
-  if (app.count("--scale") > 0) {
+  if (app.count("--scale") > 0 && scale_text != "fit") {
     std::optional<std::uint32_t> scale;
-    if (!check_number(o.name, "--scale", scale_text, 1, max_scale, scale)) {
+    if (!check_number(o.name, "--scale", scale_text, 1, max_scale, scale, " or fit")) {
       return bad();
     }
     o.scale = *scale;

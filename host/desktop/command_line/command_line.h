@@ -33,7 +33,8 @@ struct Options {
   std::optional<std::uint32_t> ticks;   // BIOS tick count at boot
   std::optional<std::uint32_t> fps;     // emulated frames a second; empty = max
   bool fps_given = false;               // --fps on the command line, not the default
-  std::uint32_t scale = 0;              // 0 = the largest that fits
+  std::uint32_t scale = 0;              // 0 = the largest that fits (--scale fit)
+  bool any_scale = false;               // the window's picture at any size, not whole scales
   bool aspect = false;
   bool fullscreen = false;
   bool scanlines = false;

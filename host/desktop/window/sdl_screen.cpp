@@ -185,15 +185,25 @@ int SdlScreen::fitting_scale(SDL_Rect& usable) const {
   return default_scale({usable.w, usable.h}, logical_);
 }
 
-int SdlScreen::initial_scale(const ScreenSettings& settings) const {
+Size SdlScreen::fitting_window() const {
+  SDL_Rect usable{};
+  const int scale = fitting_scale(usable);
+  if (mode_ == ScaleMode::any && usable.w > 0) {
+    return fitting_size({usable.w, usable.h}, logical_);
+  }
+  return {logical_.width * scale, logical_.height * scale};
+}
+
+Size SdlScreen::initial_size(const ScreenSettings& settings) const {
   SDL_Rect usable{};
   const int fits = fitting_scale(usable);
+  const Size whole{logical_.width * settings.scale, logical_.height * settings.scale};
   if (usable.w == 0) {
     if (settings.scale > 0) {
-      return settings.scale;
+      return whole;
     }
     say(name_, sdl_failure("cannot read the size of the display") + "; scale 2");
-    return fits;
+    return {logical_.width * fits, logical_.height * fits};
   }
   if (settings.scale > fits) {
     // A window larger than the display would show only a part of the
@@ -201,19 +211,18 @@ int SdlScreen::initial_scale(const ScreenSettings& settings) const {
     say(name_, "--scale " + std::to_string(settings.scale) + " is larger than the display (" +
                    std::to_string(usable.w) + " x " + std::to_string(usable.h) + "); scale " +
                    std::to_string(fits));
-    return fits;
+    return {logical_.width * fits, logical_.height * fits};
   }
-  return settings.scale > 0 ? settings.scale : fits;
+  return settings.scale > 0 ? whole : fitting_window();
 }
 
-int SdlScreen::refit() {
-  SDL_Rect usable{};
-  const int scale = fitting_scale(usable);
+PictureLayout SdlScreen::refit() {
+  const Size size = fitting_window();
   if (!fullscreen_) {
-    SDL_SetWindowSize(window_.get(), logical_.width * scale, logical_.height * scale);
+    SDL_SetWindowSize(window_.get(), size.width, size.height);
     SDL_SetWindowPosition(window_.get(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
   }
-  return scale;
+  return fit_picture(size, logical_, mode_);
 }
 
 bool SdlScreen::open(const ScreenSettings& settings, std::string& error) {
@@ -234,10 +243,11 @@ bool SdlScreen::open(const ScreenSettings& settings, std::string& error) {
   aspect_ = settings.aspect;
   scanlines_ = settings.scanlines;
   logical_ = logical_size(aspect_);
-  const int scale = initial_scale(settings);
+  mode_ = settings.any_scale ? ScaleMode::any : ScaleMode::whole;
+  const Size size = initial_size(settings);
   // Hidden until it is laid out, so that it is never seen at a wrong size.
   window_.reset(SDL_CreateWindow(name_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                 logical_.width * scale, logical_.height * scale,
+                                 size.width, size.height,
                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN));
   if (!window_) {
     error = sdl_failure("cannot open the window");
@@ -266,8 +276,8 @@ PictureLayout SdlScreen::layout() const {
   int width = 0;
   int height = 0;
   SDL_GetWindowSize(window_.get(), &width, &height);
-  return panel_ ? picture_beside_panel({width, height}, logical_)
-                : fit_picture({width, height}, logical_);
+  return panel_ ? picture_beside_panel({width, height}, logical_, mode_)
+                : fit_picture({width, height}, logical_, mode_);
 }
 
 PanelLayout SdlScreen::panel() const {
@@ -383,8 +393,8 @@ void SdlScreen::compose(SDL_Surface& surface) {
       .width = surface.w,
       .height = surface.h,
       .pitch = surface.pitch / 4};
-  const PictureLayout where = panel_ ? picture_beside_panel({surface.w, surface.h}, logical_)
-                                     : fit_picture({surface.w, surface.h}, logical_);
+  const PictureLayout where = panel_ ? picture_beside_panel({surface.w, surface.h}, logical_, mode_)
+                                     : fit_picture({surface.w, surface.h}, logical_, mode_);
   if (blank_) {
     fill_target(target, SDL_MapRGB(surface.format, 0, 0, 0));
   } else {
@@ -494,9 +504,9 @@ void SdlScreen::toggle_aspect() {
   SDL_GetWindowSize(window_.get(), &width, &height);
   aspect_ = !aspect_;
   logical_ = logical_size(aspect_);
-  // A window that just held the picture keeps holding it, at its scale.
+  // A window that just held the picture keeps holding it, as wide.
   if (!fullscreen_ && width == before.width && height == before.height) {
-    SDL_SetWindowSize(window_.get(), logical_.width * before.scale, logical_.height * before.scale);
+    SDL_SetWindowSize(window_.get(), before.width, before.width * logical_.height / logical_.width);
   }
 }
 

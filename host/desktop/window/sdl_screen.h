@@ -29,6 +29,7 @@ namespace host {
 struct ScreenSettings {
   std::string name = "mode13";  // the program's: the title, and its messages
   int scale = 0;                // 0: the largest that fits the display
+  bool any_scale = false;       // the picture fills the window at any size, not whole scales only
   bool aspect = false;
   bool fullscreen = false;
   bool scanlines = false;
@@ -60,9 +61,11 @@ class SdlScreen {
 
   void toggle_fullscreen();
   void toggle_aspect();
-  // The window at the largest whole scale that fits the display, centred on
-  // it (out of fullscreen); the scale.
-  int refit();
+  // The window at the largest whole scale that fits the display (with
+  // --any-scale the largest size), centred on it (out of fullscreen); the
+  // picture's place in it.
+  PictureLayout refit();
+  [[nodiscard]] bool any_scale() const { return mode_ == ScaleMode::any; }
   void toggle_scanlines();
   [[nodiscard]] bool fullscreen() const { return fullscreen_; }
   [[nodiscard]] bool aspect() const { return aspect_; }
@@ -126,10 +129,12 @@ class SdlScreen {
     void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
   };
 
-  [[nodiscard]] int initial_scale(const ScreenSettings& settings) const;
+  [[nodiscard]] Size initial_size(const ScreenSettings& settings) const;
   // The largest whole scale that fits the display, and the display's usable
   // part (empty when it cannot be read).
   [[nodiscard]] int fitting_scale(SDL_Rect& usable) const;
+  // The largest window that fits the display in the scale mode.
+  [[nodiscard]] Size fitting_window() const;
   void set_fullscreen(bool on);
   void compose(SDL_Surface& surface);
   void map_colours(const SDL_PixelFormat& format);
@@ -143,6 +148,7 @@ class SdlScreen {
   std::unique_ptr<SDL_Surface, FreeSurface> staging_;
   std::uint32_t window_id_ = 0;
   Size logical_ = picture_size;
+  ScaleMode mode_ = ScaleMode::whole;
   bool aspect_ = false;
   bool scanlines_ = false;
   bool fullscreen_ = false;

@@ -23,14 +23,39 @@ int default_scale(Size usable, Size logical) {
   return std::max(minimum_scale, std::min(by_width, by_height));
 }
 
-PictureLayout fit_picture(Size window, Size logical) {
-  const int scale =
-      std::max(1, std::min(window.width / logical.width, window.height / logical.height));
-  PictureLayout layout{.scale = scale,
-                       .left = 0,
-                       .top = 0,
-                       .width = logical.width * scale,
-                       .height = logical.height * scale};
+namespace {
+
+// The largest size in the shape of `logical` within `room` (at least a
+// pixel each way).
+Size shaped_within(Size room, Size logical) {
+  const std::int64_t by_height =
+      std::int64_t{std::max(room.height, 1)} * logical.width / logical.height;
+  const int width = static_cast<int>(std::min<std::int64_t>(std::max(room.width, 1), by_height));
+  const int height = static_cast<int>(std::int64_t{width} * logical.height / logical.width);
+  return {std::max(width, 1), std::max(height, 1)};
+}
+
+}  // namespace
+
+Size fitting_size(Size usable, Size logical) {
+  if (usable.width <= 0 || usable.height <= decoration_allowance) {
+    return logical;
+  }
+  return shaped_within({usable.width, usable.height - decoration_allowance}, logical);
+}
+
+PictureLayout fit_picture(Size window, Size logical, ScaleMode mode) {
+  const int whole = std::min(window.width / logical.width, window.height / logical.height);
+  PictureLayout layout{.logical = logical};
+  if (whole >= 1 && mode == ScaleMode::whole) {
+    layout.width = logical.width * whole;
+    layout.height = logical.height * whole;
+  } else {
+    const Size shaped = shaped_within(window, logical);
+    layout.width = shaped.width;
+    layout.height = shaped.height;
+  }
+  layout.scale = std::max(1, whole);
   layout.left = (window.width - layout.width) / 2;
   layout.top = (window.height - layout.height) / 2;
   return layout;
@@ -39,9 +64,13 @@ PictureLayout fit_picture(Size window, Size logical) {
 LogicalPoint logical_point(int window_x, int window_y, const PictureLayout& layout) {
   // Rounded towards minus infinity, so that a point just left of or above
   // the picture stays outside it.
-  const auto floor_div = [](int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
-  return {floor_div(window_x - layout.left, layout.scale),
-          floor_div(window_y - layout.top, layout.scale)};
+  const auto floor_div = [](std::int64_t a, std::int64_t b) {
+    return static_cast<int>(a >= 0 ? a / b : -((-a + b - 1) / b));
+  };
+  return {floor_div(std::int64_t{window_x - layout.left} * layout.logical.width,
+                    std::max(layout.width, 1)),
+          floor_div(std::int64_t{window_y - layout.top} * layout.logical.height,
+                    std::max(layout.height, 1))};
 }
 
 DriverPoint driver_point(int logical_x, int logical_y, Size logical) {

@@ -24,17 +24,32 @@ inline constexpr Size picture_size{pc::graphics_width, pc::graphics_height};
 // the `usable` part of the display; never below 2.
 [[nodiscard]] int default_scale(Size usable, Size logical);
 
-// Where the picture goes in a window of `window` pixels: the largest whole
-// scale of `logical` that fits (at least 1), centred; with a window smaller
-// than the picture, left or top are negative and the edges are cut.
+// How the picture fills a window: at whole scales only (every pixel of the
+// picture the same size, sharp), or at any size that keeps its shape
+// (--any-scale: nearest neighbour, some columns and rows a pixel wider than
+// others).
+enum class ScaleMode : std::uint8_t { whole, any };
+
+// The largest window in the picture's shape that fits the `usable` part of
+// the display with room for its title bar, at any scale; the picture itself
+// when the display's size is not known.
+[[nodiscard]] Size fitting_size(Size usable, Size logical);
+
+// Where the picture goes in a window of `window` pixels, centred: the
+// largest whole scale of `logical` that fits, or with ScaleMode::any the
+// largest size in its shape. A window smaller than the picture shows it
+// scaled down to fit, in either mode. `scale` is the whole part of the scale
+// (at least 1), for what is drawn over the picture.
 struct PictureLayout {
   int scale = 1;
   int left = 0;
   int top = 0;
-  int width = 0;   // logical.width * scale
-  int height = 0;  // logical.height * scale
+  int width = 0;   // logical.width * scale at a whole scale
+  int height = 0;  // logical.height * scale at a whole scale
+  Size logical = picture_size;
 };
-[[nodiscard]] PictureLayout fit_picture(Size window, Size logical);
+[[nodiscard]] PictureLayout fit_picture(Size window, Size logical,
+                                        ScaleMode mode = ScaleMode::whole);
 
 // A point of the window in the picture's logical coordinates (outside the
 // picture: beyond its edges, for driver_point to clamp).

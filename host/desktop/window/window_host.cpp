@@ -377,6 +377,7 @@ Result<std::unique_ptr<pc::Host>> open_window(const Options& options,
   auto screen = std::make_unique<SdlScreen>();
   const ScreenSettings settings{.name = options.name,
                                 .scale = static_cast<int>(options.scale),
+                                .any_scale = options.any_scale,
                                 .aspect = options.aspect,
                                 .fullscreen = options.fullscreen,
                                 .scanlines = options.scanlines};

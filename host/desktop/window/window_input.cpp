@@ -127,7 +127,11 @@ bool WindowHost::front_end_key(const SDL_KeyboardEvent& key, pc::Machine& machin
   } else if (scancode == SDL_SCANCODE_F12) {
     notice(save_screenshot(machine, origin(), run_outputs_));
   } else if (scancode == SDL_SCANCODE_F8 && shift) {
-    notice("scale " + std::to_string(screen_->refit()) + ", the largest that fits (Shift+F8)");
+    const PictureLayout fitted = screen_->refit();
+    notice((screen_->any_scale()
+                ? std::to_string(fitted.width) + " x " + std::to_string(fitted.height)
+                : "scale " + std::to_string(fitted.scale)) +
+           ", the largest that fits (Shift+F8)");
   } else if (scancode == SDL_SCANCODE_F8) {
     screen_->toggle_aspect();
     notice(screen_->aspect() ? "4:3, as a CRT showed it (F8)" : "square pixels (F8)");

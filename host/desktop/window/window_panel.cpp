@@ -12,9 +12,9 @@ PanelLayout panel_layout(Size window, Size logical) {
   return p;
 }
 
-PictureLayout picture_beside_panel(Size window, Size logical) {
+PictureLayout picture_beside_panel(Size window, Size logical, ScaleMode mode) {
   const PanelLayout panel = panel_layout(window, logical);
-  return fit_picture({std::max(window.width - panel.width, 1), window.height}, logical);
+  return fit_picture({std::max(window.width - panel.width, 1), window.height}, logical, mode);
 }
 
 void draw_panel(const PanelPicture& view, const PanelLayout& layout, ChannelShifts shifts,

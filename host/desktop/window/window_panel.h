@@ -27,7 +27,8 @@ struct PanelLayout {
 // The panel's place in a window of `window` pixels, and the picture's in
 // what is left of it.
 [[nodiscard]] PanelLayout panel_layout(Size window, Size logical);
-[[nodiscard]] PictureLayout picture_beside_panel(Size window, Size logical);
+[[nodiscard]] PictureLayout picture_beside_panel(Size window, Size logical,
+                                                 ScaleMode mode = ScaleMode::whole);
 
 // Where a colour's channels go in a 32-bit pixel.
 struct ChannelShifts {

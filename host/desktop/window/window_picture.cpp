@@ -15,34 +15,37 @@ std::span<std::uint32_t> row_of(const PixelTarget& target, int y) {
                                static_cast<std::size_t>(target.width));
 }
 
-// One row of the picture, every column `layout.scale` pixels wide, cut to the
-// target's width.
+// One row of the picture across `layout.width` pixels, cut to the target's
+// width: column c of the picture covers the pixels x - left in
+// [ceil(c * width / 320), ceil((c + 1) * width / 320)), which is the nearest
+// neighbour of each pixel (a run of `scale` at a whole scale; none for some
+// columns when the picture is scaled down).
 void expand_row(std::span<const std::uint8_t> source, const std::array<std::uint32_t, 256>& colour,
                 const PictureLayout& layout, std::span<std::uint32_t> row) {
   const int width = static_cast<int>(row.size());
   const int first = std::max(layout.left, 0);
   const int last = std::min(layout.left + layout.width, width);
-  std::fill(row.begin(), row.begin() + std::max(first, 0), black);
-  if (last > first) {
-    std::fill(row.begin() + last, row.end(), black);
-  } else {
+  if (last <= first) {
     std::fill(row.begin(), row.end(), black);
     return;
   }
-  const int scale = layout.scale;
-  int column = (first - layout.left) / scale;
+  std::fill(row.begin(), row.begin() + first, black);
+  std::fill(row.begin() + last, row.end(), black);
+  const std::int64_t shown = layout.width;
+  constexpr std::int64_t columns = picture_size.width;
+  const auto start_of = [&](std::int64_t column) {
+    return layout.left + static_cast<int>((column * shown + columns - 1) / columns);
+  };
+  std::int64_t column = (std::int64_t{first - layout.left} * columns) / shown;
   int x = first;
-  // A cut first column is narrower than the rest.
-  int run = scale - (first - layout.left) % scale;
   std::uint32_t* out = row.data();
   while (x < last) {
     const std::uint32_t value = colour[source[static_cast<std::size_t>(column)]];
-    const int end = std::min(x + run, last);
+    ++column;
+    const int end = std::min(start_of(column), last);
     for (; x < end; ++x) {
       out[x] = value;
     }
-    ++column;
-    run = scale;
   }
 }
 

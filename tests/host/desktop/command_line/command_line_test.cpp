@@ -52,6 +52,29 @@ TEST(CommandLine, DefaultsAndAcceptedValues) {
   EXPECT_EQ(edges.options.fps, 10000U);
 }
 
+// --scale takes a whole number or fit (the largest whole scale, as with no
+// --scale); --any-scale is apart from it, so that a fixed first size can
+// still grow freely.
+TEST(CommandLine, ScaleIsANumberOrFit) {
+  const struct {
+    std::vector<const char*> args;
+    std::uint32_t scale;
+    bool any_scale;
+  } cases[] = {
+      {{}, 0, false},
+      {{"--scale", "fit"}, 0, false},
+      {{"--scale=fit", "--any-scale"}, 0, true},
+      {{"--scale", "1"}, 1, false},
+      {{"--scale", "64", "--any-scale"}, 64, true},
+  };
+  for (const auto& c : cases) {
+    const host::Parsed parsed = parse(c.args);
+    ASSERT_FALSE(parsed.exit_status);
+    EXPECT_EQ(parsed.options.scale, c.scale);
+    EXPECT_EQ(parsed.options.any_scale, c.any_scale);
+  }
+}
+
 // --terminal alone, or =exact; the option after it is no value of its own.
 TEST(CommandLine, TerminalTakesNothingOrExact) {
   const host::Parsed plain = parse({"--terminal", "--frames", "3"});
@@ -142,7 +165,9 @@ TEST(CommandLine, BadInputGetsOneLineStatusTwoAndNoFile) {
       {{"--fps", "0"}, "--fps"},
       {{"--fps", "10001"}, "--fps"},
       {{"--fps", "fast"}, "--fps"},
-      {{"--scale", "0"}, "--scale"},
+      {{"--scale", "0"}, "--scale takes a whole number from 1 to 64 or fit, not '0'"},
+      {{"--scale", "65"}, "--scale"},
+      {{"--scale", "Fit"}, "--scale"},
       {{"--threads", "0"}, "--threads"},
       {{"--threads", "65"}, "--threads"},
       {{"--video-scale", "0"}, "--video-scale takes a whole number from 1 to 16, not '0'"},
@@ -280,6 +305,7 @@ TEST(CommandLine, OptionsThatDoNothingHereAreWarnedAboutInOneLine) {
       {{"--headless", "--dump", "a.bin", "--aspect", "--fullscreen"},
        "--aspect, --fullscreen are for the window only"},
       {{"--headless", "--dump", "a.bin", "--scanlines"}, "--scanlines is for the window only"},
+      {{"--headless", "--dump", "a.bin", "--any-scale"}, "--any-scale is for the window only"},
       {{"--headless"}, "writes nothing"},
       {{"--headless", "--fps", "max"}, "writes nothing"},
       {{"--headless", "--screenshot", "shot.gif"}, "does not end in .png"},

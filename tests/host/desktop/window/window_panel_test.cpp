@@ -20,7 +20,7 @@ TEST(WindowPanel, PanelAtHalfTheScaleAndThePictureWholeBesideIt) {
       {{640 + 392, 400}, 1, 640, 2, 0},         // scale 2, widened by F6
       {{1280 + 784, 800}, 2, 1280, 4, 0},       // scale 4
       {{1280 + 784 + 10, 800}, 2, 1290, 4, 5},  // a little wider: the picture centred
-      {{700, 400}, 1, 308, 1, -6},              // too narrow for both: the picture cut, scale 1
+      {{700, 400}, 1, 308, 1, 0},  // too narrow for both: the picture scaled down to 308 wide
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.window.width) + " x " + std::to_string(c.window.height));

@@ -57,7 +57,11 @@ TEST(WindowPicture, FitsTheLargestWholeScaleCentred) {
       {{1280, 1024}, true, {4, 0, 32, 1280, 960}},
       {{640, 400}, false, {2, 0, 0, 640, 400}},
       {{1920, 1080}, false, {5, 160, 40, 1600, 1000}},
-      {{300, 150}, false, {1, -10, -25, 320, 200}},  // smaller than the picture: cut
+      // Smaller than the picture: scaled down to fit, in its shape.
+      {{300, 150}, false, {1, 30, 0, 240, 150}},
+      {{160, 100}, false, {1, 0, 0, 160, 100}},
+      {{100, 400}, true, {1, 0, 162, 100, 75}},
+      {{639, 399}, false, {1, 159, 99, 320, 200}},  // a pixel short of 2: whole scale 1
   };
   for (const auto& c : cases) {
     const PictureLayout got = host::fit_picture(c.window, host::logical_size(c.aspect));
@@ -124,13 +128,65 @@ TEST(WindowPicture, FourToThreeSpreadsTwoHundredRowsOverTwoHundredForty) {
   }
 }
 
-TEST(WindowPicture, ASmallWindowShowsTheMiddleOfThePicture) {
+// With --any-scale the picture fills the window in its shape, whatever the
+// scale; the whole part is what the notices and scanlines go by.
+TEST(WindowPicture, AnyScaleFillsTheWindowInThePicturesShape) {
+  const struct {
+    Size window;
+    bool aspect;
+    PictureLayout layout;
+  } cases[] = {
+      {{1280, 1024}, false, {4, 0, 112, 1280, 800}},  // a whole scale stays one
+      {{1000, 1000}, false, {3, 0, 187, 1000, 625}}, {{1920, 1080}, false, {5, 96, 0, 1728, 1080}},
+      {{1920, 1080}, true, {4, 240, 0, 1440, 1080}}, {{479, 300}, false, {1, 0, 0, 479, 299}},
+      {{300, 150}, false, {1, 30, 0, 240, 150}},
+  };
+  for (const auto& c : cases) {
+    const PictureLayout got =
+        host::fit_picture(c.window, host::logical_size(c.aspect), host::ScaleMode::any);
+    SCOPED_TRACE(std::to_string(c.window.width) + "x" + std::to_string(c.window.height));
+    EXPECT_EQ(got.scale, c.layout.scale);
+    EXPECT_EQ(got.left, c.layout.left);
+    EXPECT_EQ(got.top, c.layout.top);
+    EXPECT_EQ(got.width, c.layout.width);
+    EXPECT_EQ(got.height, c.layout.height);
+  }
+}
+
+// Scaled to any size, each pixel of the window shows the picture's pixel
+// under it: column x * 320 / width, row y * 200 / height (the nearest
+// neighbour, rounded down), never outside the picture and never past the
+// target.
+TEST(WindowPicture, AnySizeShowsTheNearestNeighbourOfEachPixel) {
   const Fixture f;
-  Canvas canvas(300, 150, 300);
-  host::draw_picture(f.pixels, f.colours, host::fit_picture({300, 150}, {320, 200}), {},
-                     canvas.target);
-  EXPECT_EQ(canvas.at(0, 0), f.colour_at(10, 25));
-  EXPECT_EQ(canvas.at(299, 149), f.colour_at(309, 174));
+  const struct {
+    Size window;
+    host::ScaleMode mode;
+  } cases[] = {
+      {{160, 100}, host::ScaleMode::whole},  // a half: every second column and row
+      {{300, 150}, host::ScaleMode::whole}, {{17, 11}, host::ScaleMode::whole},
+      {{1, 1}, host::ScaleMode::whole},     {{479, 300}, host::ScaleMode::any},
+      {{1000, 625}, host::ScaleMode::any},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.window.width) + "x" + std::to_string(c.window.height));
+    Canvas canvas(c.window.width, c.window.height, c.window.width + 3);
+    const PictureLayout layout = host::fit_picture(c.window, {320, 200}, c.mode);
+    host::draw_picture(f.pixels, f.colours, layout, {}, canvas.target);
+    std::size_t wrong = 0;
+    for (int y = 0; y < c.window.height; ++y) {
+      for (int x = 0; x < c.window.width; ++x) {
+        const int px = x - layout.left;
+        const int py = y - layout.top;
+        const bool inside = px >= 0 && px < layout.width && py >= 0 && py < layout.height;
+        const std::uint32_t want =
+            inside ? f.colour_at(px * 320 / layout.width, py * 200 / layout.height) : 0U;
+        wrong += canvas.at(x, y) != want ? 1U : 0U;
+      }
+      EXPECT_EQ(canvas.at(c.window.width, y), 0xDEADBEEFU);  // the pitch's tail untouched
+    }
+    EXPECT_EQ(wrong, 0U);
+  }
 }
 
 // A notice is drawn by the front end with its own font on a box; a
