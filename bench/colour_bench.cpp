@@ -13,6 +13,9 @@
 #include "pc/virtual/machine.h"
 #include "toolkit/vga.h"
 
+using toolkit::palette_entries;
+using toolkit::Rgb6;
+
 namespace {
 
 // The palette and index buffers, set up once as the program sets them up.

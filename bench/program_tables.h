@@ -52,7 +52,7 @@ class ProgramTables {
   std::vector<std::uint8_t> shade_ = std::vector<std::uint8_t>(effects::shade_table_bytes);
   std::vector<std::uint8_t> heat_ = std::vector<std::uint8_t>(demo::heat_field_allocation);
   std::vector<std::uint8_t> list_ = std::vector<std::uint8_t>(colour::bucket_list_capacity);
-  std::vector<Rgb6> palette_ = std::vector<Rgb6>(palette_entries);
+  std::vector<toolkit::Rgb6> palette_ = std::vector<toolkit::Rgb6>(toolkit::palette_entries);
   std::vector<std::uint16_t> ends_ = std::vector<std::uint16_t>(colour::bucket_count);
 };
 

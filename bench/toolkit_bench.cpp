@@ -13,6 +13,10 @@
 #include "toolkit/rgb6.h"
 #include "toolkit/vga.h"
 
+using toolkit::palette_bytes;
+using toolkit::palette_entries;
+using toolkit::Rgb6;
+
 namespace {
 
 // rand_below with the gradient's bound (k = 13, N = 0xC0000000): three

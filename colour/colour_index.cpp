@@ -7,6 +7,9 @@
 #include "colour/nearest_colour.h"
 #include "toolkit/vga.h"
 
+using toolkit::palette_entries;
+using toolkit::Rgb6;
+
 namespace colour {
 
 std::uint8_t* BucketList = nullptr;

@@ -40,16 +40,16 @@ int compare_hit_counts(const void* a, const void* b);
 
 // Fills the index for `palette` and draws the build's progress on screen row
 // 0 (x = 0..255, one pixel per pair of buckets).
-void build_colour_index(const Rgb6* palette);
+void build_colour_index(const toolkit::Rgb6* palette);
 // The same with room for only `capacity` candidates (512..4096): every bucket
 // keeps at least its most-hit candidate, and nothing is written past it.
-void build_colour_index_within(const Rgb6* palette, std::size_t capacity);
+void build_colour_index_within(const toolkit::Rgb6* palette, std::size_t capacity);
 
 // The nearest of the colour's bucket's candidates (first of equals).
-std::uint8_t nearest_colour_bucketed(const Rgb6* palette, std::uint8_t r, std::uint8_t g,
+std::uint8_t nearest_colour_bucketed(const toolkit::Rgb6* palette, std::uint8_t r, std::uint8_t g,
                                      std::uint8_t b);
 // The colour's bucket's most-hit candidate; the palette is not read.
-std::uint8_t nearest_colour_fast(const Rgb6* palette, std::uint8_t r, std::uint8_t g,
+std::uint8_t nearest_colour_fast(const toolkit::Rgb6* palette, std::uint8_t r, std::uint8_t g,
                                  std::uint8_t b);
 
 }  // namespace colour

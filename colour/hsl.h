@@ -17,7 +17,7 @@ namespace colour {
 void rgb_to_hsl(float red, float green, float blue, float& hue, float& lightness,
                 float& saturation);
 
-// Orders two entries (pointers to Rgb6) by hue, then saturation, then
+// Orders two entries (pointers to toolkit::Rgb6) by hue, then saturation, then
 // lightness: hues less than 10 degrees apart and saturations less than 0.1
 // apart count as equal, so this equality is not transitive. Returns -1, 0
 // or 1.

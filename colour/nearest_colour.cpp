@@ -1,5 +1,8 @@
 #include "colour/nearest_colour.h"
 
+using toolkit::palette_entries;
+using toolkit::Rgb6;
+
 namespace colour {
 
 std::int32_t colour_distance(std::uint8_t r, std::uint8_t g, std::uint8_t b, const Rgb6& entry) {

@@ -17,11 +17,12 @@ namespace colour {
 // always becomes the best so far.
 inline constexpr std::int32_t no_distance = 0x40000000;
 
-std::int32_t colour_distance(std::uint8_t r, std::uint8_t g, std::uint8_t b, const Rgb6& entry);
+std::int32_t colour_distance(std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                             const toolkit::Rgb6& entry);
 
 // The colour number of the entry of `palette` (256 entries) nearest to
 // (r, g, b).
-std::uint8_t nearest_colour_exhaustive(const Rgb6* palette, std::uint8_t r, std::uint8_t g,
+std::uint8_t nearest_colour_exhaustive(const toolkit::Rgb6* palette, std::uint8_t r, std::uint8_t g,
                                        std::uint8_t b);
 
 }  // namespace colour

@@ -9,6 +9,10 @@
 #include "colour/nearest_colour.h"
 #include "toolkit/vga.h"
 
+using toolkit::palette_bytes;
+using toolkit::palette_entries;
+using toolkit::Rgb6;
+
 namespace demo {
 
 namespace {

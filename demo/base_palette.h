@@ -9,9 +9,9 @@
 namespace demo {
 
 // Fills, sorts and loads the 256 entries of `palette`.
-void build_base_palette(Rgb6* palette);
+void build_base_palette(toolkit::Rgb6* palette);
 
 // Steps 1..5 alone: the palette before it is sorted and loaded.
-void fill_base_palette(Rgb6* palette);
+void fill_base_palette(toolkit::Rgb6* palette);
 
 }  // namespace demo

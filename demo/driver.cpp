@@ -16,6 +16,9 @@
 #include "toolkit/timer.h"
 #include "toolkit/vga.h"
 
+using toolkit::palette_bytes;
+using toolkit::Rgb6;
+
 namespace demo {
 
 namespace {

@@ -17,10 +17,10 @@
 namespace demo {
 
 struct FrameParams {
-  Rgb6 top_left;
-  Rgb6 top_right;
-  Rgb6 bottom_left;
-  Rgb6 bottom_right;
+  toolkit::Rgb6 top_left;
+  toolkit::Rgb6 top_right;
+  toolkit::Rgb6 bottom_left;
+  toolkit::Rgb6 bottom_right;
   std::int16_t band_low;
   std::int16_t band_high;
   std::uint16_t blur_x;  // 1..255

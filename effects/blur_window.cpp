@@ -6,6 +6,8 @@
 #include "effects/buffers.h"
 #include "toolkit/vga.h"
 
+using toolkit::Rgb6;
+
 namespace effects {
 
 namespace {

@@ -1,5 +1,7 @@
 #include "effects/buffers.h"
 
+using toolkit::Rgb6;
+
 namespace effects {
 
 Rgb6* Palette = nullptr;

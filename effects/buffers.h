@@ -16,7 +16,7 @@ namespace effects {
 inline constexpr std::size_t shade_rows = 64;
 inline constexpr std::size_t shade_table_bytes = shade_rows * 256;
 
-extern Rgb6* Palette;
+extern toolkit::Rgb6* Palette;
 extern std::uint8_t* ShadeTable;
 
 }  // namespace effects

@@ -9,6 +9,8 @@
 #include "toolkit/random.h"
 #include "toolkit/vga.h"
 
+using toolkit::Rgb6;
+
 namespace effects {
 
 namespace {

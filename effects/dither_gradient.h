@@ -30,7 +30,7 @@ constexpr Fixed16 fixed16_step(Fixed16 from, Fixed16 to, int count) {
 }
 
 void dither_gradient(std::uint16_t x0, std::uint16_t y0, std::uint16_t x1, std::uint16_t y1,
-                     const Rgb6* top_left, const Rgb6* top_right, const Rgb6* bottom_left,
-                     const Rgb6* bottom_right);
+                     const toolkit::Rgb6* top_left, const toolkit::Rgb6* top_right,
+                     const toolkit::Rgb6* bottom_left, const toolkit::Rgb6* bottom_right);
 
 }  // namespace effects

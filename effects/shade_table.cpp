@@ -4,6 +4,9 @@
 #include "effects/buffers.h"
 #include "toolkit/vga.h"
 
+using toolkit::palette_entries;
+using toolkit::Rgb6;
+
 namespace effects {
 
 ShadeWeights shade_weights(ShadeEndpoint e) {

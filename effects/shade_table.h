@@ -37,11 +37,11 @@ struct ShadeWeights {
 
 ShadeWeights shade_weights(ShadeEndpoint endpoint);
 // The shade of palette colour `colour` under weights `w`.
-Rgb6 shade_of(const Rgb6& colour, const ShadeWeights& w);
+toolkit::Rgb6 shade_of(const toolkit::Rgb6& colour, const ShadeWeights& w);
 
 // Fills rows first_row .. first_row + row_count - 1 of ShadeTable (rows at or
 // past 64 are neither written nor drawn) and draws them.
-void build_shade_rows(const Rgb6* palette, std::uint8_t first_row, std::uint8_t row_count,
+void build_shade_rows(const toolkit::Rgb6* palette, std::uint8_t first_row, std::uint8_t row_count,
                       ShadeEndpoint from_shade, ShadeEndpoint to_shade);
 
 struct ShadeBand {

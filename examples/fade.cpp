@@ -14,7 +14,7 @@ namespace {
 constexpr int full = 256;  // set_palette_faded's level for the palette itself
 constexpr int step = 4;    // 64 steps from the palette to black
 
-std::array<Rgb6, palette_entries> rainbow;
+std::array<toolkit::Rgb6, toolkit::palette_entries> rainbow;
 
 // Six ramps round the colour wheel: red, yellow, green, cyan, blue, magenta.
 void make_rainbow() {
@@ -22,7 +22,7 @@ void make_rainbow() {
     const int along = i * 6;
     const auto rise = static_cast<std::uint8_t>((along % 256) * 63 / 255);
     const auto fall = static_cast<std::uint8_t>(63 - rise);
-    const std::array<Rgb6, 6> ramps = {
+    const std::array<toolkit::Rgb6, 6> ramps = {
         {{63, rise, 0}, {fall, 63, 0}, {0, 63, rise}, {0, fall, 63}, {rise, 0, 63}, {63, 0, fall}}};
     rainbow[static_cast<std::size_t>(i)] = ramps[static_cast<std::size_t>(along / 256)];
   }

@@ -15,6 +15,9 @@
 #include "toolkit/timer.h"
 #include "toolkit/vga.h"
 
+using toolkit::palette_entries;
+using toolkit::Rgb6;
+
 namespace fast {
 
 namespace {

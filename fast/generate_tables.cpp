@@ -15,6 +15,9 @@
 #include "pc/virtual/machine_binding.h"
 #include "toolkit/vga.h"
 
+using toolkit::palette_entries;
+using toolkit::Rgb6;
+
 namespace {
 
 template <typename Range>

@@ -8,6 +8,8 @@
 
 #if MODE13_GENERATED_TABLES
 #include "fast/generated_tables.h"
+
+using toolkit::palette_entries;
 #endif
 
 namespace fast {

@@ -7,6 +7,9 @@
 #include "effects/buffers.h"
 #include "effects/shade_table.h"
 
+using toolkit::palette_entries;
+using toolkit::Rgb6;
+
 namespace fast {
 
 void literal_set_up() {

@@ -31,7 +31,7 @@ constexpr std::size_t match_index(unsigned r, unsigned g, unsigned b) {
 }
 
 struct SetUpTables {
-  std::array<Rgb6, palette_entries> palette;
+  std::array<toolkit::Rgb6, toolkit::palette_entries> palette;
   std::array<std::uint8_t, colour::bucket_list_capacity> bucket_list;
   std::array<std::uint16_t, colour::bucket_count> bucket_ends;
   std::array<std::uint8_t, effects::shade_table_bytes> shade_table;
@@ -55,7 +55,7 @@ struct Tables {
   alignas(64) std::array<std::uint32_t, colour::bucket_count> first_packed{};
   // r | g << 10 | b << 20: a sum of sixteen entries carries no field into
   // the next (16 x 63 = 1008 < 1024).
-  alignas(64) std::array<std::uint32_t, palette_entries> packed{};
+  alignas(64) std::array<std::uint32_t, toolkit::palette_entries> packed{};
 };
 
 // The seed-independent part of demo::main's set-up by the literal

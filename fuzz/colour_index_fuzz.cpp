@@ -17,6 +17,9 @@
 #include "fuzz/fuzz_input.h"
 #include "toolkit/vga.h"
 
+using toolkit::palette_entries;
+using toolkit::Rgb6;
+
 namespace {
 
 using fuzz::check;

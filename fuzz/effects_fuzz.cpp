@@ -29,6 +29,9 @@
 #include "toolkit/random.h"
 #include "toolkit/vga.h"
 
+using toolkit::palette_entries;
+using toolkit::Rgb6;
+
 namespace {
 
 using fuzz::check;

@@ -20,6 +20,8 @@
 #include "fuzz/fuzz_input.h"
 #include "toolkit/rgb6.h"
 
+using toolkit::Rgb6;
+
 namespace {
 
 using fuzz::check;

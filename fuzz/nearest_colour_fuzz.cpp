@@ -16,6 +16,9 @@
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_input.h"
 
+using toolkit::palette_entries;
+using toolkit::Rgb6;
+
 namespace {
 
 using fuzz::check;

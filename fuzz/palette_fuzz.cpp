@@ -18,6 +18,8 @@
 #include "pc/virtual/machine_binding.h"
 #include "toolkit/vga.h"
 
+using toolkit::Rgb6;
+
 namespace {
 
 using fuzz::check;

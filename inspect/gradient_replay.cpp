@@ -7,6 +7,8 @@
 #include "effects/buffers.h"
 #include "inspect/frame_tracker.h"
 
+using toolkit::Rgb6;
+
 namespace inspect {
 
 namespace {

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+using toolkit::Rgb6;
+
 namespace inspect {
 
 namespace {

@@ -4,6 +4,8 @@
 
 #include "host/palette_widening.h"
 
+using toolkit::Rgb6;
+
 namespace inspect {
 
 namespace {

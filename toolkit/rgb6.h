@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace toolkit {
+
 struct Rgb6 {
   std::uint8_t red;
   std::uint8_t green;
@@ -14,3 +16,17 @@ static_assert(sizeof(Rgb6) == 3, "an entry is three bytes, as the DAC takes them
 
 inline constexpr std::size_t palette_entries = 256;
 inline constexpr std::size_t palette_bytes = palette_entries * sizeof(Rgb6);
+
+}  // namespace toolkit
+
+// The names these had before they moved into the namespace, kept for programs
+// written with them (each use warns); they go in the next major version.
+// mode13's own build defines MODE13_NO_DEPRECATED_NAMES, so that nothing of
+// its own leans on them.
+#ifndef MODE13_NO_DEPRECATED_NAMES
+using Rgb6 [[deprecated("use toolkit::Rgb6")]] = toolkit::Rgb6;
+[[deprecated("use toolkit::palette_entries")]] inline constexpr std::size_t palette_entries =
+    toolkit::palette_entries;
+[[deprecated("use toolkit::palette_bytes")]] inline constexpr std::size_t palette_bytes =
+    toolkit::palette_bytes;
+#endif

@@ -29,6 +29,8 @@
 #include "demo/cosine.h"
 #include "demo/frame_params.h"
 
+using toolkit::Rgb6;
+
 namespace {
 
 struct Wave {

@@ -26,6 +26,8 @@
 #include "fast/panel.h"
 #include "fast/x86/avx2.h"
 
+using toolkit::Rgb6;
+
 namespace fast::x86 {
 
 namespace {

@@ -22,7 +22,7 @@
 
 namespace colour_test {
 
-using Palette = std::array<Rgb6, palette_entries>;
+using Palette = std::array<toolkit::Rgb6, toolkit::palette_entries>;
 
 // The program's palette, made here from its definition so that the tests of
 // the layers below the demonstration need nothing from it: two interleaved
@@ -116,9 +116,9 @@ inline void lay_out_index(
 // does. nearest_colour_bucketed then returns the first entry holding a
 // colour for every colour the palette holds exactly: a way to see exactly
 // what a caller asked for. At most 256 + 512 candidates.
-inline void index_exact_colours(const Rgb6* palette, std::uint8_t fallback = 0) {
+inline void index_exact_colours(const toolkit::Rgb6* palette, std::uint8_t fallback = 0) {
   std::vector<std::vector<std::uint8_t>> lists(colour::bucket_count);
-  for (unsigned c = 0; c < palette_entries; ++c) {
+  for (unsigned c = 0; c < toolkit::palette_entries; ++c) {
     bool seen = false;
     for (unsigned d = 0; d < c && !seen; ++d) {
       seen = palette[d].red == palette[c].red && palette[d].green == palette[c].green &&
@@ -135,8 +135,8 @@ inline void index_exact_colours(const Rgb6* palette, std::uint8_t fallback = 0) 
 }
 
 // The first entry of `palette` that holds `colour`, or -1.
-inline int entry_holding(const Rgb6* palette, Rgb6 colour) {
-  for (unsigned c = 0; c < palette_entries; ++c) {
+inline int entry_holding(const toolkit::Rgb6* palette, toolkit::Rgb6 colour) {
+  for (unsigned c = 0; c < toolkit::palette_entries; ++c) {
     if (palette[c].red == colour.red && palette[c].green == colour.green &&
         palette[c].blue == colour.blue) {
       return static_cast<int>(c);

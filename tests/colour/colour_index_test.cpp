@@ -15,6 +15,10 @@
 #include "tests/support/sha256.h"
 #include "toolkit/vga.h"
 
+using toolkit::palette_bytes;
+using toolkit::palette_entries;
+using toolkit::Rgb6;
+
 namespace {
 
 using colour_test::candidates;

@@ -4,6 +4,8 @@
 
 #include "toolkit/rgb6.h"
 
+using toolkit::Rgb6;
+
 namespace {
 
 struct Hsl {

@@ -7,6 +7,9 @@
 
 #include "toolkit/rgb6.h"
 
+using toolkit::palette_entries;
+using toolkit::Rgb6;
+
 namespace {
 
 using Palette = std::array<Rgb6, palette_entries>;

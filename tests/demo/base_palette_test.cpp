@@ -16,6 +16,10 @@
 #include "tests/support/sha256.h"
 #include "toolkit/vga.h"
 
+using toolkit::palette_bytes;
+using toolkit::palette_entries;
+using toolkit::Rgb6;
+
 namespace {
 
 using Palette = std::array<Rgb6, palette_entries>;

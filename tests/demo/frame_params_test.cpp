@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+using toolkit::Rgb6;
+
 namespace {
 
 using demo::compute_frame_params;

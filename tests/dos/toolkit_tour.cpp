@@ -12,6 +12,8 @@
 #include "toolkit/timer.h"
 #include "toolkit/vga.h"
 
+using toolkit::Rgb6;
+
 namespace tour {
 
 namespace {

@@ -15,6 +15,8 @@
 #include "tests/support/fresh_machine.h"
 #include "toolkit/vga.h"
 
+using toolkit::Rgb6;
+
 namespace {
 
 using colour_test::entry_holding;

@@ -16,6 +16,8 @@
 #include "toolkit/random.h"
 #include "toolkit/vga.h"
 
+using toolkit::Rgb6;
+
 namespace {
 
 using effects_test::screen_area;

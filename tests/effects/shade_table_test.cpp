@@ -16,6 +16,9 @@
 #include "tests/support/sha256.h"
 #include "toolkit/vga.h"
 
+using toolkit::palette_entries;
+using toolkit::Rgb6;
+
 namespace {
 
 using effects_test::screen_area;

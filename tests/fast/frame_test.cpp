@@ -19,6 +19,9 @@
 #include "toolkit/random.h"
 #include "toolkit/vga.h"
 
+using toolkit::palette_entries;
+using toolkit::Rgb6;
+
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__)

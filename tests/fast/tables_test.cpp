@@ -15,6 +15,9 @@
 
 #if MODE13_GENERATED_TABLES
 #include "fast/generated_tables.h"
+
+using toolkit::palette_entries;
+using toolkit::Rgb6;
 #endif
 
 namespace {

@@ -11,6 +11,8 @@
 #include "effects/buffers.h"
 #include "toolkit/random.h"
 
+using toolkit::Rgb6;
+
 namespace {
 
 class GradientReplayTest : public ::testing::Test {

@@ -29,6 +29,9 @@ work=$4
 prefix=$work/prefix
 # The first frame of --ticks 12345, as an independent implementation drew it.
 reference_sum=15dbaef3d1e3bddc5f6aa18a860ca7d5464bd8ad6f7ef8900438183b93444e9c
+# Libraries go in the system's multiarch folder, as Debian's do.
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || c++ -print-multiarch 2>/dev/null || true)
+libdir=lib${multiarch:+/$multiarch}
 
 fail() {
   echo "FAIL: $*" >&2
@@ -85,6 +88,7 @@ check_consumer() {
   cp -r "$source/tests/install/consumer" "$dir-source"
   quietly cmake -S "$dir-source" -B "$dir" -G Ninja \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$found_in"
+  check_old_names_warn "$dir"
   quietly cmake --build "$dir"
   local dump=$dir/app.bin
   "$dir/app" --headless --frames 1 --dump "$dump"
@@ -101,6 +105,19 @@ check_consumer() {
     fail "DAC entry 1"
   [[ $("$dir/app" --version) == "app (mode13 "* ]] || fail "app --version"
   "$dir/toolkit_only" || fail "the toolkit alone did not draw or draw numbers as it should"
+  "$dir/palette_names" || fail "the DAC did not take a palette of toolkit::Rgb6"
+  "$dir/old_palette_names" || fail "the DAC did not take a palette of the old names"
+}
+
+# The palette's names from before namespace toolkit, in the consumer
+# configured in $1 (and not yet built): each one's use warns, naming the new
+# name.
+check_old_names_warn() {
+  local dir=$1 said
+  said=$(cmake --build "$dir" --target old_palette_names 2>&1) || fail "old names: $said"
+  for name in Rgb6 palette_entries palette_bytes; do
+    grep -q "use toolkit::$name" <<<"$said" || fail "no deprecation warning for $name: $said"
+  done
 }
 
 case $step in
@@ -116,14 +133,19 @@ case $step in
       share/doc/mode13/examples/fade.cpp share/doc/mode13/examples/CMakeLists.txt \
       share/doc/mode13/examples/fade.png include/mode13/run_program.h include/mode13/toolkit/vga.h include/mode13/pc/pc.h \
       include/mode13/pc/virtual/machine.h include/mode13/host/headless_host.h \
-      lib/libmode13_toolkit.a lib/libmode13_pc_virtual.a lib/libmode13_host.a \
-      lib/libmode13_desktop.a lib/cmake/mode13/mode13Config.cmake \
-      lib/cmake/mode13/mode13ConfigVersion.cmake lib/cmake/mode13/mode13Targets.cmake \
-      lib/cmake/mode13/mode13_program.cmake; do
+      $libdir/libmode13_toolkit.a $libdir/libmode13_pc_virtual.a $libdir/libmode13_host.a \
+      $libdir/libmode13_desktop.a $libdir/cmake/mode13/mode13Targets.cmake \
+      share/cmake/mode13/mode13Config.cmake share/cmake/mode13/mode13ConfigVersion.cmake \
+      share/cmake/mode13/mode13_program.cmake; do
       [[ -f $prefix/$file ]] || fail "$file is not installed"
     done
     if [[ -f $build/mode13-window.so ]]; then
-      [[ -f $prefix/lib/mode13/mode13-window.so ]] || fail "the window module is not installed"
+      [[ -f $prefix/$libdir/mode13/mode13-window.so ]] || fail "the window module is not installed"
+    fi
+    # Nothing of the host's architecture outside the multiarch folder.
+    if [[ -n $multiarch ]]; then
+      stray=$(find "$prefix/lib" -path "$prefix/$libdir" -prune -o -type f -print)
+      [[ -z $stray ]] || fail "outside $libdir: $stray"
     fi
     # The libretro core, where it is built: only the libretro API exported.
     if [[ -f $build/mode13_libretro.so ]]; then
@@ -135,7 +157,7 @@ case $step in
       exported=$(nm -D --defined-only "$core" | awk '{print $NF}' | grep -v '^retro_' || true)
       [[ -z $exported ]] || fail "the core exports more than the libretro API: $exported"
     fi
-    for nothing in include/mode13/demo include/mode13/host/desktop lib/libmode13_demo.a; do
+    for nothing in include/mode13/demo include/mode13/host/desktop $libdir/libmode13_demo.a; do
       [[ ! -e $prefix/$nothing ]] || fail "$nothing is installed"
     done
     check_mode13_runs "$prefix/bin/mode13"
@@ -343,8 +365,9 @@ PY
       [[ -f $root/usr/share/libretro/info/mode13_libretro.info ]] || fail "no core information"
     fi
     if [[ -f $build/mode13-window.so ]]; then
-      [[ -f $root/usr/lib/mode13/mode13-window.so ]] || fail "no window module in the package"
+      [[ -f $root/usr/$libdir/mode13/mode13-window.so ]] || fail "no window module in the package"
     fi
+    [[ -f $root/usr/$libdir/libmode13_toolkit.a ]] || fail "the libraries are not in /usr/$libdir"
     check_mode13_runs "$root/usr/bin/mode13"
     check_consumer "$root/usr" "$dir/consumer"
     ;;

@@ -9,12 +9,17 @@
 #include "tests/support/fresh_machine.h"
 #include "toolkit/vga.h"
 
+using toolkit::Rgb6;
+
+// Beside the type, where the comparisons of gtest and std::vector look.
+namespace toolkit {
 bool operator==(const Rgb6& a, const Rgb6& b) {
   return a.red == b.red && a.green == b.green && a.blue == b.blue;
 }
 std::ostream& operator<<(std::ostream& os, const Rgb6& c) {
   return os << '(' << int{c.red} << ", " << int{c.green} << ", " << int{c.blue} << ')';
 }
+}  // namespace toolkit
 
 namespace {
 
