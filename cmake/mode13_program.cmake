@@ -131,6 +131,7 @@ function(mode13_runtime_from_source source include)
     target_include_directories(mode13_web_runtime
       PUBLIC ${include} ${include}/mode13 PRIVATE ${source})
     target_compile_features(mode13_web_runtime PUBLIC cxx_std_20)
+    target_compile_definitions(mode13_web_runtime PRIVATE MODE13_VERSION="${MODE13_RUNTIME_VERSION}")
     add_library(mode13::web_runtime ALIAS mode13_web_runtime)
   endif()
   if(MODE13_EDITION STREQUAL "dos" AND NOT TARGET mode13::dos_runtime)

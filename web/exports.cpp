@@ -18,6 +18,7 @@
 #include "host/input_replay.h"
 #include "host/palette_widening.h"
 #include "host/pc_keys.h"
+#include "host/program_version.h"
 #include "host/screen_image.h"
 #include "host/self_check.h"
 #include "host/stage_inspector.h"
@@ -46,10 +47,52 @@ bool takes_input() {
   return running != nullptr && !running->test_run() && machine.live_input();
 }
 
-// ?replay=LOG: the input log the page fetched, read, for the next run.
-std::vector<char> replay_text;
-std::optional<host::InputLog> replay_log;
+// The runs' input (docs/replay.md). An interactive run's is kept as it
+// comes in, stamped with the machine's moments, as `--record-input` keeps
+// it; a test run (going to a frame, a replay) can be given a log the page
+// loaded (?replay=, "Replay a log...") or the last interactive run's input.
+enum class Input : int { none = 0, loaded = 1, recorded = 2 };
+host::InputRecorder recorder(machine);
+std::uint32_t recorded_ticks = 0;
+std::optional<host::InputLog> loaded_log;
+std::optional<host::InputLog> recorded_input;  // the last interactive run's
+std::vector<char> replay_text;                 // a log's text, written by the page
 std::string replay_fault;
+std::string log_text;  // web_input_log's
+
+std::string program_name() {
+  const mode13::ProgramInfo* info = web::program_info();
+  return info != nullptr && info->name != nullptr ? info->name : "program";
+}
+
+// The line the desktop build's --version prints: a log names it.
+std::string program_version() {
+  const mode13::ProgramInfo* info = web::program_info();
+  return host::version_line(program_name(),
+                            info != nullptr && info->version != nullptr ? info->version : "",
+                            MODE13_VERSION);
+}
+
+const std::optional<host::InputLog>& input(int which) {
+  static const std::optional<host::InputLog> none;
+  switch (static_cast<Input>(which)) {
+    case Input::loaded: return loaded_log;
+    case Input::recorded: return recorded_input;
+    case Input::none: break;
+  }
+  return none;
+}
+
+// The interactive run's input so far, as the desktop's --record-input
+// writes it after `frames` frames.
+host::InputLog recorded_log(std::uint64_t frames) {
+  return {.program = program_name(),
+          .version = program_version(),
+          .ticks = recorded_ticks,
+          .fps = web::RunSettings{}.fps,
+          .frames = static_cast<std::uint32_t>(frames),
+          .events = recorder.events()};
+}
 
 // The self-check's state between the page's calls.
 host::CheckLine check_text{};
@@ -91,25 +134,41 @@ extern "C" {
 // Boots the machine with `ticks` and runs the program main() gave the
 // runner until Escape (frames 0) or, as a test run, for exactly `frames`
 // frames: by its fast path if it has one, or with `plain` as written (the
-// same pictures). Returns the program's status (web_failure_status says
-// which one means that it could not do its work), -1 when there is no
-// program or a run is going on.
-EMSCRIPTEN_KEEPALIVE int web_run(std::uint32_t ticks, std::uint32_t frames, int paced, int plain) {
+// same pictures). A test run may replay an input (with its ticks and its
+// frame rate): `replayed` 0 none, 1 the loaded log's, 2 the last interactive
+// run's. Returns the program's status (web_failure_status says which one
+// means that it could not do its work), -1 when there is no program or a run
+// is going on.
+EMSCRIPTEN_KEEPALIVE int web_run(std::uint32_t ticks, std::uint32_t frames, int paced, int plain,
+                                 int replayed) {
   const mode13::ProgramInfo* info = web::program_info();
   if (running != nullptr || info == nullptr) {
     return -1;  // one run at a time, like the machine
   }
-  web::WebHost& host = front_end.emplace(web::RunSettings{.frames = frames, .paced = paced != 0});
+  const std::optional<host::InputLog>& given = input(frames != 0 ? replayed : 0);
+  const bool replaying = given.has_value();
+  const std::uint32_t boot_ticks = replaying ? given->ticks : ticks;
+  web::WebHost& host =
+      front_end.emplace(web::RunSettings{.frames = frames,
+                                         .paced = paced != 0,
+                                         .fps = replaying ? given->fps : web::RunSettings{}.fps});
   const pc::MachineBinding binding(machine);
-  machine.boot({.tick_count = replay_log ? replay_log->ticks : ticks,
-                .mouse_installed = true,
-                .clock = host.test_run() ? pc::ClockMode::virtual_time : pc::ClockMode::real_time});
+  // The machine's clock is its own (virtual) in every run: the page only
+  // keeps it in step with real time (web_host.h).
+  machine.boot({.tick_count = boot_ticks, .mouse_installed = true});
   // A replay's events reach the machine at their moments, before the page's.
-  host::ReplayHost replay(host, replay_log ? replay_log->events : std::vector<host::InputEvent>{});
+  host::ReplayHost replay(host, replaying ? given->events : std::vector<host::InputEvent>{});
+  host::RecordingHost recording(replay, recorder);
+  const bool interactive = !host.test_run();
+  if (interactive) {
+    recorder.clear();
+    recorded_ticks = ticks;
+    machine.set_input_tap(&recorder);
+  }
   machine.set_live_input(!replay.pending());
-  machine.attach(&replay);
+  machine.attach(interactive ? static_cast<pc::Host*>(&recording) : &replay);
   if (info->inspector != nullptr) {
-    info->inspector->start(replay_log ? replay_log->ticks : ticks);
+    info->inspector->start(boot_ticks);
     host.set_inspector(info->inspector);
   }
   running = &host;
@@ -118,7 +177,11 @@ EMSCRIPTEN_KEEPALIVE int web_run(std::uint32_t ticks, std::uint32_t frames, int 
   host.present(machine);  // the last frame stays on the page
   running = nullptr;
   machine.attach(nullptr);
+  machine.set_input_tap(nullptr);
   machine.set_live_input(true);
+  if (interactive) {
+    recorded_input = recorded_log(host.frames());
+  }
   return status;
 }
 
@@ -129,38 +192,50 @@ EMSCRIPTEN_KEEPALIVE char* web_replay_text(int bytes) {
   return replay_text.data();
 }
 
-// Reads the log web_replay_text holds for the runs that follow: 1 when it
-// can be used, 0 when not (web_replay_fault says why, with the line).
+// Reads the log web_replay_text holds, as the loaded log: 1 when it can be
+// used, 0 when not (web_replay_fault says why, with the line, as the
+// desktop's --replay does; the log loaded before stays).
 EMSCRIPTEN_KEEPALIVE int web_load_replay() {
-  replay_log.reset();
   auto parsed = host::parse_input_log(std::string_view(replay_text.data(), replay_text.size()));
   if (const auto* fault = std::get_if<host::InputLogFault>(&parsed)) {
     replay_fault = "line " + std::to_string(fault->line) + ": " + fault->fault;
     return 0;
   }
-  const mode13::ProgramInfo* info = web::program_info();
-  const std::string name = info != nullptr && info->name != nullptr ? info->name : "program";
   host::InputLog& log = std::get<host::InputLog>(parsed);
-  if (log.program != name) {
-    replay_fault = "line " + std::to_string(log.program_line) + ": the log is of '" + log.program +
-                   "', not of '" + name + "'";
+  if (const std::optional<host::InputLogFault> fault =
+          host::check_input_log_maker(log, program_name(), program_version())) {
+    replay_fault = "line " + std::to_string(fault->line) + ": " + fault->fault;
     return 0;
   }
-  replay_log = std::move(log);
+  loaded_log = std::move(log);
   return 1;
+}
+
+// The interactive run's input log, as text: the run going on's so far (up
+// to its last frame drawn), else the last one's; "" when there was none.
+EMSCRIPTEN_KEEPALIVE const char* web_input_log() {
+  if (running != nullptr && !running->test_run()) {
+    log_text = host::format_input_log(recorded_log(running->frames()));
+  } else {
+    log_text = recorded_input ? host::format_input_log(*recorded_input) : std::string();
+  }
+  return log_text.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* web_replay_fault() {
   return replay_fault.c_str();
 }
 
-// The loaded log's tick count and frames (0 when none is loaded).
-EMSCRIPTEN_KEEPALIVE double web_replay_ticks() {
-  return replay_log ? static_cast<double>(replay_log->ticks) : 0.0;
+// An input's tick count and frames (`which` as web_run's `replayed`; 0
+// when there is none).
+EMSCRIPTEN_KEEPALIVE double web_replay_ticks(int which) {
+  const std::optional<host::InputLog>& log = input(which);
+  return log ? static_cast<double>(log->ticks) : 0.0;
 }
 
-EMSCRIPTEN_KEEPALIVE double web_replay_frames() {
-  return replay_log ? static_cast<double>(replay_log->frames) : 0.0;
+EMSCRIPTEN_KEEPALIVE double web_replay_frames(int which) {
+  const std::optional<host::InputLog>& log = input(which);
+  return log ? static_cast<double>(log->frames) : 0.0;
 }
 
 // The BIOS tick count `seconds` after midnight, for the page's default
@@ -230,9 +305,14 @@ EMSCRIPTEN_KEEPALIVE void web_step() {
   }
 }
 
-// Holds Escape down from the next frame on: the program ends itself.
-EMSCRIPTEN_KEEPALIVE void web_stop() {
+// Holds Escape down from the next frame on: the program ends itself. With
+// `unkept` set (the page ends the run to go to a frame of it) that Escape
+// is no input of the run's.
+EMSCRIPTEN_KEEPALIVE void web_stop(int unkept) {
   if (running != nullptr) {
+    if (unkept != 0) {
+      machine.set_input_tap(nullptr);
+    }
     running->stop();
   }
 }

@@ -83,8 +83,8 @@ EM_JS(void, page_present_text, (const std::uint8_t* rgba), {
 
 WebHost::WebHost(const RunSettings& settings)
     : settings_(settings),
-      headless_(settings.frames, fps, {}, nullptr),
-      time_(fps),
+      headless_(settings.frames, settings.fps, {}, nullptr),
+      time_(settings.fps),
       pacer_(settings.paced && !test_run() ? 1 : host::ClockPacer::unpaced) {}
 
 void WebHost::set_paced(bool paced) {

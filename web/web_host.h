@@ -12,11 +12,14 @@
 //   wait_for_key   the page runs until a key is buffered, the machine's
 //                  clock moving on with real time
 //
-// The machine's clock moves as in every front end (host/machine_time.h).
-// A test run (`frames` set) is the headless run in the browser: the headless
-// front end holds Escape from the Nth poll on, and the page gives no input;
-// so its pictures are those of `mode13 --headless --ticks T --frames N`. It
-// is shown, unpaced. The page asking to stop holds Escape down, so the
+// The machine's clock moves as in every front end (host/machine_time.h):
+// it is the machine's own (virtual), which the page only keeps in step with
+// real time, so an interactive run's input, stamped with its moments, repeats
+// it anywhere. A test run (`frames` set) is the headless run in the browser:
+// the headless front end holds Escape from the Nth poll on, and the page
+// gives no input (only a replayed log does); so its pictures are those of
+// `mode13 --headless --ticks T --frames N [--replay LOG]`. It is shown,
+// unpaced. The page asking to stop holds Escape down, so the
 // program ends itself.
 #pragma once
 
@@ -36,12 +39,13 @@ namespace web {
 struct RunSettings {
   std::uint32_t frames = 0;  // 0: until Escape; else a test run of this many frames
   bool paced = true;         // 70 frames a second, or as fast as the page goes
+  // The emulated frame rate the machine's clock keeps: the page's own 70
+  // (one frame a refresh of mode 0x13), or a replayed input log's.
+  std::uint32_t fps = 70;
 };
 
 class WebHost final : public pc::Host {
  public:
-  static constexpr std::uint32_t fps = 70;
-
   explicit WebHost(const RunSettings& settings);
 
   void keyboard_poll(pc::Machine& machine) override;

@@ -28,6 +28,8 @@ const frameField = $('frame');
 const goButton = $('go');
 const backButton = $('back');
 const framesSeen = $('frames-seen');
+const recordButton = $('record-input');
+const replayFile = $('replay-file');
 
 function say(text, isError = false) {
   statusText.textContent = text;
@@ -85,8 +87,8 @@ async function sha256Hex(bytes) {
   return Array.from(digest, (byte) => byte.toString(16).padStart(2, '0')).join('');
 }
 
-function download(bytes, name) {
-  const url = URL.createObjectURL(new Blob([bytes], { type: 'image/png' }));
+function download(bytes, name, type = 'image/png') {
+  const url = URL.createObjectURL(new Blob([bytes], { type }));
   const link = document.createElement('a');
   link.href = url;
   link.download = name;
@@ -107,6 +109,9 @@ async function start() {
   }
 
   const query = new URLSearchParams(location.search);
+  // The program's name is its module's (NAME.js): its files are named after it.
+  const program = (document.body.dataset.module ?? './mode13.js').replace(/^.*\//, '')
+    .replace(/\.js$/, '');
   // A value given twice is refused, as the desktop program refuses an option
   // given twice: neither the first nor the last is plainly the one meant.
   const repeated = ['ticks', 'frames', 'fps'].find((key) => query.getAll(key).length > 1);
@@ -203,6 +208,26 @@ async function start() {
   }
 
   window.mode13 = mode13; // for scripts: its web_* functions (web/exports.cpp)
+
+  // The input a test run replays (web_run's `replayed`): none, the log
+  // loaded (?replay=, "Replay a log..."), or the last interactive run's.
+  const inputLoaded = 1;
+  const inputRecorded = 2;
+  let replayed = 0;
+  // An input log's text, read as the input of the test runs that follow: or
+  // the one line that says why it cannot be (named after `name`, with the
+  // line at fault, as the desktop's --replay says it), and nothing changed.
+  function loadLog(text, name) {
+    mode13.HEAPU8.set(text, mode13._web_replay_text(text.length));
+    if (mode13._web_load_replay() !== 1) {
+      say(`${name}:${mode13.UTF8ToString(mode13._web_replay_fault()).replace(/^line /, '')}`,
+        true);
+      return false;
+    }
+    replayed = inputLoaded;
+    ticksField.value = String(mode13._web_replay_ticks(inputLoaded));
+    return true;
+  }
   if (replay !== null) {
     let text;
     try {
@@ -215,15 +240,11 @@ async function start() {
       say(`Cannot read the input log ${replay}: ${error.message}`, true);
       return;
     }
-    mode13.HEAPU8.set(text, mode13._web_replay_text(text.length));
-    if (mode13._web_load_replay() !== 1) {
-      say(`${replay}:${mode13.UTF8ToString(mode13._web_replay_fault()).replace(/^line /, '')}`,
-        true);
+    if (!loadLog(text, replay)) {
       return;
     }
-    ticksField.value = String(mode13._web_replay_ticks());
     if (testFrames === 0) {
-      testFrames = Math.max(1, mode13._web_replay_frames());
+      testFrames = Math.max(1, mode13._web_replay_frames(inputLoaded));
     }
     testRun = true;
   }
@@ -301,6 +322,9 @@ async function start() {
   }
 
   async function run() {
+    if (testRun && replayed !== 0) {
+      ticksField.value = String(mode13._web_replay_ticks(replayed)); // the input's own
+    }
     const ticksValue = parseUint32(ticksField.value.trim());
     if (ticksValue === null) {
       say('Ticks: a whole number from 0 to 4294967295.', true);
@@ -322,9 +346,16 @@ async function start() {
     canvas.focus();
     const paced = !testRun && speedField.value === '70' ? 1 : 0;
     const frames = testRun ? testFrames : 0;
-    const status = await mode13.ccall('web_run', 'number', ['number', 'number', 'number', 'number'],
-      [ticks, frames, paced, plain ? 1 : 0], { async: true });
+    const status = await mode13.ccall('web_run', 'number',
+      ['number', 'number', 'number', 'number', 'number'],
+      [ticks, frames, paced, plain ? 1 : 0, testRun ? replayed : 0], { async: true });
     running = false;
+    if (!testRun) {
+      replayed = inputRecorded; // going to a frame replays what was typed
+    }
+    if (recording) {
+      stopRecording(); // the run has ended: its whole input
+    }
     inspector.ended();
     releaseHeldKeys();
     setPaused(false);
@@ -385,8 +416,8 @@ async function start() {
       const runFrames = mode13._web_known_frames(i);
       say(`Self-check ${i + 1} of ${count}: ${plural(runFrames, 'frame')} from ticks ${runTicks}.`);
       const status = await mode13.ccall('web_run', 'number',
-        ['number', 'number', 'number', 'number'], [runTicks, runFrames, 0, plain ? 1 : 0],
-        { async: true });
+        ['number', 'number', 'number', 'number', 'number'],
+        [runTicks, runFrames, 0, plain ? 1 : 0, 0], { async: true });
       const made = status !== -1 && status !== mode13._web_failure_status();
       lines.textContent += `${mode13.UTF8ToString(mode13._web_check_line(i, made ? 1 : 0))}\n`;
     }
@@ -413,10 +444,7 @@ async function start() {
     const address = mode13._web_snapshot();
     const bytes = mode13.HEAPU8.slice(address, address + width * height + 768);
     const frames = mode13._web_frames();
-    // The desktop screenshot's text: which run, and how to draw it again
-    // (the program's name is its module's: NAME.js).
-    const program = (document.body.dataset.module ?? './mode13.js').replace(/^.*\//, '')
-      .replace(/\.js$/, '');
+    // The desktop screenshot's text: which run, and how to draw it again.
     const texts = [
       ['Software', `${program} (the page)`],
       ['Ticks', String(ticks)],
@@ -489,7 +517,7 @@ async function start() {
       return;
     }
     if (running) {
-      mode13._web_stop();
+      mode13._web_stop(1); // ended to be made again: that Escape is not its input
     }
     await lastRun;
     testFrames = frame;
@@ -508,11 +536,84 @@ async function start() {
   framesSeen.addEventListener('change', () => goToFrame(Number(framesSeen.value)));
   runButton.addEventListener('click', () => {
     if (running) {
-      mode13._web_stop(); // holds Escape down: the demonstration ends itself
+      mode13._web_stop(0); // holds Escape down: the demonstration ends itself
     } else {
       lastRun = run();
     }
   });
+
+  // Record input: a new interactive run from boot (the Ticks field's), its
+  // keys and mouse kept at the machine's moments; stopping the recording, or
+  // the run's end, offers them as NAME-input.log, the file the desktop's
+  // --record-input writes, which `NAME --replay` and "Replay a log..." replay
+  // to the same frames.
+  let recording = false;
+  function setRecording(on) {
+    recording = on;
+    recordButton.textContent = on ? 'Stop recording' : 'Record input';
+    recordButton.setAttribute('aria-pressed', on ? 'true' : 'false');
+  }
+  function stopRecording() {
+    setRecording(false);
+    const text = mode13.UTF8ToString(mode13._web_input_log());
+    if (text === '') {
+      return;
+    }
+    const name = `${program}-input.log`;
+    download(new TextEncoder().encode(text), name, 'text/plain');
+    const frames = Number(/^frames (\d+)$/m.exec(text)?.[1] ?? 0);
+    say(`Input log ${name}: ${plural(frames, 'frame')} from ticks ${ticks}` +
+      ` (${program} --replay ${name} draws them again).`);
+  }
+  recordButton.addEventListener('click', async () => {
+    if (recording) {
+      stopRecording();
+      canvas.focus();
+      return;
+    }
+    if (parseUint32(ticksField.value.trim()) === null) {
+      say('Ticks: a whole number from 0 to 4294967295.', true);
+      ticksField.focus();
+      return;
+    }
+    if (running) {
+      mode13._web_stop(1);
+    }
+    await lastRun;
+    testRun = false;
+    setRecording(true);
+    lastRun = run();
+  });
+  recordButton.disabled = query.has('self-check');
+  // Replay a log...: a log of this program's, chosen on this computer, run
+  // as a test run of its frames; one that cannot be used is said in one
+  // line and nothing is run.
+  replayFile.addEventListener('change', async () => {
+    const file = replayFile.files[0];
+    replayFile.value = ''; // the same file can be chosen again
+    if (!file) {
+      return;
+    }
+    let text;
+    try {
+      text = new Uint8Array(await file.arrayBuffer());
+    } catch (error) {
+      say(`Cannot read the input log ${file.name}: ${error.message}`, true);
+      return;
+    }
+    if (!loadLog(text, file.name)) {
+      return;
+    }
+    if (running) {
+      mode13._web_stop(1);
+    }
+    await lastRun;
+    testFrames = Math.max(1, mode13._web_replay_frames(inputLoaded));
+    testRun = true;
+    lastRun = run();
+  });
+  replayFile.disabled = query.has('self-check');
+
   new ResizeObserver(layout).observe(stage);
   layout();
   if (query.has('self-check')) {

@@ -15,6 +15,7 @@
 
 #include "host/desktop/files/output_path.h"
 #include "host/desktop/process/messages.h"
+#include "host/program_version.h"
 #include "host/sha256.h"
 
 namespace host {
@@ -463,12 +464,7 @@ Identity program_identity(const std::string& name, const std::string& version,
   if (identity.name.empty()) {
     identity.name = "program";
   }
-  if (identity.name == "mode13") {
-    identity.version = std::string("mode13 ") + MODE13_VERSION;  // the runner is its own
-  } else {
-    identity.version =
-        identity.name + (version.empty() ? "" : " " + version) + " (mode13 " + MODE13_VERSION + ")";
-  }
+  identity.version = version_line(identity.name, version, MODE13_VERSION);
   identity.summary = summary.empty()
                          ? identity.name + ": a 320 x 200, 256-colour program, on a virtual PC"
                          : identity.name + ": " + summary;
