@@ -203,7 +203,7 @@ void frame(benchmark::State& state, const fast::Kernels* k) {
 }
 
 const bool registered = [] {
-  std::vector<const fast::Kernels*> sets{&fast::plain_kernels()};
+  std::vector<const fast::Kernels*> sets{&fast::plain_kernels(), &fast::serial_kernels()};
   if (fast::avx2_kernels() != nullptr) {
     sets.push_back(fast::avx2_kernels());
   }

@@ -1,5 +1,7 @@
 #include "fast/kernels.h"
 
+#include "fast/serial_kernels.h"
+
 #if MODE13_HAVE_AVX2
 #include "fast/x86/avx2_kernels.h"
 #endif
@@ -10,6 +12,12 @@ const Kernels& plain_kernels() {
   static constexpr Kernels plain{"plain",         draw_states_plain,     dither_panel_plain,
                                  rise_heat_plain, composite_panel_plain, blur_square_plain};
   return plain;
+}
+
+const Kernels& serial_kernels() {
+  static constexpr Kernels serial{"serial",        draw_states_serial,    dither_panel_serial,
+                                  rise_heat_plain, composite_panel_plain, blur_square_plain};
+  return serial;
 }
 
 const Kernels* avx2_kernels() {
@@ -23,8 +31,12 @@ const Kernels* avx2_kernels() {
 }
 
 const Kernels& chosen_kernels() {
+#if MODE13_SERIAL_KERNELS
+  return serial_kernels();
+#else
   static const Kernels& chosen = avx2_kernels() != nullptr ? *avx2_kernels() : plain_kernels();
   return chosen;
+#endif
 }
 
 }  // namespace fast

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
 
 #include "tests/dos/emulator_runs.h"
 #include "tests/dos/toolkit_tour.h"
@@ -84,6 +85,31 @@ TEST(InBochs, TooLittleMemoryEndsWithStatusOneAndNoDump) {
     EXPECT_EQ(run.file_deleted, c.file_created);
     EXPECT_FALSE(run.file.has_value() && !run.file->empty());
   }
+}
+
+// A frame by the fast path in at most a third of the 4.27 million
+// instructions the literal procedures took (built -O3, before the fast path
+// came to DOS): Bochs's count is the same on every host, so the bound holds
+// exactly; it is the difference of a 21-frame and a 1-frame run, over 20.
+TEST(InBochs, AFrameTakesAtMostAThirdOfTheLiteralProceduresInstructions) {
+  constexpr std::uint64_t literal_frame = 4'270'000;
+  std::uint64_t counts[2] = {};
+  const std::uint32_t frames[2] = {1, 21};
+  for (int i = 0; i < 2; ++i) {
+    const test_support::ScratchFolder folder;
+    const BochsRun run =
+        run_bochs(folder.path(), dos_program("MODE13.COM"), text(" /T 12345 /F ", frames[i]), 200);
+    ASSERT_FALSE(run.fault.has_value()) << "processor fault, vector " << *run.fault;
+    ASSERT_TRUE(run.finished) << run.output.substr(0, 2000);
+    ASSERT_EQ(run.exit_status, 0);
+    ASSERT_TRUE(run.instructions.has_value()) << run.output.substr(0, 2000);
+    counts[i] = *run.instructions;
+  }
+  ASSERT_GT(counts[1], counts[0]);
+  const std::uint64_t per_frame = (counts[1] - counts[0]) / (frames[1] - frames[0]);
+  std::cout << "MODE13.COM in Bochs: " << counts[0] << " instructions to the first frame, "
+            << per_frame << " a frame\n";
+  EXPECT_LE(per_frame, literal_frame / 3);
 }
 
 // The literal procedures draw where the memory block is too small for the

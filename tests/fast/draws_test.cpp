@@ -41,7 +41,7 @@ const Case cases[] = {
 };
 
 std::vector<const fast::Kernels*> kernel_sets() {
-  std::vector<const fast::Kernels*> sets{&fast::plain_kernels()};
+  std::vector<const fast::Kernels*> sets{&fast::plain_kernels(), &fast::serial_kernels()};
   if (fast::avx2_kernels() != nullptr) {
     sets.push_back(fast::avx2_kernels());
   }

@@ -121,6 +121,8 @@ class FastFrames : public ::testing::Test {
     World fast_world = worlds_[0];
     fast_world.kernels = &fast::plain_kernels();
     worlds_.push_back(fast_world);
+    fast_world.kernels = &fast::serial_kernels();
+    worlds_.push_back(fast_world);
     if (fast::avx2_kernels() != nullptr) {
       fast_world.kernels = fast::avx2_kernels();
       worlds_.push_back(fast_world);
