@@ -73,6 +73,8 @@ set(MODE13_WEB_EXPORTS
   _web_frames _web_dump _web_snapshot _web_port_0x60 _web_read_key _web_mouse_read
   _web_known_runs _web_known_ticks _web_known_frames _web_check_line _web_verdict_line
   _web_check_passed _web_dump_length _web_pause _web_step _web_ticks_at)
+# The program's own words for its page's heading; the machine's clock.
+list(APPEND MODE13_WEB_EXPORTS _web_program_summary _web_machine_ms)
 
 # The folder the pages of the current directory go into: MODE13_SITE_DIR
 # when it is set, else site/ in the runtime output folder (or in the
@@ -116,6 +118,24 @@ function(_mode13_add_page name title)
   string(REPLACE "<" "&lt;" title "${title}")
   file(READ ${MODE13_PAGE_DIR}/index.html page)
   string(REGEX REPLACE "<title>[^<]*</title>" "<title>${title}</title>" page "${page}")
+  string(REPLACE "<h1 id=\"heading\">mode13</h1>" "<h1 id=\"heading\">${title}</h1>"
+    page "${page}")
+  # A program's page says what it is, in place of the demonstration's words
+  # (page.js puts the program's own summary in the first line).
+  string(FIND "${page}" "<header id=\"about\">" from)
+  string(FIND "${page}" "</header>" to)
+  if(NOT (PROJECT_NAME STREQUAL "mode13" AND name STREQUAL "mode13") AND from GREATER_EQUAL 0
+     AND to GREATER from)
+    string(SUBSTRING "${page}" 0 ${from} before)
+    string(SUBSTRING "${page}" ${to} -1 after)
+    string(CONCAT page "${before}" "<header id=\"about\">
+  <h1 id=\"heading\">${title}</h1>
+  <p id=\"about-what\" data-summary>A program for VGA's 320 x 200, 256-colour mode, made with
+    mode13's toolkit.</p>
+  <p id=\"about-how\">Drawn on a virtual PC in WebAssembly, byte for byte as its desktop program
+    draws it. Keys and the mouse go to the PC; Stop ends the run.</p>
+" "${after}")
+  endif()
   string(REPLACE "<body>" "<body data-module=\"./${name}.js\">" page "${page}")
   file(CONFIGURE OUTPUT ${site}/${name}.html CONTENT "${page}" @ONLY)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${MODE13_PAGE_DIR}/index.html)

@@ -489,4 +489,17 @@ EMSCRIPTEN_KEEPALIVE const char* web_inspect_point(int i, int x, int y) {
   return point_text.data();
 }
 
+// The program's summary (ProgramInfo::summary) for its page's heading; empty
+// when it gives none.
+EMSCRIPTEN_KEEPALIVE const char* web_program_summary() {
+  const mode13::ProgramInfo* info = web::program_info();
+  return info != nullptr && info->summary != nullptr ? info->summary : "";
+}
+
+// The machine's own clock since boot, in milliseconds: how much emulated
+// time the run has taken (host/machine_time.h), whatever real time it took.
+EMSCRIPTEN_KEEPALIVE double web_machine_ms() {
+  return static_cast<double>(machine.clock().now_ns()) / 1e6;
+}
+
 }  // extern "C"

@@ -56,22 +56,39 @@ function parseUint32(text) {
   return value <= maxUint32 ? value : null;
 }
 
-// The largest whole scale, in device pixels, that fits the stage.
+// A phone's narrow screen: there the picture fills the width (style.css
+// lets the page scroll instead of fitting it in the window's height).
+const narrow = window.matchMedia('(max-width: 40em)');
+
+// The largest whole scale, in device pixels, that fits the stage; on a
+// narrow screen the whole width, at whatever scale that is (each pixel of
+// the PC still a sharp block: image-rendering: pixelated).
 function layout() {
   const logicalHeight = aspectField.checked ? aspectHeight : height;
   const ratio = window.devicePixelRatio || 1;
-  const scale = Math.max(
-    1,
-    Math.floor(
-      Math.min((stage.clientWidth * ratio) / width, (stage.clientHeight * ratio) / logicalHeight),
-    ),
-  );
-  canvas.style.width = `${(width * scale) / ratio}px`;
-  canvas.style.height = `${(logicalHeight * scale) / ratio}px`;
-  // Centred on whole pixels, so that a pointer's pixel of the PC is the one
-  // under it however many lines the controls take.
-  const spare = stage.clientHeight - (logicalHeight * scale) / ratio;
-  canvas.style.marginTop = `${Math.max(0, Math.floor(spare / 2))}px`;
+  let shownWidth;
+  let shownHeight;
+  if (narrow.matches) {
+    shownWidth = Math.max(1, Math.round(stage.clientWidth * ratio));
+    shownHeight = Math.round((shownWidth * logicalHeight) / width);
+  } else {
+    const scale = Math.max(
+      1,
+      Math.floor(
+        Math.min((stage.clientWidth * ratio) / width, (stage.clientHeight * ratio) / logicalHeight),
+      ),
+    );
+    shownWidth = width * scale;
+    shownHeight = logicalHeight * scale;
+  }
+  canvas.style.width = `${shownWidth / ratio}px`;
+  canvas.style.height = `${shownHeight / ratio}px`;
+  // Centred, its top on a whole pixel, so that a pointer's pixel of the PC
+  // is the one under it however many lines the heading and the controls take.
+  const spare = narrow.matches ? 0 : stage.clientHeight - shownHeight / ratio;
+  const top = stage.getBoundingClientRect().top + window.scrollY;
+  const margin = Math.floor(top + Math.max(0, spare / 2)) - top;
+  canvas.style.marginTop = `${margin >= 0 ? margin : Math.ceil(top) - top}px`;
 }
 
 function toggleFullscreen() {
@@ -298,6 +315,11 @@ async function start() {
     if (!running || testRun || isTextField(event.target)) {
       return;
     }
+    // Tab and Shift+Tab move the focus between the picture and the
+    // controls, as on any page: a keyboard alone reaches every control.
+    if (event.code === 'Tab' && !event.ctrlKey && !event.altKey && !event.metaKey) {
+      return;
+    }
     // The browser's own shortcuts keep working; every other key is the PC's.
     if (!event.ctrlKey && !event.metaKey) {
       event.preventDefault();
@@ -495,6 +517,52 @@ async function start() {
     canvas.focus();
   });
   stepButton.addEventListener('click', () => mode13._web_step());
+
+  // The page's heading: a program's own summary (its ProgramInfo) in the
+  // first line, where the page has a program's words rather than the
+  // demonstration's.
+  const aboutWhat = $('about-what');
+  const summary = mode13.UTF8ToString(mode13._web_program_summary());
+  if (aboutWhat && aboutWhat.hasAttribute('data-summary') && summary !== '') {
+    aboutWhat.textContent = `${$('heading').textContent}: ${summary}.`;
+  }
+
+  // Esc for a touch screen: held down from the touch until the program has
+  // looked at the keyboard once since (it looks once a frame), so a quick
+  // tap is never missed.
+  const escapeButton = $('escape-key');
+  let escapeDown = false;
+  let escapeFrame = 0;
+  function pressEscape(event) {
+    event.preventDefault();
+    if (!running || testRun || escapeDown) {
+      return;
+    }
+    escapeDown = true;
+    escapeFrame = mode13._web_frames();
+    sendKey('Escape', 1);
+  }
+  function releaseEscape() {
+    if (!escapeDown) {
+      return;
+    }
+    if (running && mode13._web_frames() === escapeFrame) {
+      setTimeout(releaseEscape, 10);
+      return;
+    }
+    escapeDown = false;
+    sendKey('Escape', 0);
+  }
+  escapeButton.addEventListener('pointerdown', pressEscape);
+  for (const type of ['pointerup', 'pointercancel', 'pointerleave']) {
+    escapeButton.addEventListener(type, releaseEscape);
+  }
+  escapeButton.addEventListener('click', (event) => {
+    if (event.detail === 0) { // from the keyboard or a screen reader, not a pointer
+      pressEscape(event);
+      releaseEscape();
+    }
+  });
 
   // Going to a frame: the run is made again from boot, as a test run of
   // that many frames (with a ?replay= log's input, if one is loaded), so
