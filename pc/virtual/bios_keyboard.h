@@ -42,6 +42,18 @@ class BiosKeyboard {
   // buffer is the machine's to resolve through its front end.
   Registers service(Registers in);
 
+  // What the handler keeps besides the data area (a kept point of a run:
+  // pc/virtual/machine_state.h).
+  struct State {
+    bool extended_prefix = false;
+    unsigned lost_keys = 0;
+  };
+  [[nodiscard]] State state() const { return {extended_prefix_, lost_keys_}; }
+  void restore(const State& state) {
+    extended_prefix_ = state.extended_prefix;
+    lost_keys_ = state.lost_keys;
+  }
+
  private:
   [[nodiscard]] std::uint16_t translate(std::uint8_t make_code) const;
   void track_modifier(std::uint8_t code, bool down);

@@ -31,6 +31,8 @@ class KeyboardController {
   // Told of every byte received (nullptr: nobody).
   void set_tap(InputTap* tap) { tap_ = tap; }
   [[nodiscard]] std::uint8_t data() const { return last_byte_; }
+  // The data byte put back as it was (a kept point): no byte is received.
+  void restore(std::uint8_t data) { last_byte_ = data; }
 
  private:
   BiosKeyboard& bios_;

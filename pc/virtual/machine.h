@@ -29,6 +29,8 @@
 
 namespace pc {
 
+struct MachineState;
+
 struct BootConfig {
   std::uint32_t tick_count = 0;  // BIOS ticks since midnight at power-on
   bool mouse_installed = true;
@@ -71,6 +73,13 @@ class Machine {
   [[nodiscard]] BiosDataArea& bios_data() { return bda_; }
   [[nodiscard]] Trace& trace() { return trace_; }
   [[nodiscard]] std::uint32_t boot_ticks() const { return boot_ticks_; }
+
+  // Everything the machine's future depends on (pc/virtual/machine_state.h),
+  // copied out, and put back: the machine goes on exactly as it would have
+  // from there. The host, the input tap, the trace and whether live input
+  // reaches it are the front end's and stay as they are.
+  void save(MachineState& out) const;
+  void restore(const MachineState& state);
 
   // The host hook's calls so far since boot (the one under way counted).
   [[nodiscard]] const Moment& moment() const { return moment_; }

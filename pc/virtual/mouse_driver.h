@@ -66,6 +66,8 @@ class MouseDriver {
   void set_tap(InputTap* tap) { tap_ = tap; }
 
   [[nodiscard]] const State& state() const { return state_; }
+  // The driver put back as it was (a kept point): no input.
+  void restore(const State& state) { state_ = state; }
 
  private:
   void reset_driver();

@@ -65,6 +65,20 @@ class VideoBios {
   // The offset of `page` in the text page memory.
   [[nodiscard]] std::size_t page_offset(std::uint8_t page) const;
 
+  // What the BIOS keeps besides the data area and the adapter (a kept point
+  // of a run: pc/virtual/machine_state.h).
+  struct State {
+    VideoMode mode = VideoMode::text_80x25;
+    TextFont font = TextFont::rom_8x16;
+    unsigned font_loads = 0;
+  };
+  [[nodiscard]] State state() const { return {mode_, font_, font_loads_}; }
+  void restore(const State& state) {
+    mode_ = state.mode;
+    font_ = state.font;
+    font_loads_ = state.font_loads;
+  }
+
  private:
   struct Cursor {
     int column = 0;
