@@ -10,6 +10,7 @@
 #include "effects/buffers.h"
 #include "fast/pipeline.h"
 #include "fast/set_up.h"
+#include "fast/snapshot.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/random.h"
 #include "toolkit/timer.h"
@@ -43,6 +44,8 @@ void attach_buffers() {
   colour::BucketEnds = buffers.ends.data();
 }
 
+Tables tables;
+
 void detach_buffers() {
   colour::BucketEnds = nullptr;
   effects::Palette = nullptr;
@@ -62,12 +65,27 @@ int main_with_helpers(unsigned helpers) {
   toolkit::set_video_mode(graphics_mode);
   attach_buffers();
   demo::init_heat_field();
-  static Tables tables;
   derive_tables(load_set_up(), tables);
   // An unsigned 32-bit value divided exactly, rounded to single precision.
   float frame_clock = static_cast<float>(static_cast<double>(toolkit::rand32()) / 65536.0);
 
+  const KeptClock kept_clock(frame_clock, 0);
   run_frames(frame_clock, tables, chosen_kernels(), helpers);
+  detach_buffers();
+  return demo::exit_escape;
+}
+
+int resume_with_helpers(const ResumedFrame& from, unsigned helpers) {
+  attach_buffers();
+  const SetUpTables& set_up = *known_set_up();  // as keep_frame made sure
+  copy_set_up(set_up);
+  derive_tables(set_up, tables);
+  std::memcpy(demo::HeatField, from.heat.data(), from.heat.size());
+  toolkit::seed_random(from.generator);
+  const KeptClock kept_clock(from.clock, from.frame);
+  if (toolkit::poll_scancode() != 0) {
+    run_frames(from.clock, tables, chosen_kernels(), helpers);
+  }
   detach_buffers();
   return demo::exit_escape;
 }

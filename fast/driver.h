@@ -6,6 +6,11 @@
 //   int status = fast::main();       // in place of demo::main()
 #pragma once
 
+#include <cstdint>
+#include <span>
+
+#include "demo/heat_field.h"
+
 namespace fast {
 
 // 0 after Escape, as demo::main. The buffers are the fast path's own,
@@ -15,5 +20,18 @@ int main();
 // coming frames' gradients (fast/pipeline.h); the same bytes whatever the
 // number. Builds without threads ignore it.
 int main_with_helpers(unsigned helpers);
+
+// Where a run goes on from (fast/snapshot.h): after `frame` polls since
+// boot, the next frame's clock, the generator's state, the heat field.
+struct ResumedFrame {
+  std::uint64_t frame = 0;
+  float clock = 0.0F;
+  std::uint32_t generator = 0;
+  std::span<const std::uint8_t, demo::heat_field_allocation> heat;
+};
+// The run from there, on the machine as it was at that poll: the buffers
+// filled from the set-up tables (nothing asked of the machine), the poll
+// again, then the frames after it. 0 after Escape.
+int resume_with_helpers(const ResumedFrame& from, unsigned helpers);
 
 }  // namespace fast

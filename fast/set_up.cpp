@@ -14,6 +14,13 @@ using toolkit::palette_entries;
 
 namespace fast {
 
+void copy_set_up(const SetUpTables& t) {
+  std::copy(t.palette.begin(), t.palette.end(), effects::Palette);
+  std::copy(t.bucket_list.begin(), t.bucket_list.end(), colour::BucketList);
+  std::copy(t.bucket_ends.begin(), t.bucket_ends.end(), colour::BucketEnds);
+  std::copy(t.shade_table.begin(), t.shade_table.end(), effects::ShadeTable);
+}
+
 #if MODE13_GENERATED_TABLES
 
 // The tables as the build's own run of the literal set-up left them: copied
@@ -22,10 +29,7 @@ namespace fast {
 // it (over the index's progress strip, which it covers whole).
 const SetUpTables& load_set_up() {
   const SetUpTables& t = generated_set_up_tables;
-  std::copy(t.palette.begin(), t.palette.end(), effects::Palette);
-  std::copy(t.bucket_list.begin(), t.bucket_list.end(), colour::BucketList);
-  std::copy(t.bucket_ends.begin(), t.bucket_ends.end(), colour::BucketEnds);
-  std::copy(t.shade_table.begin(), t.shade_table.end(), effects::ShadeTable);
+  copy_set_up(t);
   toolkit::set_palette(0, palette_entries, {effects::Palette, palette_entries});
   std::uint8_t* page = toolkit::draw_page.data();
   for (std::size_t row = 0; row < effects::shade_rows; ++row) {
@@ -35,17 +39,28 @@ const SetUpTables& load_set_up() {
   return t;
 }
 
+const SetUpTables* known_set_up() {
+  return &generated_set_up_tables;
+}
+
 #else
+
+namespace {
+SetUpTables built;
+bool captured = false;
+}  // namespace
 
 const SetUpTables& load_set_up() {
   literal_set_up();
-  static SetUpTables built;
-  static bool captured = false;
   if (!captured) {
     capture_set_up_tables(built);
     captured = true;
   }
   return built;
+}
+
+const SetUpTables* known_set_up() {
+  return captured ? &built : nullptr;
 }
 
 #endif

@@ -14,4 +14,11 @@ namespace fast {
 // else those of literal_set_up, run now.
 const SetUpTables& load_set_up();
 
+// For a run that goes on from a kept frame (fast/snapshot.h): the tables
+// load_set_up gives, without a set-up (null while there are none: a build
+// that runs the literal set-up, before its first), and copied into the
+// program-wide buffers alone, nothing asked of the machine.
+const SetUpTables* known_set_up();
+void copy_set_up(const SetUpTables& t);
+
 }  // namespace fast
