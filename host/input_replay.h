@@ -9,6 +9,7 @@
 // with theirs.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -26,7 +27,10 @@ namespace host {
 class InputRecorder final : public pc::InputTap {
  public:
   // `machine` must outlive the recorder; its moments stamp the events.
-  explicit InputRecorder(const pc::Machine& machine) : machine_(machine) {}
+  // `before`: the events the machine had already received (a run gone on
+  // from a kept frame).
+  explicit InputRecorder(const pc::Machine& machine, std::vector<InputEvent> before = {})
+      : machine_(machine), events_(std::move(before)) {}
 
   void key_byte(std::uint8_t byte) override;
   void mouse_moved(std::int16_t x, std::int16_t y) override;
@@ -67,9 +71,10 @@ void apply(const InputEvent& event, pc::Machine& machine);
 
 class ReplayHost final : public pc::Host {
  public:
-  // `front_end` must outlive the host.
-  ReplayHost(pc::Host& front_end, std::vector<InputEvent> events)
-      : front_end_(front_end), events_(std::move(events)) {}
+  // `front_end` must outlive the host. The first `given` events are taken
+  // as given already (a run gone on from a kept frame).
+  ReplayHost(pc::Host& front_end, std::vector<InputEvent> events, std::size_t given = 0)
+      : front_end_(front_end), events_(std::move(events)), next_(std::min(given, events_.size())) {}
 
   void keyboard_poll(pc::Machine& machine) override;
   void retrace_poll(pc::Machine& machine) override;

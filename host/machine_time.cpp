@@ -5,6 +5,11 @@
 namespace host {
 
 void MachineTime::frame_done(pc::MachineClock& clock) {
+  if (again_) {
+    again_ = false;
+    last_frame_ns_ = clock.now_ns();
+    return;
+  }
   const std::uint64_t due_ns = last_frame_ns_ + frame_ns_;
   const std::uint64_t now_ns = clock.now_ns();
   if (now_ns < due_ns) {

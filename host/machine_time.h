@@ -30,6 +30,10 @@ class MachineTime {
 
   // The program has drawn a frame and looks at the keyboard.
   void frame_done(pc::MachineClock& clock);
+  // A run gone on from a kept frame (host/kept_points.h) makes that frame's
+  // keyboard poll again: the next frame_done is no new frame and moves
+  // nothing.
+  void poll_again() { again_ = true; }
   // The program reads the display status while it waits for the retrace.
   static void status_read(pc::MachineClock& clock);
   // The machine waited `ns` for the user, with no frame drawn.
@@ -38,6 +42,7 @@ class MachineTime {
  private:
   std::uint64_t frame_ns_;
   std::uint64_t last_frame_ns_ = 0;  // the end of the last frame (boot: 0)
+  bool again_ = false;
 };
 
 }  // namespace host

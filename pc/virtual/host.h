@@ -36,6 +36,13 @@ class Host {
   // rerun() and starts the program again.
   [[nodiscard]] virtual std::uint64_t rerun_to() const { return 0; }
   virtual void rerun() {}
+  // The same from a frame kept on the way (host/kept_points.h) instead of
+  // from boot: the new machine is put back as it was at the end of the
+  // keyboard poll of `frame` (<= rerun_to()), and the program makes that
+  // poll again (the same moment, no new frame, the machine's clock not to
+  // move), then goes on. False: the front end cannot; the run is made
+  // again from boot, after rerun().
+  [[nodiscard]] virtual bool rerun_from(std::uint64_t /*frame*/) { return false; }
 };
 
 // How a front end with no one at the keys answers a wait for a key: Escape

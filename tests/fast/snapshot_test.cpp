@@ -75,8 +75,7 @@ class KeepingHost final : public pc::Host {
 };
 
 // The frame kept, the helpers of the straight run and of the one gone on.
-class KeptFrame
-    : public ::testing::TestWithParam<std::tuple<std::uint64_t, unsigned, unsigned>> {};
+class KeptFrame : public ::testing::TestWithParam<std::tuple<std::uint64_t, unsigned, unsigned>> {};
 
 TEST_P(KeptFrame, GoingOnFromItGivesTheStraightRunsFrames) {
   const auto [keep, straight_helpers, resumed_helpers] = GetParam();
