@@ -8,21 +8,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { test } from 'node:test';
 
-import { browser, server, shaShown, statusText } from './support.mjs';
-
-// The desktop example's dump's SHA-256 for this run.
-function nativeSum(example, ticks, frames) {
-  const program = join(dirname(process.env.MODE13_NATIVE), 'examples', example);
-  const dir = mkdtempSync(join(tmpdir(), 'mode13-example-'));
-  try {
-    const dump = join(dir, 'dump.bin');
-    execFileSync(program, ['--headless', '--ticks', String(ticks), '--frames', String(frames),
-      '--dump', dump], { stdio: ['ignore', 'ignore', 'inherit'], timeout: 60000 });
-    return createHash('sha256').update(readFileSync(dump)).digest('hex');
-  } finally {
-    rmSync(dir, { recursive: true, force: true });
-  }
-}
+import { browser, nativeExampleSum, server, shaShown, statusText } from './support.mjs';
 
 async function withExample(example, query, body) {
   const page = await browser.newPage(`${server.url}examples/${example}.html${query}`);
@@ -41,7 +27,7 @@ for (const [example, ticks, frames] of runs) {
   test(`${example}.html draws what ${example} does: ticks ${ticks}, ${frames} frames`, async () => {
     const sum = await withExample(example, `?ticks=${ticks}&frames=${frames}`,
       (page) => page.until(shaShown, 60000));
-    assert.equal(sum, nativeSum(example, ticks, frames));
+    assert.equal(sum, nativeExampleSum(example, ticks, frames));
   });
 }
 

@@ -9,7 +9,7 @@ import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 import { after, before } from 'node:test';
 
 import { Chromium, serve } from './chromium.mjs';
@@ -50,6 +50,22 @@ export function nativeRun(ticks, frames, screenshot = false) {
       sha256: createHash('sha256').update(readFileSync(dump)).digest('hex'),
       png: screenshot ? readFileSync(join(dir, 'shot.png')) : null,
     };
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+// The desktop build of an example (examples/NAME beside MODE13_NATIVE): its
+// dump's SHA-256 for this run.
+export function nativeExampleSum(example, ticks, frames) {
+  const program = join(dirname(native), 'examples', example);
+  assert.ok(existsSync(program), `${program}: build the desktop examples first`);
+  const dir = mkdtempSync(join(tmpdir(), 'mode13-example-'));
+  try {
+    const dump = join(dir, 'dump.bin');
+    execFileSync(program, ['--headless', '--ticks', String(ticks), '--frames', String(frames),
+      '--dump', dump], { stdio: ['ignore', 'ignore', 'inherit'], timeout: 60000 });
+    return createHash('sha256').update(readFileSync(dump)).digest('hex');
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }
