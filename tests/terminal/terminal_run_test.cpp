@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -393,6 +394,54 @@ TEST_F(TerminalRun, PauseStepScreenshotAndRecordKeys) {
   EXPECT_EQ(frames[0], frames[1]);
   EXPECT_EQ(std::stoul(frames[2]), std::stoul(frames[1]) + 1);
   EXPECT_FALSE(file("mode13-0000.gif").empty());
+}
+
+// The window's steps through time in the terminal: Shift+F10 one frame back,
+// Ctrl+F10 100 on, Ctrl+Shift+F10 100 back, F10 one on, each landing paused
+// on exactly the frame a straight run of that many frames ends on: the
+// screen is its headless dump's, F12 names that frame, and the run's own
+// dump when Escape ends it there is the headless one, byte for byte.
+TEST_F(TerminalRun, StepsBackAndForwardLandOnTheStraightRunsFrames) {
+  ASSERT_NO_FATAL_FAILURE(
+      start(330, 110, {"--terminal", "--ticks", "12345", "--dump", "terminal.dump"}));
+  ASSERT_TRUE(wait_for_picture());
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // past the set-up's frames
+  ASSERT_TRUE(pane_->send_keys({"F5"}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(pane_->send_keys({"F12"}));
+  ASSERT_TRUE(wait_for_error_line("screenshot mode13-0000.png")) << file("err");
+  const long paused_at =
+      std::stol(test_support::png_texts(folder_.path() / "mode13-0000.png").at("Frames"));
+  ASSERT_GT(paused_at, 3);
+  struct Step {
+    const char* key;
+    long frame;  // from the frame paused at
+  };
+  const Step steps[] = {{"S-F10", -1}, {"C-F10", 99}, {"C-S-F10", -1}, {"S-F10", -2}, {"F10", -1}};
+  std::vector<std::uint8_t> dump;
+  int shot = 1;
+  for (const Step& step : steps) {
+    const long frame = paused_at + step.frame;
+    dump = headless_dump({"--ticks", "12345", "--frames", std::to_string(frame)});
+    ASSERT_EQ(dump.size(), 64768U);
+    ASSERT_TRUE(pane_->send_keys({step.key}));
+    std::size_t differing = 0;
+    EXPECT_TRUE(wait_until([&] {
+      differing = differing_cells(pane_->capture(), dump, {320, 100, 5, 5, false}, 330, 110);
+      return differing == 0;
+    })) << step.key
+        << ": " << differing << " cells differ from frame " << frame;
+    char name[32];
+    std::snprintf(name, sizeof name, "mode13-%04d.png", shot++);
+    ASSERT_TRUE(pane_->send_keys({"F12"}));
+    ASSERT_TRUE(wait_for_error_line(std::string("screenshot ") + name)) << file("err");
+    EXPECT_EQ(test_support::png_texts(folder_.path() / name).at("Frames"), std::to_string(frame))
+        << step.key;
+  }
+  ASSERT_TRUE(pane_->send_keys({"Escape"}));
+  EXPECT_EQ(status(), 0) << file("err");
+  expect_restored();
+  EXPECT_TRUE(test_support::read_file(folder_.path() / "terminal.dump") == dump);
 }
 
 // However it is asked to end (Escape, Ctrl+C, or a signal from outside),

@@ -68,15 +68,19 @@ TerminalHost::TerminalHost(const Options& options, std::span<FrameSink* const> s
       sinks_(sinks),
       stats_(stats),
       session_(std::move(session)),
-      time_(options.fps.value_or(default_fps)),
+      clock_fps_(options.fps.value_or(default_fps)),
+      time_(clock_fps_),
       pacer_(options.fps ? 1 : ClockPacer::unpaced),
       ticks_(options.ticks.value_or(0)),
       software_(options.software),
+      record_(options.record),
+      input_log_(redrawing_log(options)),
       run_outputs_(run_outputs(options)),
       recording_(run_outputs_, RecordingSettings{.every_frame = options.every_frame,
                                                  .ticks = ticks_,
                                                  .program = options.name,
                                                  .software = options.software,
+                                                 .input_log = input_log_,
                                                  .format = options.record_format,
                                                  .fps = options.fps.value_or(default_fps),
                                                  .scale = options.video_scale,
@@ -96,6 +100,9 @@ void TerminalHost::keyboard_poll(pc::Machine& machine) {
   // The program polls once a frame, after drawing it.
   ++polls_;
   time_.frame_done(machine.clock());
+  if (seeking(machine)) {
+    return;
+  }
   if (stats_ != nullptr) {
     stats_->frame_done();
   }
@@ -110,6 +117,10 @@ void TerminalHost::keyboard_poll(pc::Machine& machine) {
   take_events(machine, polls_);
   if (paused_ && !quit_ && !frames_done()) {
     stay_paused(machine);
+  }
+  if (travel_.ending() || travel_.seeking()) {
+    seeking(machine);  // the F10 keys' jumps: the program is ended, or runs on unshown
+    return;
   }
   wait_until_ns(pacer_.due(machine_ns, now_ns()), machine);
   if (frames_done() && !quit_ && !last_frame_shown_) {
@@ -130,6 +141,9 @@ void TerminalHost::keyboard_poll(pc::Machine& machine) {
 
 void TerminalHost::retrace_poll(pc::Machine& machine) {
   MachineTime::status_read(machine.clock());
+  if (travel_.ending()) {
+    return;
+  }
   if (machine.clock().now_ns() - last_paced_ns_ >= retrace_pace_ns) {
     last_paced_ns_ = machine.clock().now_ns();
     wait_until_ns(pacer_.due(last_paced_ns_, now_ns()), machine);
@@ -145,6 +159,14 @@ void TerminalHost::retrace_poll(pc::Machine& machine) {
 }
 
 void TerminalHost::wait_for_key(pc::Machine& machine) {
+  if (travel_.ending()) {
+    pc::answer_with_escape(machine);  // ended for the run again
+    return;
+  }
+  if (travel_.seeking()) {
+    travel_.land_here(polls_);  // the input ran out before the frame: shown here
+    seeking(machine);
+  }
   present(machine);  // what the program shows while it waits
   // The machine waits in real time (at the pace's rate).
   std::uint64_t since_ns = now_ns();
@@ -181,13 +203,13 @@ void TerminalHost::take_events(pc::Machine& machine, std::uint64_t seen_in_poll)
       if (key.quit) {
         quit_ = true;
       } else if (!front_end_key(key, machine) &&
-                 machine.live_input()) {  // not while a replay feeds the machine
+                 TimeTravel::input_reaches(machine, paused_)) {  // a replay feeds the machine
         held_.press(key, now, seen_in_poll, machine.keyboard());
       }
     }
   } while (count == bytes.size());
   for (const TerminalKey& key : decoder_.expire(now)) {
-    if (!front_end_key(key, machine) && machine.live_input()) {
+    if (!front_end_key(key, machine) && TimeTravel::input_reaches(machine, paused_)) {
       held_.press(key, now, seen_in_poll, machine.keyboard());
     }
   }
@@ -197,6 +219,10 @@ void TerminalHost::take_events(pc::Machine& machine, std::uint64_t seen_in_poll)
 bool TerminalHost::front_end_key(const TerminalKey& key, pc::Machine& machine) {
   if (paused_ && key.key == PcKey::escape) {
     quit_ = true;  // paused, the program could not see it: the run ends
+    return true;
+  }
+  if (key.key == PcKey::f10 && !key.alt && (key.shift || key.ctrl)) {
+    go_to_frame(TimeTravel::frame_asked(polls_, key.shift, key.ctrl), machine);
     return true;
   }
   if (key.ctrl || key.alt) {
@@ -222,13 +248,50 @@ bool TerminalHost::front_end_key(const TerminalKey& key, pc::Machine& machine) {
       return true;
     }
     case PcKey::f12:
-      tell(save_screenshot(
-          machine, {.ticks = ticks_, .frames = polls_, .program = name_, .software = software_},
-          run_outputs_, tell_now_));
+      tell(save_screenshot(machine,
+                           {.ticks = ticks_,
+                            .frames = polls_,
+                            .program = name_,
+                            .software = software_,
+                            .input_log = input_log_},
+                           run_outputs_, tell_now_));
       return true;
     case PcKey::f9: tell(recording_.toggle(polls_ + 1)); return true;
     default: return false;
   }
+}
+
+void TerminalHost::go_to_frame(std::uint64_t frame, pc::Machine& machine) {
+  switch (
+      travel_.go_to(frame, polls_, recording_.recording() || !record_.empty(), machine, pacer_)) {
+    case TimeTravel::Asked::here: tell("frame " + std::to_string(polls_) + " is the first"); return;
+    case TimeTravel::Asked::recording: tell(TimeTravel::cannot_go_back(!record_.empty())); return;
+    case TimeTravel::Asked::on_the_way: step_ = true; return;  // out of the pause, to get there
+  }
+}
+
+bool TerminalHost::seeking(pc::Machine& machine) {
+  switch (travel_.at_poll(polls_, quit_ || frames_done(), machine, pacer_)) {
+    case TimeTravel::Poll::shown: return false;
+    case TimeTravel::Poll::unshown:
+      if (travel_.seeking() && travel_.events_due(polls_)) {
+        take_events(machine, polls_);  // Ctrl+C and the signals end the way there
+      }
+      return true;
+    case TimeTravel::Poll::arrived: break;
+  }
+  paused_ = travel_.paused_on_arrival();
+  step_ = false;
+  return false;  // this poll goes on as any other: shown, and paused
+}
+
+void TerminalHost::rerun() {
+  travel_.rerun();
+  polls_ = 0;
+  time_ = MachineTime(clock_fps_);
+  paused_ = false;
+  held_ = HeldKey{};  // the new machine's keyboard has nothing down
+  last_frame_shown_ = false;
 }
 
 // The program stands still inside its keyboard poll, the machine clock with

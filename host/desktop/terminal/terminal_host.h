@@ -12,9 +12,11 @@
 //                  with real time meanwhile
 //
 // The window's keys are the terminal's too: F5 pauses and resumes (the
-// program stands still inside its keyboard poll), F10 steps a frame, F4 and
-// Shift+F4 fast forward and slow motion, F12 a screenshot and F9 a
-// recording, named as the window names them. What they say goes to stderr
+// program stands still inside its keyboard poll), F10 steps a frame,
+// Shift+F10 one back, Ctrl+F10 100 on and Ctrl+Shift+F10 100 back (the
+// window's time travel, host/time_travel.h), F4 and Shift+F4 fast forward
+// and slow motion, F12 a screenshot and F9 a recording, named as the window
+// names them. What they say goes to stderr
 // once the terminal is restored, unless stderr is elsewhere.
 //
 // The machine's clock moves as in every front end (host/machine_time.h):
@@ -43,6 +45,7 @@
 #include "host/machine_time.h"
 #include "host/result.h"
 #include "host/run_stats.h"
+#include "host/time_travel.h"
 #include "pc/virtual/host.h"
 
 namespace host {
@@ -57,6 +60,8 @@ class TerminalHost final : public pc::Host {
   void keyboard_poll(pc::Machine& machine) override;
   void retrace_poll(pc::Machine& machine) override;
   void wait_for_key(pc::Machine& machine) override;
+  [[nodiscard]] std::uint64_t rerun_to() const override { return travel_.rerun_to(); }
+  void rerun() override;
 
   // Gives the terminal back as it was; with --stats, says how many frames
   // went out and how large they were. False, with one line on stderr, when
@@ -68,8 +73,14 @@ class TerminalHost final : public pc::Host {
   void take_events(pc::Machine& machine, std::uint64_t seen_in_poll);
   void wait_until_ns(std::uint64_t due_ns, pc::Machine& machine);
   void hold_last_frame(pc::Machine& machine);
-  // F4, F5, F9, F10 and F12: true when `key` was one, and is done.
+  // F4, F5, F9, F10 (with Shift and Ctrl) and F12: true when `key` was
+  // one, and is done.
   bool front_end_key(const TerminalKey& key, pc::Machine& machine);
+  // Going through the run's time: to a frame ahead unshown, or behind by
+  // the run made again from boot; true at a keyboard poll while on the way
+  // (the poll is then done).
+  void go_to_frame(std::uint64_t frame, pc::Machine& machine);
+  bool seeking(pc::Machine& machine);
   void stay_paused(pc::Machine& machine);
   void tell(const std::string& line);
   [[nodiscard]] bool frames_done() const { return frames_ && polls_ >= *frames_; }
@@ -80,6 +91,7 @@ class TerminalHost final : public pc::Host {
   std::span<FrameSink* const> sinks_;
   RunStats* stats_;
   std::unique_ptr<TerminalSession> session_;
+  std::uint32_t clock_fps_;
   MachineTime time_;
   ClockPacer pacer_;
   TerminalKeyDecoder decoder_;
@@ -92,8 +104,11 @@ class TerminalHost final : public pc::Host {
   bool paused_ = false;
   bool step_ = false;  // paused, and one more frame asked for
   std::uint32_t normal_slowdown_ = 1;
+  TimeTravel travel_;
   std::uint32_t ticks_ = 0;
   std::string software_;
+  std::string record_;                     // --record's file
+  std::string input_log_;                  // what redraws the run's pictures, if any
   std::vector<OutputTarget> run_outputs_;  // not free for F12's and F9's names
   RecordingSwitch recording_;
   bool tell_now_ = false;                         // stderr is not the terminal

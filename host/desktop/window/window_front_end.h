@@ -42,6 +42,7 @@
 #include "host/machine_time.h"
 #include "host/run_stats.h"
 #include "host/stage_inspector.h"
+#include "host/time_travel.h"
 #include "pc/virtual/host.h"
 
 namespace host {
@@ -56,13 +57,14 @@ class WindowHost final : public pc::Host {
   void keyboard_poll(pc::Machine& machine) override;
   void retrace_poll(pc::Machine& machine) override;
   void wait_for_key(pc::Machine& machine) override;
-  [[nodiscard]] std::uint64_t rerun_to() const override { return rerun_to_; }
+  [[nodiscard]] std::uint64_t rerun_to() const override { return travel_.rerun_to(); }
   void rerun() override;
 
  private:
-  // window_time.cpp: going through the run's time. A frame ahead is run to
-  // unshown and unpaced; one behind by making the run again from boot, after
-  // the program has been ended without a trace in its input.
+  // window_time.cpp: going through the run's time (host/time_travel.h). A
+  // frame ahead is run to unshown and unpaced; one behind by making the run
+  // again from boot, after the program has been ended without a trace in
+  // its input.
   void go_to_frame(std::uint64_t frame, pc::Machine& machine);
   // At a keyboard poll: true while frames are run to unshown (the poll is
   // then done).
@@ -130,12 +132,8 @@ class WindowHost final : public pc::Host {
   bool quit_ = false;                // the window was closed, a stop signal, a failed sink
   bool stale_ = false;               // the window needs drawing again
   bool paused_ = false;
-  bool step_ = false;          // paused, and one more frame asked for
-  std::uint64_t seek_to_ = 0;  // the frame run to unshown (0: none)
-  bool paused_after_seek_ = false;
-  std::uint64_t rerun_to_ = 0;  // the frame to make the run again to
-  std::uint64_t seek_pumped_ = 0;
-  std::uint32_t slowdown_before_seek_ = 1;
+  bool step_ = false;  // paused, and one more frame asked for
+  TimeTravel travel_;  // where the F10 keys and --start-frame take the run
   Speed speed_ = Speed::normal;
   std::uint32_t normal_slowdown_ = 1;  // --fps N: real time; --fps max: unpaced
   std::uint64_t title_due_ns_ = 0;

@@ -101,10 +101,7 @@ WindowHost::WindowHost(const Options& options, std::span<FrameSink* const> sinks
   normal_slowdown_ = pacer_.slowdown();
   // --start-frame: run to it unshown, then show it (paused with --paused).
   if (options.start_frame.value_or(1) > 1) {
-    seek_to_ = *options.start_frame;
-    paused_after_seek_ = options.paused;
-    slowdown_before_seek_ = pacer_.slowdown();
-    pacer_.set_slowdown(ClockPacer::unpaced);
+    travel_.start_at(*options.start_frame, options.paused, pacer_);
   } else {
     paused_ = options.paused;
   }
@@ -238,7 +235,7 @@ void WindowHost::keyboard_poll(pc::Machine& machine) {
   if (paused_ && !escape_held()) {
     stay_paused(machine);
   }
-  if (rerun_to_ != 0 || seek_to_ != 0) {
+  if (travel_.ending() || travel_.seeking()) {
     seeking(machine);  // F10's jumps: the program is ended, or runs on unshown
     return;
   }
@@ -298,7 +295,7 @@ void WindowHost::idle(pc::Machine& machine) {
 
 void WindowHost::retrace_poll(pc::Machine& machine) {
   MachineTime::status_read(machine.clock());
-  if (rerun_to_ != 0) {
+  if (travel_.ending()) {
     return;
   }
   if (machine.clock().now_ns() - last_paced_ns_ >= retrace_pace_ns) {
@@ -321,12 +318,12 @@ void WindowHost::wait_for_key(pc::Machine& machine) {
     }
     since_ns = now_ns;
   };
-  if (rerun_to_ != 0) {
+  if (travel_.ending()) {
     pc::answer_with_escape(machine);  // ended for the run again
     return;
   }
-  if (seek_to_ != 0) {
-    seek_to_ = polls_;  // the input ran out before the frame: shown here
+  if (travel_.seeking()) {
+    travel_.land_here(polls_);  // the input ran out before the frame: shown here
     seeking(machine);
   }
   while (machine.bios_keyboard().count() == 0) {

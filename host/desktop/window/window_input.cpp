@@ -110,11 +110,8 @@ bool WindowHost::front_end_key(const SDL_KeyboardEvent& key, pc::Machine& machin
     set_speed(speed_ == speed ? Speed::normal : speed);
   } else if (scancode == SDL_SCANCODE_F10) {
     const bool ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
-    constexpr std::uint64_t jump = 100;
-    if (ctrl) {
-      go_to_frame(shift ? (polls_ > jump ? polls_ - jump : 1) : polls_ + jump, machine);
-    } else if (shift) {
-      go_to_frame(polls_ > 1 ? polls_ - 1 : 1, machine);
+    if (ctrl || shift) {
+      go_to_frame(TimeTravel::frame_asked(polls_, shift, ctrl), machine);
     } else if (paused_) {
       step_ = true;
     } else {

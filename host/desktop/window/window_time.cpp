@@ -1,71 +1,38 @@
-// Going through a run's time in the window: F10 one frame on, Shift+F10 one
-// back, Ctrl+F10 100 on, Ctrl+Shift+F10 100 back, --start-frame. A frame
-// ahead is run to unshown and unpaced. A frame behind is reached by making
-// the run again from boot up to it with the input the machine had (run.cpp):
-// the program never returns by itself and its buffers are its own, so there
-// is no going back inside one run. Either way the window lands paused there.
+// Going through a run's time in the window: the F10 keys and --start-frame,
+// through the time travel every front end that shows a run shares
+// (host/time_travel.h); here, what the window shows of it.
 #include "host/desktop/window/window_front_end.h"
-#include "pc/scan_codes.h"
 #include "pc/virtual/machine.h"
 
 namespace host {
 
-namespace {
-// How often a run to a frame looks at the window's events (for a close).
-constexpr std::uint64_t seek_pump_frames = 1024;
-}  // namespace
-
 void WindowHost::go_to_frame(std::uint64_t frame, pc::Machine& machine) {
-  frame = std::max<std::uint64_t>(frame, 1);
+  const bool recording = recording_.recording() || !record_.empty();
+  switch (travel_.go_to(frame, polls_, recording, machine, pacer_)) {
+    case TimeTravel::Asked::here:
+      notice("frame " + std::to_string(polls_) + " is the first");
+      return;
+    case TimeTravel::Asked::recording: notice(TimeTravel::cannot_go_back(!record_.empty())); return;
+    case TimeTravel::Asked::on_the_way: break;
+  }
   step_ = true;  // out of the pause, to get there
-  paused_after_seek_ = true;
-  if (frame == polls_) {
-    notice("frame " + std::to_string(frame) + " is the first");
-    step_ = false;
-    return;
-  }
-  if (frame < polls_ && (recording_.recording() || !record_.empty())) {
-    // A recording's frames and times only go forward.
-    notice(record_.empty() ? "F9 stops the recording; then the run can go back"
-                           : "a run recorded with --record cannot go back");
-    step_ = false;
-    return;
-  }
-  slowdown_before_seek_ = pacer_.slowdown();
-  pacer_.set_slowdown(ClockPacer::unpaced);
-  if (frame > polls_) {
-    seek_to_ = frame;
-  } else {
-    rerun_to_ = frame;
-    // The program is ended to be run again: that Escape is no input of
-    // the run's.
-    machine.set_input_tap(nullptr);
-  }
-  screen_->set_title(name_ + " - going to frame " + std::to_string(frame));
+  screen_->set_title(name_ + " - going to frame " +
+                     std::to_string(std::max<std::uint64_t>(frame, 1)));
 }
 
 bool WindowHost::seeking(pc::Machine& machine) {
-  if (rerun_to_ != 0) {
-    machine.keyboard().receive(pc::scan::escape);  // the program ends itself
-    return true;
+  switch (travel_.at_poll(polls_, escape_held(), machine, pacer_)) {
+    case TimeTravel::Poll::shown: return false;
+    case TimeTravel::Poll::unshown:
+      if (travel_.seeking() && travel_.events_due(polls_)) {
+        pump(machine);
+        screen_->set_title(name_ + " - going to frame " + std::to_string(travel_.seek_to()) +
+                           ", at " + std::to_string(polls_));
+      }
+      return true;
+    case TimeTravel::Poll::arrived: break;
   }
-  if (seek_to_ == 0) {
-    return false;
-  }
-  if (polls_ < seek_to_ && !escape_held()) {
-    if (polls_ - seek_pumped_ >= seek_pump_frames) {
-      seek_pumped_ = polls_;
-      pump(machine);
-      screen_->set_title(name_ + " - going to frame " + std::to_string(seek_to_) + ", at " +
-                         std::to_string(polls_));
-    }
-    return true;
-  }
-  seek_to_ = 0;
-  seek_pumped_ = 0;
-  pacer_.set_slowdown(slowdown_before_seek_);
-  pacer_.restart();
-  paused_ = paused_after_seek_;
+  paused_ = travel_.paused_on_arrival();
   step_ = false;
   notice("frame " + std::to_string(polls_));
   update_title(true);
@@ -74,19 +41,14 @@ bool WindowHost::seeking(pc::Machine& machine) {
 }
 
 void WindowHost::rerun() {
-  seek_to_ = rerun_to_;
-  rerun_to_ = 0;
+  travel_.rerun();
   polls_ = 0;
-  seek_pumped_ = 0;
   time_ = MachineTime(clock_fps_);
   paused_ = false;
 }
 
 bool WindowHost::input_reaches(pc::Machine& machine) const {
-  if (!machine.live_input() && paused_) {
-    machine.take_over_input();
-  }
-  return machine.live_input();
+  return TimeTravel::input_reaches(machine, paused_);
 }
 
 }  // namespace host
