@@ -1,13 +1,19 @@
 // A whole recording, as `mode13 --headless --ticks 12345 --frames 700
 // --record show.EXT` makes it: the run alone, then the run recorded in each
 // format, in real time (the encoders work on threads of their own). The
-// file's size is the counter "bytes".
+// file's size is the counter "bytes". Then 7,000 frames recorded every one
+// into a GIF (`--frames 7000 --every-frame --record show.gif --threads N`)
+// on 1, 2, 4, 8 and one thread a core, five times each: the best and the
+// median.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "demo/driver.h"
 #include "host/desktop/command_line/command_line.h"
@@ -49,5 +55,41 @@ BENCHMARK(BM_Record700Frames)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);
+
+void BM_Record7000EveryFrame(benchmark::State& state) {
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() /
+      ("mode13-recording-bench-" + std::to_string(::getpid()) + ".gif");
+  host::Options options;
+  options.headless = true;
+  options.ticks = 12345;
+  options.frames = 7000;
+  options.every_frame = true;
+  options.threads = static_cast<std::uint32_t>(state.range(0));
+  options.record = path.string();
+  for (auto _ : state) {
+    if (host::run(options, demo::main) != host::exit_ok) {
+      state.SkipWithError("the run failed");
+      return;
+    }
+  }
+  state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_Record7000EveryFrame)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(static_cast<int>(std::max(1U, std::thread::hardware_concurrency())))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ComputeStatistics("best",
+                        [](const std::vector<double>& v) {
+                          return *std::min_element(v.begin(), v.end());
+                        })
+    ->ReportAggregatesOnly(true);
 
 }  // namespace

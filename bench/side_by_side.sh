@@ -9,7 +9,8 @@
 # BUILD_FOLDER defaults to build/release (cmake --workflow --preset release),
 # REPETITIONS to 3. The runs: 10,000 frames on the default threads, on 1, 2,
 # 4, 8 and all the usable cores' threads, and by the literal procedures; a
-# 700-frame recording, and 7,000 frames recorded every one. The repetitions go
+# 700-frame recording, and 7,000 frames recorded every one (on the default
+# threads, on 8 and on all the usable cores' threads). The repetitions go
 # round all the runs in turn, so that a change of load on a shared machine
 # falls on every run alike. Under taskset (taskset -c 0,1
 # bench/side_by_side.sh) every run keeps the cores given.
@@ -18,7 +19,7 @@ set -euo pipefail
 export LC_ALL=C
 
 usage() {
-  sed -n '2,15s/^# \{0,1\}//p' "$0"
+  sed -n '2,16s/^# \{0,1\}//p' "$0"
 }
 
 case "${1:-}" in
@@ -68,8 +69,10 @@ names=(
   "mode13 --record, 700 frames"
   "straightforward, 7000 frames"
   "mode13 --record --every-frame, 7000"
+  "  the same, --threads 8"
+  "  the same, --threads $cores"
 )
-bases=(-1 -1 1 1 1 1 1 1 1 -1 9 -1 11)
+bases=(-1 -1 1 1 1 1 1 1 1 -1 9 -1 11 11 11)
 run() {
   local headless=("$mode13" --headless --fps max --ticks "$ticks")
   case $1 in
@@ -86,6 +89,8 @@ run() {
     10) "${headless[@]}" --frames 700 --record "$work/run.gif" ;;
     11) "$straightforward" --ticks "$ticks" --frames 7000 ;;
     12) "${headless[@]}" --frames 7000 --every-frame --record "$work/every.gif" ;;
+    13) "${headless[@]}" --frames 7000 --every-frame --record "$work/every.gif" --threads 8 ;;
+    14) "${headless[@]}" --frames 7000 --every-frame --record "$work/every.gif" --threads "$cores" ;;
   esac
 }
 

@@ -4,16 +4,37 @@
 #include <array>
 #include <cstring>
 #include <system_error>
+#include <utility>
 
 #include "host/desktop/files/gif_lzw.h"
+#include "host/palette_widening.h"
 
 namespace host {
 
 namespace {
 constexpr int colour_bits = 8;
+// The graphics control block before each image: its extension's introducer,
+// label and size, and the empty block that ends it, around giflib's four
+// bytes (EGifGCBToExtension), as EGifPutExtension writes them.
+constexpr std::uint8_t extension_introducer = 0x21;  // '!'
+constexpr std::size_t control_block_bytes = 4;
 // LZW's worst case for a whole screen: 12-bit codes, and a byte of length
-// every 255.
+// every 255; the descriptor, a local colour table and the control block.
 constexpr std::size_t worst_image_bytes = screen_pixels * 12 / 8 + screen_pixels / 128 + 2048;
+// With coder threads, the images go to the file together, this much at a
+// time: a write to the system for every few images, not two for every one,
+// and a failed write seen a few frames later, not dozens.
+constexpr std::size_t batch_bytes = std::size_t{64} << 10U;
+
+// An image's frame and the frame before it, with what the coder works out
+// from them first.
+struct Pair {
+  const GifImages::Frame& now;
+  const GifImages::Frame* was;  // nullptr for the first image
+  ScreenRect rect;
+  int transparent = NO_TRANSPARENT_COLOR;
+};
+
 // Within the rectangle most pixels may be as they were (the demonstration
 // changes about a third of them); written as a colour that no changed pixel
 // has, and that the image declares transparent, they leave the picture as it
@@ -44,15 +65,15 @@ void mark_changed(const std::uint8_t* was, const std::uint8_t* now, std::size_t 
   }
 }
 
-int unused_colour(const GifImages::Image& image) {
-  const ScreenRect& rect = image.rect;
+int unused_colour(const Pair& pair) {
+  const ScreenRect& rect = pair.rect;
   const auto width = static_cast<std::size_t>(rect.width);
   std::array<bool, 512> used{};
   for (int y = rect.top; y < rect.top + rect.height; ++y) {
     const std::size_t at =
         static_cast<std::size_t>(y) * screen_width + static_cast<std::size_t>(rect.left);
-    const std::uint8_t* was = image.was.data() + at;
-    const std::uint8_t* now = image.now.data() + at;
+    const std::uint8_t* was = pair.was->screen.data() + at;
+    const std::uint8_t* now = pair.now.screen.data() + at;
     std::size_t x = 0;
     for (; x + stretch <= width; x += stretch) {
       if (!stretch_unchanged(was + x, now + x)) {
@@ -68,19 +89,18 @@ int unused_colour(const GifImages::Image& image) {
 
 // The rectangle's rows one after another, unchanged pixels as the
 // transparent colour where there is one: a select the compiler vectorizes.
-void fill_pixels(GifImages::Image& image) {
-  const ScreenRect& rect = image.rect;
+void fill_pixels(const Pair& pair, GifPixelType* out) {
+  const ScreenRect& rect = pair.rect;
   const auto width = static_cast<std::size_t>(rect.width);
-  GifPixelType* out = image.pixels.data();
   for (int y = rect.top; y < rect.top + rect.height; ++y, out += width) {
     const std::size_t at =
         static_cast<std::size_t>(y) * screen_width + static_cast<std::size_t>(rect.left);
-    const std::uint8_t* now = image.now.data() + at;
-    if (image.transparent == NO_TRANSPARENT_COLOR) {
+    const std::uint8_t* now = pair.now.screen.data() + at;
+    if (pair.transparent == NO_TRANSPARENT_COLOR) {
       std::copy_n(now, width, out);
     } else {
-      const std::uint8_t* was = image.was.data() + at;
-      const auto unchanged = static_cast<std::uint8_t>(image.transparent);
+      const std::uint8_t* was = pair.was->screen.data() + at;
+      const auto unchanged = static_cast<std::uint8_t>(pair.transparent);
       for (std::size_t x = 0; x < width; ++x) {
         const auto same = static_cast<std::uint8_t>(-static_cast<int>(was[x] == now[x]));
         out[x] = static_cast<GifPixelType>((unchanged & same) | (now[x] & ~same));
@@ -89,7 +109,32 @@ void fill_pixels(GifImages::Image& image) {
   }
 }
 
+// A new palette recolours every pixel on the screen, so with it the image
+// covers the whole screen, every pixel given.
+Pair pair_of(const GifImages::Frame& now, const GifImages::Frame* was) {
+  Pair pair{.now = now, .was = was, .rect = whole_screen};
+  if (was == nullptr || was->dac != now.dac) {
+    return pair;
+  }
+  pair.rect = changed_rect(ScreenPixels{was->screen.data(), screen_pixels},
+                           ScreenPixels{now.screen.data(), screen_pixels});
+  if (pair.rect.width == 0) {
+    // Decoders cope with a 1 x 1 image far better than with none, and an
+    // unchanged pixel keeps the picture as it is.
+    pair.rect = {0, 0, 1, 1};
+  }
+  pair.transparent = unused_colour(pair);
+  return pair;
+}
+
 }  // namespace
+
+void widen_colours(std::span<GifColorType, 256> colours, const GifDac& dac) {
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    colours[i] = {widen_level(dac[3 * i]), widen_level(dac[3 * i + 1]),
+                  widen_level(dac[3 * i + 2])};
+  }
+}
 
 // A giflib writer into memory. It writes a screen descriptor once, as giflib
 // asks, and from then on only images, whose bytes go to the image at hand.
@@ -115,38 +160,58 @@ class GifImages::Encoder {
   Encoder(const Encoder&) = delete;
   Encoder& operator=(const Encoder&) = delete;
 
-  void encode(Image& image) {
-    image.transparent = image.see_through ? unused_colour(image) : NO_TRANSPARENT_COLOR;
-    fill_pixels(image);
-    image.bytes.clear();
-    image.encoded = ready_ && put(image);
+  // The image of `slot`'s frame after `was`'s (nullptr: the first); false
+  // when giflib failed.
+  bool encode(Slot& slot, const Frame* was, const GifDac& global_dac) {
+    const Pair pair = pair_of(slot.frame, was);
+    fill_pixels(pair, slot.pixels.data());
+    slot.bytes.clear();
+    put_control(slot.delay, pair.transparent, slot.bytes);
+    const bool local = slot.frame.dac != global_dac;
+    const bool encoded = ready_ && put(pair, local, slot);
     collecting_ = nullptr;
+    return encoded;
   }
 
  private:
-  bool put(Image& image) {
-    collecting_ = &image.bytes;
+  static void put_control(std::uint16_t delay, int transparent, std::vector<std::uint8_t>& out) {
+    const GraphicsControlBlock control{.DisposalMode = DISPOSE_DO_NOT,
+                                       .UserInputFlag = false,
+                                       .DelayTime = delay,
+                                       .TransparentColor = transparent};
+    std::array<GifByteType, control_block_bytes> block{};
+    EGifGCBToExtension(&control, block.data());
+    out.push_back(extension_introducer);
+    out.push_back(GRAPHICS_EXT_FUNC_CODE);
+    out.push_back(static_cast<std::uint8_t>(block.size()));
+    out.insert(out.end(), block.begin(), block.end());
+    out.push_back(0);
+  }
+
+  bool put(const Pair& pair, bool local_colours, Slot& slot) {
+    collecting_ = &slot.bytes;
     if (gif_->Image.ColorMap != nullptr) {
       // giflib forgets the last image's local table here without freeing it.
       GifFreeMapObject(gif_->Image.ColorMap);
       gif_->Image.ColorMap = nullptr;
     }
     std::unique_ptr<ColorMapObject, void (*)(ColorMapObject*)> local(nullptr, GifFreeMapObject);
-    if (image.local_colours) {
-      local.reset(GifMakeMapObject(256, image.colours.data()));
+    if (local_colours) {
+      local.reset(GifMakeMapObject(256, nullptr));
       if (!local) {
         return false;
       }
+      widen_colours(std::span<GifColorType, 256>{local->Colors, 256}, slot.frame.dac);
     }
-    const ScreenRect& r = image.rect;
+    const ScreenRect& r = pair.rect;
     if (EGifPutImageDesc(gif_, r.left, r.top, r.width, r.height, false, local.get()) != GIF_OK) {
       return false;
     }
     // giflib has written the code size; the codes are ours.
     const ColorMapObject* colours = local ? local.get() : screen_colours_;
-    lzw_.encode({image.pixels.data(),
+    lzw_.encode({slot.pixels.data(),
                  static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height)},
-                std::max(colours->BitsPerPixel, 2), image.bytes);
+                std::max(colours->BitsPerPixel, 2), slot.bytes);
     return true;
   }
 
@@ -165,15 +230,18 @@ class GifImages::Encoder {
   GifLzw lzw_;
 };
 
-GifImages::GifImages(unsigned threads) {
+GifImages::GifImages(unsigned threads, Writer write) : write_(std::move(write)) {
   // Two images a coder (the threads and this one) keep every coder busy
-  // while the oldest is written.
-  const std::size_t slots = threads == 0 ? 1 : 2 * (std::size_t{threads} + 1);
+  // while the oldest is written; two slots more hold the frame the oldest
+  // image is coded against and the one being filled.
+  const std::size_t slots = threads == 0 ? 3 : 2 * (std::size_t{threads} + 1) + 2;
   ring_.resize(slots);
-  for (Image& image : ring_) {
-    image.bytes.reserve(worst_image_bytes);
+  for (Slot& slot : ring_) {
+    slot.bytes.reserve(worst_image_bytes);
   }
-  stages_.assign(slots, Stage::free);
+  stages_.assign(slots, Stage::waiting);
+  batch_.reserve(batch_bytes + worst_image_bytes);
+  own_encoder_ = std::make_unique<Encoder>();
   try {
     for (unsigned i = 0; i < threads; ++i) {
       threads_.emplace_back([this] { work(); });
@@ -181,7 +249,6 @@ GifImages::GifImages(unsigned threads) {
   } catch (const std::system_error&) {
     // Fewer threads; with none, the images are coded here.
   }
-  own_encoder_ = std::make_unique<Encoder>();
 }
 
 GifImages::~GifImages() {
@@ -195,74 +262,140 @@ GifImages::~GifImages() {
   }
 }
 
-GifImages::Image* GifImages::acquire(const Writer& write) {
-  while (submitted_ - written_ >= ring_.size()) {
-    if (!write_oldest(write)) {
-      return nullptr;
-    }
-  }
-  return &ring_[submitted_ % ring_.size()];
+bool GifImages::next_free() const {
+  // The slot last held frame kept_ - size: its image written, and the next
+  // image's too (which is coded against it).
+  return kept_ + 2 <= written_ + ring_.size();
 }
 
-void GifImages::submit() {
-  const std::size_t slot = submitted_ % ring_.size();
+std::uint64_t GifImages::oldest_queued() const {
+  for (std::uint64_t n = written_; n < submitted_; ++n) {
+    if (stages_[slot_of(n)] == Stage::queued) {
+      return n;
+    }
+  }
+  return submitted_;
+}
+
+GifImages::Frame* GifImages::next() {
+  std::unique_lock lock(mutex_);
+  while (!failed_ && !next_free()) {
+    if (!help(lock, *own_encoder_)) {
+      progress_.wait(lock);
+    }
+  }
+  return failed_ ? nullptr : &ring_[slot_of(kept_)].frame;
+}
+
+void GifImages::keep() {
+  const std::lock_guard lock(mutex_);
+  if (kept_ == 0) {
+    global_dac_ = ring_[0].frame.dac;
+  }
+  ++kept_;
+}
+
+void GifImages::replace_last_kept() {
+  // Nobody reads the last kept frame before its image is submitted.
+  const std::lock_guard lock(mutex_);
+  ring_[slot_of(kept_ - 1)].frame = ring_[slot_of(kept_)].frame;
+}
+
+void GifImages::submit(std::uint16_t delay) {
+  std::unique_lock lock(mutex_);
+  const std::uint64_t number = submitted_++;
+  ring_[slot_of(number)].delay = delay;
+  stages_[slot_of(number)] = Stage::queued;
   if (threads_.empty()) {
-    own_encoder_->encode(ring_[slot]);
-    stages_[slot] = Stage::done;
-    ++submitted_;
+    code(number, lock, *own_encoder_);
+    write_done(lock);
     return;
   }
-  {
-    const std::lock_guard lock(mutex_);
-    stages_[slot] = Stage::queued;
-    ++submitted_;
-  }
+  lock.unlock();
   queued_.notify_one();
 }
 
-bool GifImages::drain(const Writer& write) {
-  while (written_ < submitted_) {
-    if (!write_oldest(write)) {
-      return false;
+bool GifImages::finish() {
+  std::unique_lock lock(mutex_);
+  while (!failed_ && (written_ < submitted_ || writing_)) {
+    if (!help(lock, *own_encoder_)) {
+      progress_.wait(lock);
     }
   }
+  if (!failed_ && !batch_.empty()) {
+    lock.unlock();
+    const bool ok = write_batch();
+    lock.lock();
+    failed_ = !ok;
+  }
+  return !failed_;
+}
+
+bool GifImages::help(std::unique_lock<std::mutex>& lock, Encoder& encoder) {
+  if (!writing_ && written_ < submitted_ && stages_[slot_of(written_)] == Stage::done) {
+    write_done(lock);
+    return true;
+  }
+  const std::uint64_t queued = oldest_queued();
+  if (queued == submitted_) {
+    return false;
+  }
+  code(queued, lock, encoder);
   return true;
 }
 
-std::size_t GifImages::oldest_queued() const {
-  for (std::uint64_t n = written_; n < submitted_; ++n) {
-    if (stages_[n % ring_.size()] == Stage::queued) {
-      return n % ring_.size();
-    }
+void GifImages::code(std::uint64_t number, std::unique_lock<std::mutex>& lock, Encoder& encoder) {
+  Slot& slot = ring_[slot_of(number)];
+  const Frame* was = number == 0 ? nullptr : &ring_[slot_of(number - 1)].frame;
+  stages_[slot_of(number)] = Stage::coding;
+  lock.unlock();
+  const bool encoded = encoder.encode(slot, was, global_dac_);
+  lock.lock();
+  if (!encoded) {
+    // Only a lack of memory makes giflib fail here; the writer says so.
+    slot.bytes.clear();
   }
-  return ring_.size();
+  stages_[slot_of(number)] = Stage::done;
+  progress_.notify_all();
 }
 
-bool GifImages::write_oldest(const Writer& write) {
-  const std::size_t slot = written_ % ring_.size();
-  {
-    // Rather than wait for the oldest image, this thread codes the oldest
-    // one still queued itself: with few cores it is one of the coders.
-    std::unique_lock lock(mutex_);
-    while (stages_[slot] != Stage::done) {
-      const std::size_t queued = oldest_queued();
-      if (queued == ring_.size()) {
-        done_.wait(lock);
-        continue;
-      }
-      stages_[queued] = Stage::coding;
-      lock.unlock();
-      own_encoder_->encode(ring_[queued]);
-      lock.lock();
-      stages_[queued] = Stage::done;
+// Every image done from the oldest unwritten on, by one thread at a time,
+// without the mutex held: each is added to the batch (and its slot free from
+// then on), which goes to the file when it is full; on this thread alone,
+// image by image.
+void GifImages::write_done(std::unique_lock<std::mutex>& lock) {
+  if (writing_) {
+    return;
+  }
+  writing_ = true;
+  while (!failed_ && written_ < submitted_ && stages_[slot_of(written_)] == Stage::done) {
+    const Slot& slot = ring_[slot_of(written_)];
+    lock.unlock();
+    // No bytes: giflib had no memory for the image.
+    bool ok = !slot.bytes.empty();
+    batch_.insert(batch_.end(), slot.bytes.begin(), slot.bytes.end());
+    if (ok && batch_.size() >= batch_bytes) {
+      ok = write_batch();
     }
-  }
-  const bool ok = write(ring_[slot]);
-  {
-    const std::lock_guard lock(mutex_);
-    stages_[slot] = Stage::free;
+    lock.lock();
+    stages_[slot_of(written_)] = Stage::waiting;
     ++written_;
+    failed_ = failed_ || !ok;
+    progress_.notify_all();
   }
+  if (!failed_ && !batch_.empty() && threads_.empty()) {
+    lock.unlock();
+    const bool ok = write_batch();
+    lock.lock();
+    failed_ = !ok;
+  }
+  writing_ = false;
+  progress_.notify_all();
+}
+
+bool GifImages::write_batch() {
+  const bool ok = write_(batch_);
+  batch_.clear();
   return ok;
 }
 
@@ -270,20 +403,13 @@ void GifImages::work() {
   Encoder encoder;
   std::unique_lock lock(mutex_);
   for (;;) {
-    std::size_t slot = ring_.size();
-    queued_.wait(lock, [&] {
-      slot = oldest_queued();
-      return slot != ring_.size() || stop_;
-    });
-    if (slot == ring_.size()) {
+    queued_.wait(lock, [&] { return stop_ || oldest_queued() != submitted_; });
+    if (stop_) {
       return;
     }
-    stages_[slot] = Stage::coding;
-    lock.unlock();
-    encoder.encode(ring_[slot]);
-    lock.lock();
-    stages_[slot] = Stage::done;
-    done_.notify_all();
+    const std::uint64_t number = oldest_queued();
+    code(number, lock, encoder);
+    write_done(lock);
   }
 }
 

@@ -10,12 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "host/changed_rect.h"
 #include "host/desktop/files/gif_delays.h"
 #include "host/desktop/files/gif_images.h"
 #include "host/desktop/files/output_file.h"
 #include "host/desktop/files/screen_files.h"
-#include "host/palette_widening.h"
 #include "pc/virtual/crt_timing.h"
 #include "pc/virtual/machine.h"
 
@@ -29,7 +27,7 @@ constexpr std::uint8_t loop_forever[] = {1, 0, 0};  // sub-block 1: a loop count
 constexpr char netscape_loop_id[] = "NETSCAPE2.0";
 constexpr int netscape_loop_id_bytes = 11;
 
-using Dac = std::array<std::uint8_t, pc::VgaDac::bytes>;
+using Dac = GifDac;
 
 struct ColourMapFree {
   void operator()(ColorMapObject* map) const { GifFreeMapObject(map); }
@@ -40,17 +38,12 @@ std::string gif_error_text(int code) {
   return text != nullptr ? text : "giflib error " + std::to_string(code);
 }
 
-void widen_into(GifColorType* colours, const Dac& dac) {
-  for (std::size_t i = 0; i < colour_count; ++i) {
-    colours[i] = {widen_level(dac[3 * i]), widen_level(dac[3 * i + 1]),
-                  widen_level(dac[3 * i + 2])};
-  }
-}
-
 }  // namespace
 
 // One frame is always held back: an image's delay lasts until the next frame
-// is drawn, and a GIF writes the delay before the image.
+// is drawn, and a GIF writes the delay before the image. The frames go into
+// the images' ring as they are taken, and everything else of an image is
+// done there.
 struct GifRecorder::State {
   std::string path;
   RecordingSettings settings;
@@ -62,30 +55,22 @@ struct GifRecorder::State {
   unsigned threads = 0;
   std::unique_ptr<GifImages> images;
 
-  std::vector<std::uint8_t> shown = std::vector<std::uint8_t>(screen_pixels);  // as decoded so far
-  std::vector<std::uint8_t> held = std::vector<std::uint8_t>(screen_pixels);   // awaiting its delay
-  // The latest frame, when it was not taken: the run's last frame is.
-  std::vector<std::uint8_t> latest = std::vector<std::uint8_t>(screen_pixels);
-  Dac latest_dac{};
+  // The latest frame, in the ring's next slot, when it was not taken: the
+  // run's last frame is.
   bool latest_pending = false;
-  Dac global_dac{};
-  Dac shown_dac{};
-  Dac held_dac{};
   std::uint64_t frames = 0;  // taken
   std::uint64_t drawn = 0;   // seen, taken or not
-  std::uint64_t images_put = 0;
   std::uint64_t first_ns = 0;
   std::uint64_t held_ns = 0;
 
   ~State() { close_gif(); }
 
   bool open();
-  bool start(const Dac& dac);
-  bool put_held(std::uint16_t delay);
   // Not const: it writes to the file through the handle.
   // NOLINTNEXTLINE(readability-make-member-function-const)
-  [[nodiscard]] bool put_control(std::uint16_t delay, int transparent);
-  bool write_image(const GifImages::Image& image);
+  [[nodiscard]] bool start(const Dac& dac);
+  // The images' lack of memory, or a failed write, which has named its cause.
+  bool images_failed();
   bool close_gif();
   // Not const either: it writes to the file.
   // NOLINTNEXTLINE(readability-make-member-function-const)
@@ -118,15 +103,16 @@ bool GifRecorder::State::open() {
     return fail();
   }
   EGifSetGifVersion(gif, true);
-  images = std::make_unique<GifImages>(threads);
+  images = std::make_unique<GifImages>(
+      threads, [this](std::span<const std::uint8_t> bytes) { return file->write(bytes); });
   return true;
 }
 
 // The screen, its palette and the loop, written once the first frame gives
 // the palette.
+// NOLINTNEXTLINE(readability-make-member-function-const)
 bool GifRecorder::State::start(const Dac& dac) {
-  global_dac = dac;
-  widen_into(colours->Colors, dac);
+  widen_colours(std::span<GifColorType, colour_count>{colours->Colors, colour_count}, dac);
   return EGifPutScreenDesc(gif, screen_width, screen_height, colour_bits, 0, colours.get()) ==
              GIF_OK &&
          EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
@@ -135,64 +121,9 @@ bool GifRecorder::State::start(const Dac& dac) {
          EGifPutExtensionTrailer(gif) == GIF_OK;
 }
 
-// A new palette recolours every pixel on the screen, so with it the image
-// covers the whole screen; a palette other than the global one goes with
-// the image as its local colour table.
-bool GifRecorder::State::put_held(std::uint16_t delay) {
-  const bool palette_changed = images_put == 0 || held_dac != shown_dac;
-  ScreenRect rect = palette_changed ? whole_screen
-                                    : changed_rect(ScreenPixels{shown.data(), screen_pixels},
-                                                   ScreenPixels{held.data(), screen_pixels});
-  if (rect.width == 0) {
-    // Decoders cope with a 1 x 1 image far better than with none, and an
-    // unchanged pixel keeps the picture as it is.
-    rect = {0, 0, 1, 1};
-  }
-  GifImages::Image* image =
-      images->acquire([this](const GifImages::Image& done) { return write_image(done); });
-  if (image == nullptr) {
-    return false;
-  }
-  image->rect = rect;
-  image->delay = delay;
-  image->see_through = !palette_changed;
-  image->local_colours = held_dac != global_dac;
-  if (image->local_colours) {
-    widen_into(image->colours.data(), held_dac);
-  }
-  // The rectangle as it was and as it is now, in the places it has on the
-  // screen (the encoder reads nothing else); the encoder works out the rest.
-  for (int y = rect.top; y < rect.top + rect.height; ++y) {
-    const auto from = static_cast<std::ptrdiff_t>(y) * screen_width + rect.left;
-    std::copy_n(shown.begin() + from, rect.width, image->was.begin() + from);
-    std::copy_n(held.begin() + from, rect.width, image->now.begin() + from);
-  }
-  images->submit();
-  ++this->images_put;
-  std::swap(shown, held);
-  shown_dac = held_dac;
-  return true;
-}
-
-// NOLINTNEXTLINE(readability-make-member-function-const)
-bool GifRecorder::State::put_control(std::uint16_t delay, int transparent) {
-  const GraphicsControlBlock control{.DisposalMode = DISPOSE_DO_NOT,
-                                     .UserInputFlag = false,
-                                     .DelayTime = delay,
-                                     .TransparentColor = transparent};
-  std::array<GifByteType, 4> bytes{};
-  const std::size_t size = EGifGCBToExtension(&control, bytes.data());
-  return EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(size), bytes.data()) ==
-         GIF_OK;
-}
-
-// An image coded on its own, written after its control block.
-bool GifRecorder::State::write_image(const GifImages::Image& image) {
-  if (!image.encoded) {
-    gif_error = E_GIF_ERR_NOT_ENOUGH_MEM;
-    return false;
-  }
-  return put_control(image.delay, image.transparent) && file->write(image.bytes);
+bool GifRecorder::State::images_failed() {
+  gif_error = E_GIF_ERR_NOT_ENOUGH_MEM;
+  return fail();
 }
 
 bool GifRecorder::State::close_gif() {
@@ -246,6 +177,13 @@ void GifRecorder::State::take(pc::Machine& machine, std::uint64_t now_ns) {
   const auto screen = machine.video_memory().first<screen_pixels>();
   const auto dac = machine.dac().levels();
   ++drawn;
+  GifImages::Frame* frame = images->next();
+  if (frame == nullptr) {
+    images_failed();
+    return;
+  }
+  std::copy(screen.begin(), screen.end(), frame->screen.begin());
+  std::copy(dac.begin(), dac.end(), frame->dac.begin());
   // Measured in time, not in rounded hundredths: a frame 20 ms after the
   // last image is at least 2 hundredths after it however each is rounded,
   // and frames at a steady rate are taken at a steady stride.
@@ -253,25 +191,20 @@ void GifRecorder::State::take(pc::Machine& machine, std::uint64_t now_ns) {
       now_ns < held_ns + settings.min_delay_hundredths * ns_per_hundredth) {
     // Too soon after the last image for a browser: kept aside only, in case
     // it is the run's last.
-    std::copy(screen.begin(), screen.end(), latest.begin());
-    std::copy(dac.begin(), dac.end(), latest_dac.begin());
     latest_pending = true;
     return;
   }
   latest_pending = false;
+  images->keep();
   if (frames == 0) {
-    std::copy(dac.begin(), dac.end(), held_dac.begin());
-    if (!start(held_dac)) {
+    if (!start(frame->dac)) {
       fail();
       return;
     }
     first_ns = now_ns;
-  } else if (!put_held(gif_delay(held_ns, now_ns))) {
-    fail();
-    return;
+  } else {
+    images->submit(gif_delay(held_ns, now_ns));
   }
-  std::copy(screen.begin(), screen.end(), held.begin());
-  std::copy(dac.begin(), dac.end(), held_dac.begin());
   held_ns = now_ns;
   ++frames;
 }
@@ -330,8 +263,7 @@ bool GifRecorder::end_file() {
   if (s.latest_pending) {
     // The last image shows the run's last frame, from the time of the
     // frame it stands in for.
-    std::swap(s.held, s.latest);
-    s.held_dac = s.latest_dac;
+    s.images->replace_last_kept();
   }
   // A lone image too is shown no shorter than a browser plays.
   const std::uint64_t lone_ns =
@@ -340,9 +272,11 @@ bool GifRecorder::end_file() {
           : std::max<std::uint64_t>(pc::refresh_ns,
                                     s.settings.min_delay_hundredths * ns_per_hundredth);
   const std::uint64_t end_ns = last_image_end_ns(s.first_ns, s.held_ns, s.frames, lone_ns);
-  if (!s.put_held(gif_delay(s.held_ns, end_ns)) ||
-      !s.images->drain([&s](const GifImages::Image& done) { return s.write_image(done); }) ||
-      !s.put_comment() || !s.close_gif()) {
+  s.images->submit(gif_delay(s.held_ns, end_ns));
+  if (!s.images->finish()) {
+    return s.images_failed();
+  }
+  if (!s.put_comment() || !s.close_gif()) {
     return s.fail();
   }
   if (!s.file->commit()) {

@@ -455,6 +455,30 @@ TEST(GifRecorder, ThreadsChangeNoByteOfTheFile) {
   EXPECT_EQ(files[2], files[0]);
 }
 
+// A run's recording on one thread (everything on the program's), two (one
+// coder beside it) and eight (seven, which also write): the same file, with
+// every frame and with the frames a browser plays.
+TEST(GifRecording, IsTheSameFileOnOneTwoAndEightThreads) {
+  for (const bool every_frame : {true, false}) {
+    SCOPED_TRACE(every_frame ? "every frame" : "at most 50 images a second");
+    const ScratchFolder folder;
+    std::vector<std::vector<unsigned char>> files;
+    for (const std::uint32_t threads : {1U, 2U, 8U}) {
+      host::Options options;
+      options.ticks = 12345;
+      options.frames = 150;
+      options.every_frame = every_frame;
+      options.threads = threads;
+      options.record = (folder.path() / ("threads" + std::to_string(threads) + ".gif")).string();
+      ASSERT_EQ(run_headless(options), host::exit_ok) << threads << " threads";
+      files.push_back(read_file(options.record));
+    }
+    EXPECT_GT(files[0].size(), 100'000U);
+    EXPECT_TRUE(files[1] == files[0]) << "2 threads";
+    EXPECT_TRUE(files[2] == files[0]) << "8 threads";
+  }
+}
+
 TEST(GifRecorder, LeavesNoFileUnlessFinishedWithAFrame) {
   test_support::FreshMachine machine;
   const ScratchFolder folder;
