@@ -70,6 +70,14 @@ constexpr bool blur_reads_own_output(std::uint16_t blur_x, std::uint16_t blur_y)
 constexpr bool blur_in_range(std::uint16_t blur_x, std::uint16_t blur_y) {
   return blur_x >= 1 && blur_x <= 255 && blur_y >= 1 && blur_y <= 135;
 }
+// Where the square, ring included (x blur_x - 1 .. blur_x + 64, y blur_y - 1
+// .. blur_y + 64), stays out of the window (x 256..319, y 0..63): every
+// other pixel it reads is the frame's own panels or what set-up left, which
+// no frame changes, so such a blur does not depend on the frames before.
+// Elsewhere it reads what the last frame's blur left in the window.
+constexpr bool blur_reads_nothing_earlier(std::uint16_t blur_x, std::uint16_t blur_y) {
+  return blur_in_range(blur_x, blur_y) && (blur_x < 192 || blur_y > 64);
+}
 // blur_square in the literal order (each output written before the next
 // reads), with the tables' matches: for the frames above.
 void blur_square_in_order(const Tables& t, std::uint16_t blur_x, std::uint16_t blur_y,

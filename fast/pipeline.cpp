@@ -1,5 +1,6 @@
 #include "fast/pipeline.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -36,19 +37,25 @@ bool run_alone(float& clock, const Tables& t, const Kernels& k, std::uint64_t fr
 
 #if MODE13_HAVE_THREADS
 
-constexpr std::size_t slot_count = 8;
+constexpr std::size_t slot_count = 16;
 // The gradient panel and the composited panel beside it, 256 columns.
 constexpr std::size_t panels_width = 2 * panel_width;
-constexpr std::size_t panels_bytes = panels_width * panel_height;
+constexpr int window_x = 256;
+constexpr int window_width = 64;
+constexpr int window_height = 64;
 
-// One frame drawn ahead.
+// One frame drawn ahead, on a screen of its own: what set-up left on the
+// screen (which no frame changes), the frame's two panels, and its blur
+// window where the square does not reach into the window, since then the
+// blur reads nothing an earlier frame drew.
 struct alignas(64) Slot {
   std::atomic<std::uint64_t> ready{0};  // the frame's number + 1, once drawn
   demo::FrameParams params{};
   std::uint32_t end_state = 0;  // the generator after the frame's draws
+  bool blurred = false;         // the window on `page` is the frame's
   std::array<std::uint32_t, heat_draws + state_slack> heat_states{};
   std::array<std::uint8_t, demo::heat_field_allocation> heat{};  // after the frame's update
-  std::array<std::uint8_t, panels_bytes> panels{};
+  alignas(64) std::array<std::uint8_t, toolkit::page_bytes> page{};
 };
 
 // Who takes the next frame: the token is twice its number while its start
@@ -102,9 +109,14 @@ void draw_ahead(Pipeline& pipe, std::uint64_t n, States& states) {
   slot.params = demo::compute_frame_params(clock);
   slot.end_state = state;
   const Tables& t = *pipe.tables;
-  k.dither_panel(slot.params, states.data(), t, slot.panels.data(), panels_width);
+  std::uint8_t* panels = slot.page.data() + panel_y * page_width;
+  k.dither_panel(slot.params, states.data(), t, panels, page_width);
   k.composite_panel(slot.heat.data(), t.set_up->shade_table.data(), slot.params.band_low,
-                    slot.params.band_high, slot.panels.data(), panels_width);
+                    slot.params.band_high, panels, page_width);
+  slot.blurred = blur_reads_nothing_earlier(slot.params.blur_x, slot.params.blur_y);
+  if (slot.blurred) {
+    k.blur_square(t, slot.params.blur_x, slot.params.blur_y, slot.page.data());
+  }
   slot.ready.store(n + 1, std::memory_order_release);
   slot.ready.notify_all();
 }
@@ -145,18 +157,27 @@ void help(Pipeline& pipe) {
   }
 }
 
-// The panels onto the screen, then the blur window, which reads the screen.
-// The program's heat field is the frame's too, as after the literal
-// procedures' frame: whoever looks at the buffers at the poll sees this
-// frame's.
+void copy_rect(const Slot& slot, int x, int y, int width, int height) {
+  std::uint8_t* to = toolkit::draw_page.data() + y * page_width + x;
+  const std::uint8_t* from = slot.page.data() + y * page_width + x;
+  for (int r = 0; r < height; ++r) {
+    std::memcpy(to + r * page_width, from + r * page_width, static_cast<std::size_t>(width));
+  }
+}
+
+// The panels onto the screen, then the blur window: drawn with the frame,
+// or else now, from the screen the earlier frames left. The program's heat
+// field is the frame's too, as after the literal procedures' frame: whoever
+// looks at the buffers at the poll sees this frame's.
 void finish_from(const Slot& slot, const Pipeline& pipe) {
   std::memcpy(demo::HeatField, slot.heat.data(), slot.heat.size());
-  std::uint8_t* page = toolkit::draw_page.data() + panel_y * page_width;
-  for (std::size_t r = 0; r < panel_height; ++r) {
-    std::memcpy(page + r * page_width, slot.panels.data() + r * panels_width, panels_width);
-  }
+  copy_rect(slot, 0, panel_y, panels_width, panel_height);
   toolkit::seed_random(slot.end_state);
-  blur_frame(slot.params, *pipe.tables, *pipe.kernels);
+  if (slot.blurred) {
+    copy_rect(slot, window_x, 0, window_width, window_height);
+  } else {
+    blur_frame(slot.params, *pipe.tables, *pipe.kernels);
+  }
 }
 
 #endif
@@ -181,6 +202,7 @@ void run_frames(float clock, const Tables& t, const Kernels& k, unsigned helpers
   pipe.kernels = &k;
   for (Slot& slot : pipe.slots) {
     slot.ready.store(0);
+    std::copy(toolkit::draw_page.begin(), toolkit::draw_page.end(), slot.page.begin());
   }
   pipe.token.store(0);
   pipe.next_state = toolkit::random_state();
