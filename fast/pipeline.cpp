@@ -14,6 +14,9 @@
 #include "demo/frame_params.h"
 #include "demo/heat_field.h"
 #include "fast/frame.h"
+#if MODE13_HAVE_THREADS
+#include "fast/pipeline_counter.h"
+#endif
 #include "toolkit/keyboard.h"
 #include "toolkit/random.h"
 #include "toolkit/vga.h"
@@ -39,7 +42,7 @@ bool run_alone(float& clock, const Tables& t, const Kernels& k, std::uint64_t fr
 
 constexpr std::size_t slot_count = 16;
 // The gradient panel and the composited panel beside it, 256 columns.
-constexpr std::size_t panels_width = 2 * panel_width;
+constexpr int panels_width = 2 * panel_width;
 constexpr int window_x = 256;
 constexpr int window_width = 64;
 constexpr int window_height = 64;
@@ -49,7 +52,7 @@ constexpr int window_height = 64;
 // window where the square does not reach into the window, since then the
 // blur reads nothing an earlier frame drew.
 struct alignas(64) Slot {
-  std::atomic<std::uint64_t> ready{0};  // the frame's number + 1, once drawn
+  Counter ready;  // the frame's number + 1, once drawn
   demo::FrameParams params{};
   std::uint32_t end_state = 0;  // the generator after the frame's draws
   bool blurred = false;         // the window on `page` is the frame's
@@ -59,52 +62,50 @@ struct alignas(64) Slot {
 };
 
 // Who takes the next frame: the token is twice its number while its start
-// (generator state, clock, heat field) waits in `next_state`, `next_clock`
-// and `heat`, and one more while a helper draws its states and moves the
-// heat field on. The counters each have a cache line of their own, so the
-// threads that write them do not share one: the padding is the point.
+// (generator state and clock) waits in `next_state` and `next_clock`, and
+// one more while its taker draws its states. The heat field goes on in a
+// turn of its own: `heat_turn` frames have moved `heat` on, so a frame's
+// heat field waits for the frame before's, not for its draws. The counters
+// each have a cache line of their own, so the threads that write them do
+// not share one: the padding is the point.
 // NOLINTNEXTLINE(clang-analyzer-optin.performance.Padding)
 struct Pipeline {
   const Tables* tables = nullptr;
   const Kernels* kernels = nullptr;
   std::array<Slot, slot_count> slots;
-  alignas(64) std::atomic<std::uint64_t> token{0};
+  alignas(64) Counter token;
   std::uint32_t next_state = 0;
   float next_clock = 0.0F;
+  alignas(64) Counter heat_turn;
   std::array<std::uint8_t, demo::heat_field_allocation> heat{};
-  alignas(64) std::atomic<std::uint64_t> consumed{0};  // frames finished on the screen
+  alignas(64) Counter consumed;  // frames finished on the screen
   alignas(64) std::atomic<bool> stop{false};
 };
 
-// A wait is mostly short (a frame takes tens of microseconds): spin a
-// little, then sleep until `value` changes (a recording's frames, say, may
-// take far longer than a gradient).
-template <typename T>
-void await_change(const std::atomic<T>& value, T seen, unsigned& spins) {
-  if (++spins < 256) {
-    return;
-  }
-  value.wait(seen, std::memory_order_acquire);
-  spins = 0;
-}
-
 using States = std::array<std::uint32_t, gradient_draws + state_slack>;
 
-// Frame n, its token held: its draws and its heat field, the token on to
-// frame n + 1, then its two panels into its slot (neither reads the screen).
+// Frame n, its token held: its draws, the token on to frame n + 1; its heat
+// field after frame n - 1's; then its two panels and, where it reads nothing
+// an earlier frame drew, its blur window, all on its slot's screen.
 void draw_ahead(Pipeline& pipe, std::uint64_t n, States& states) {
   const Kernels& k = *pipe.kernels;
   Slot& slot = pipe.slots[n % slot_count];
   const float clock = pipe.next_clock;
   std::uint32_t state = k.draw_states(pipe.next_state, gradient_top, states.data(), gradient_draws);
   state = k.draw_states(state, heat_top, slot.heat_states.data(), heat_draws);
+  pipe.next_state = state;
+  pipe.next_clock = clock + 1.0F;
+  // The takers waiting all want the one frame: waking one is enough.
+  pipe.token.publish(2 * (n + 1), Wake::one);
+
+  unsigned spins = 0;
+  for (std::uint64_t turn = pipe.heat_turn.load(); turn != n; turn = pipe.heat_turn.load()) {
+    pipe.heat_turn.await_change(turn, spins);
+  }
   update_source_row(pipe.heat.data(), slot.heat_states.data());
   k.rise_heat(pipe.heat.data());
   slot.heat = pipe.heat;
-  pipe.next_state = state;
-  pipe.next_clock = clock + 1.0F;
-  pipe.token.store(2 * (n + 1), std::memory_order_release);
-  pipe.token.notify_all();
+  pipe.heat_turn.publish(n + 1, Wake::all);
 
   slot.params = demo::compute_frame_params(clock);
   slot.end_state = state;
@@ -117,17 +118,15 @@ void draw_ahead(Pipeline& pipe, std::uint64_t n, States& states) {
   if (slot.blurred) {
     k.blur_square(t, slot.params.blur_x, slot.params.blur_y, slot.page.data());
   }
-  slot.ready.store(n + 1, std::memory_order_release);
-  slot.ready.notify_all();
+  slot.ready.publish(n + 1, Wake::all);
 }
 
-// The program's thread, waiting for a frame, draws one ahead itself if one
-// is free to take: with few cores the helpers are the slower side.
+// Takes the next frame if it is free and its slot too, and draws it.
 bool try_draw_ahead(Pipeline& pipe, States& states) {
-  std::uint64_t token = pipe.token.load(std::memory_order_acquire);
+  std::uint64_t token = pipe.token.load();
   const std::uint64_t n = token / 2;
-  if ((token & 1) != 0 || n >= pipe.consumed.load(std::memory_order_acquire) + slot_count ||
-      !pipe.token.compare_exchange_strong(token, token + 1, std::memory_order_acquire)) {
+  if ((token & 1) != 0 || n >= pipe.consumed.load() + slot_count ||
+      pipe.stop.load(std::memory_order_relaxed) || !pipe.token.compare_exchange(token, token + 1)) {
     return false;
   }
   draw_ahead(pipe, n, states);
@@ -138,22 +137,22 @@ void help(Pipeline& pipe) {
   alignas(64) States states;
   unsigned spins = 0;
   while (!pipe.stop.load(std::memory_order_relaxed)) {
-    std::uint64_t token = pipe.token.load(std::memory_order_acquire);
-    const std::uint64_t n = token / 2;
+    const std::uint64_t token = pipe.token.load();
     if ((token & 1) != 0) {
-      await_change(pipe.token, token, spins);
+      pipe.token.await_change(token, spins);
       continue;
     }
-    const std::uint64_t consumed = pipe.consumed.load(std::memory_order_acquire);
-    if (n >= consumed + slot_count) {
-      await_change(pipe.consumed, consumed, spins);
+    const std::uint64_t consumed = pipe.consumed.load();
+    if (token / 2 >= consumed + slot_count) {
+      pipe.consumed.await_change(consumed, spins);
       continue;
     }
-    if (!pipe.token.compare_exchange_weak(token, token + 1, std::memory_order_acquire)) {
-      continue;
+    // The stop (looked at again: it comes before the ring is opened wide to
+    // wake the sleepers) leaves the frames it lets in undrawn, since their
+    // slots may still be in use.
+    if (try_draw_ahead(pipe, states)) {
+      spins = 0;
     }
-    spins = 0;
-    draw_ahead(pipe, n, states);
   }
 }
 
@@ -201,14 +200,15 @@ void run_frames(float clock, const Tables& t, const Kernels& k, unsigned helpers
   pipe.tables = &t;
   pipe.kernels = &k;
   for (Slot& slot : pipe.slots) {
-    slot.ready.store(0);
+    slot.ready.publish(0, Wake::all);
     std::copy(toolkit::draw_page.begin(), toolkit::draw_page.end(), slot.page.begin());
   }
-  pipe.token.store(0);
+  pipe.token.publish(0, Wake::all);
+  pipe.heat_turn.publish(0, Wake::all);
   pipe.next_state = toolkit::random_state();
   pipe.next_clock = clock;
   std::memcpy(pipe.heat.data(), demo::HeatField, pipe.heat.size());
-  pipe.consumed.store(0);
+  pipe.consumed.publish(0, Wake::all);
   pipe.stop.store(false);
 
   std::vector<std::thread> threads;
@@ -225,14 +225,16 @@ void run_frames(float clock, const Tables& t, const Kernels& k, unsigned helpers
     return;
   }
 
+  // While it waits, the program's thread draws coming frames itself if one
+  // is free to take: with few cores the helpers are the slower side.
   unsigned spins = 0;
   alignas(64) static States own_states;
-  for (std::uint64_t n = 0;; ++n) {
-    const Slot& slot = pipe.slots[n % slot_count];
-    for (std::uint64_t ready = slot.ready.load(std::memory_order_acquire); ready != n + 1;
-         ready = slot.ready.load(std::memory_order_acquire)) {
+  std::uint64_t n = 0;
+  for (;; ++n) {
+    Slot& slot = pipe.slots[n % slot_count];
+    for (std::uint64_t ready = slot.ready.load(); ready != n + 1; ready = slot.ready.load()) {
       if (!try_draw_ahead(pipe, own_states)) {
-        await_change(slot.ready, ready, spins);
+        slot.ready.await_change(ready, spins);
       }
     }
     spins = 0;
@@ -241,13 +243,12 @@ void run_frames(float clock, const Tables& t, const Kernels& k, unsigned helpers
     if (toolkit::poll_scancode() == 0) {
       break;
     }
-    pipe.consumed.store(n + 1, std::memory_order_release);
-    pipe.consumed.notify_all();
+    // One slot more to draw into: one helper more to wake.
+    pipe.consumed.publish(n + 1, Wake::one);
   }
   // Helpers asleep on a full ring wake to see the stop.
   pipe.stop.store(true);
-  pipe.consumed.fetch_add(slot_count, std::memory_order_release);
-  pipe.consumed.notify_all();
+  pipe.consumed.publish(n + slot_count, Wake::all);
   for (std::thread& thread : threads) {
     thread.join();
   }
