@@ -64,10 +64,10 @@ struct alignas(64) Slot {
 // Who takes the next frame: the token is twice its number while its start
 // (generator state and clock) waits in `next_state` and `next_clock`, and
 // one more while its taker draws its states. The heat field goes on in a
-// turn of its own: `heat_turn` frames have moved `heat` on, so a frame's
-// heat field waits for the frame before's, not for its draws. The counters
-// each have a cache line of their own, so the threads that write them do
-// not share one: the padding is the point.
+// turn of its own, taken the same way: `heat_turn` is twice the number of
+// the next frame to move `heat` on, one more while someone does. The
+// counters each have a cache line of their own, so the threads that write
+// them do not share one: the padding is the point.
 // NOLINTNEXTLINE(clang-analyzer-optin.performance.Padding)
 struct Pipeline {
   const Tables* tables = nullptr;
@@ -84,6 +84,27 @@ struct Pipeline {
 
 using States = std::array<std::uint32_t, gradient_draws + state_slack>;
 
+// Moves the heat field on until frame n's is in its slot. Whoever waits for
+// a frame's heat field takes the next step that is due, whichever frame's it
+// is (its draws are in its slot once its token has passed on), so no frame
+// waits for a thread that has drawn its states and then lost its core.
+void move_heat_past(Pipeline& pipe, std::uint64_t n) {
+  const Kernels& k = *pipe.kernels;
+  unsigned spins = 0;
+  for (std::uint64_t turn = pipe.heat_turn.load(); turn / 2 <= n; turn = pipe.heat_turn.load()) {
+    if ((turn & 1) != 0 || !pipe.heat_turn.compare_exchange(turn, turn + 1)) {
+      pipe.heat_turn.await_change(turn, spins);
+      continue;
+    }
+    Slot& slot = pipe.slots[(turn / 2) % slot_count];
+    update_source_row(pipe.heat.data(), slot.heat_states.data());
+    k.rise_heat(pipe.heat.data());
+    slot.heat = pipe.heat;
+    pipe.heat_turn.publish(turn + 2, Wake::all);
+    spins = 0;
+  }
+}
+
 // Frame n, its token held: its draws, the token on to frame n + 1; its heat
 // field after frame n - 1's; then its two panels and, where it reads nothing
 // an earlier frame drew, its blur window, all on its slot's screen.
@@ -95,17 +116,12 @@ void draw_ahead(Pipeline& pipe, std::uint64_t n, States& states) {
   state = k.draw_states(state, heat_top, slot.heat_states.data(), heat_draws);
   pipe.next_state = state;
   pipe.next_clock = clock + 1.0F;
-  // The takers waiting all want the one frame: waking one is enough.
+  // The takers waiting all want the one frame: waking one is enough. (At
+  // the end, each thread that passed the token on wakes them all, to see
+  // the stop.)
   pipe.token.publish(2 * (n + 1), Wake::one);
 
-  unsigned spins = 0;
-  for (std::uint64_t turn = pipe.heat_turn.load(); turn != n; turn = pipe.heat_turn.load()) {
-    pipe.heat_turn.await_change(turn, spins);
-  }
-  update_source_row(pipe.heat.data(), slot.heat_states.data());
-  k.rise_heat(pipe.heat.data());
-  slot.heat = pipe.heat;
-  pipe.heat_turn.publish(n + 1, Wake::all);
+  move_heat_past(pipe, n);
 
   slot.params = demo::compute_frame_params(clock);
   slot.end_state = state;
@@ -154,6 +170,7 @@ void help(Pipeline& pipe) {
       spins = 0;
     }
   }
+  pipe.token.wake_all();
 }
 
 void copy_rect(const Slot& slot, int x, int y, int width, int height) {
@@ -249,6 +266,7 @@ void run_frames(float clock, const Tables& t, const Kernels& k, unsigned helpers
   // Helpers asleep on a full ring wake to see the stop.
   pipe.stop.store(true);
   pipe.consumed.publish(n + slot_count, Wake::all);
+  pipe.token.wake_all();
   for (std::thread& thread : threads) {
     thread.join();
   }

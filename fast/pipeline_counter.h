@@ -30,7 +30,7 @@ inline void relax() {
 
 class Counter {
  public:
-  std::uint64_t load() const { return value_.load(std::memory_order_acquire); }
+  [[nodiscard]] std::uint64_t load() const { return value_.load(std::memory_order_acquire); }
 
   // Sets the count, the writes before it seen by whoever loads it, and
   // wakes one or all of the threads asleep on it.
@@ -45,6 +45,15 @@ class Counter {
     if (wake == Wake::one) {
       wakes_.notify_one();
     } else {
+      wakes_.notify_all();
+    }
+  }
+
+  // Wakes every thread asleep on the count, whether it changed or not: for
+  // the end, when those woken look at something else (a stop) that changed.
+  void wake_all() {
+    wakes_.fetch_add(1, std::memory_order_seq_cst);
+    if (sleepers_.load(std::memory_order_seq_cst) != 0) {
       wakes_.notify_all();
     }
   }

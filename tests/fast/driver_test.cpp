@@ -1,15 +1,23 @@
 // fast::main against demo::main: the same requests of the machine (ports,
 // interrupts, memory reads, in the same order), the same screen, DAC and
-// generator state at the end, and the same number of keyboard polls.
+// generator state at the end, and the same number of keyboard polls; and
+// with 1, 2, 3 and 8 threads the same screen, heat field and generator at
+// every frame's poll through the places where the blur window changes
+// between drawn with its frame and drawn in order.
 #include "fast/driver.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <tuple>
 #include <vector>
 
 #include "demo/driver.h"
+#include "demo/frame_params.h"
+#include "demo/heat_field.h"
+#include "fast/panel.h"
 #include "tests/support/fresh_machine.h"
 #include "toolkit/random.h"
 
@@ -17,11 +25,38 @@ namespace {
 
 constexpr std::uint8_t escape_make = 0x01;
 
-// Holds Escape down from the Nth poll on.
+// What the program shows the world at a frame's poll.
+struct FrameDigest {
+  std::uint64_t screen = 0;
+  std::uint64_t heat = 0;
+  std::uint32_t state = 0;
+  bool operator==(const FrameDigest&) const = default;
+};
+
+// FNV-1a over eight-byte words, the last one padded with zeros.
+std::uint64_t digest(const std::uint8_t* bytes, std::size_t size) {
+  std::uint64_t h = 0xCBF29CE484222325U;
+  for (std::size_t i = 0; i < size; i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes + i, std::min<std::size_t>(8, size - i));
+    h = (h ^ word) * 0x100000001B3U;
+  }
+  return h;
+}
+
+// Holds Escape down from the Nth poll on; where asked, keeps a digest of
+// every frame.
 class CountingHost final : public pc::Host {
  public:
-  explicit CountingHost(std::size_t frames) : frames_(frames) {}
+  explicit CountingHost(std::size_t frames, std::vector<FrameDigest>* digests = nullptr)
+      : frames_(frames), digests_(digests) {}
   void keyboard_poll(pc::Machine& machine) override {
+    if (digests_ != nullptr) {
+      const auto video = machine.video_memory();
+      digests_->push_back({.screen = digest(video.data(), video.size()),
+                           .heat = digest(demo::HeatField, demo::heat_field_allocation),
+                           .state = toolkit::random_state()});
+    }
     if (++polls == frames_) {
       machine.keyboard().receive(escape_make);
     }
@@ -32,6 +67,7 @@ class CountingHost final : public pc::Host {
 
  private:
   std::size_t frames_;
+  std::vector<FrameDigest>* digests_;
 };
 
 struct ProgramRun {
@@ -94,5 +130,96 @@ TEST(FastDriverEscape, EscapeHeldAtTheStartDrawsOneFrame) {
     EXPECT_EQ(fast_run.polls, 1U);
   }
 }
+
+std::vector<FrameDigest> digests_of(const std::function<int()>& program, std::uint32_t ticks,
+                                    std::size_t frames) {
+  test_support::FreshMachine machine({.tick_count = ticks});
+  std::vector<FrameDigest> digests;
+  digests.reserve(frames);
+  CountingHost host(frames, &digests);
+  machine.attach(&host);
+  program();
+  machine.attach(nullptr);
+  return digests;
+}
+
+// How frame f's blur window is drawn, from the frame clock the driver
+// starts with at tick count `ticks`.
+enum class Blur { with_its_frame, after_the_last, reading_its_own };
+
+struct Course {
+  std::vector<Blur> blurs;
+  std::size_t changes = 0;  // between drawn with its frame and not
+};
+
+Blur blur_of(float clock) {
+  const demo::FrameParams p = demo::compute_frame_params(clock);
+  if (fast::blur_reads_own_output(p.blur_x, p.blur_y)) {
+    return Blur::reading_its_own;
+  }
+  return fast::blur_reads_nothing_earlier(p.blur_x, p.blur_y) ? Blur::with_its_frame
+                                                              : Blur::after_the_last;
+}
+
+// The frames up to a few past the point where, after the first 16 (drawn
+// before any helper starts), each way of drawing the blur has come and the
+// blur has changed both to and from drawn with its frame.
+Course course_of(std::uint32_t ticks) {
+  // The driver's draws before the clock's: the heat field's.
+  std::vector<std::uint8_t> heat(demo::heat_field_allocation);
+  demo::HeatField = heat.data();
+  toolkit::seed_random(ticks);
+  demo::init_heat_field();
+  demo::HeatField = nullptr;
+  float clock = static_cast<float>(static_cast<double>(toolkit::rand32()) / 65536.0);
+  Course c;
+  bool seen[3] = {false, false, false};
+  bool to_frame = false;
+  bool from_frame = false;
+  constexpr std::size_t before_helpers = 16;
+  constexpr std::size_t after = 8;
+  std::size_t last_needed = 0;
+  for (std::size_t f = 0; f < 4000 && (last_needed == 0 || f <= last_needed + after); ++f) {
+    const Blur b = blur_of(clock);
+    clock += 1.0F;
+    if (f > before_helpers) {
+      const bool with = b == Blur::with_its_frame;
+      const bool was_with = c.blurs.back() == Blur::with_its_frame;
+      if (with != was_with) {
+        ++c.changes;
+        (with ? to_frame : from_frame) = true;
+      }
+      seen[static_cast<int>(b)] = true;
+      if (last_needed == 0 && seen[0] && seen[1] && seen[2] && to_frame && from_frame) {
+        last_needed = f;
+      }
+    }
+    c.blurs.push_back(b);
+  }
+  return c;
+}
+
+class FastDriverFrames : public ::testing::TestWithParam<std::uint32_t> {};
+
+TEST_P(FastDriverFrames, EveryFrameAsTheLiteralDriverOnOneTwoThreeAndEightThreads) {
+  const std::uint32_t ticks = GetParam();
+  const Course course = course_of(ticks);
+  ASSERT_LT(course.blurs.size(), 4000U) << "no run through every way of drawing the blur";
+  EXPECT_GE(course.changes, 2U);
+  const std::size_t frames = course.blurs.size();
+  const std::vector<FrameDigest> literal = digests_of(demo::main, ticks, frames);
+  ASSERT_EQ(literal.size(), frames);
+  for (const unsigned threads : {1U, 2U, 3U, 8U}) {
+    const std::vector<FrameDigest> fast_run =
+        digests_of([threads] { return fast::main_with_helpers(threads - 1); }, ticks, frames);
+    ASSERT_EQ(fast_run.size(), frames) << threads << " threads";
+    for (std::size_t f = 0; f < frames; ++f) {
+      ASSERT_EQ(fast_run[f], literal[f]) << threads << " threads, frame " << f << " of " << frames
+                                         << ", blur " << static_cast<int>(course.blurs[f]);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Boundaries, FastDriverFrames, ::testing::Values(0U, 12345U, 0xFFFFFFFFU));
 
 }  // namespace
