@@ -11,15 +11,18 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <span>
 #include <tuple>
 #include <vector>
 
 #include "demo/driver.h"
 #include "demo/frame_params.h"
 #include "demo/heat_field.h"
+#include "effects/blur_window.h"
 #include "fast/panel.h"
 #include "tests/support/fresh_machine.h"
 #include "toolkit/random.h"
+#include "toolkit/vga.h"
 
 namespace {
 
@@ -164,14 +167,19 @@ Blur blur_of(float clock) {
 // The frames up to a few past the point where, after the first 16 (drawn
 // before any helper starts), each way of drawing the blur has come and the
 // blur has changed both to and from drawn with its frame.
-Course course_of(std::uint32_t ticks) {
+// The frame clock of the first frame at tick count `ticks`.
+float first_clock(std::uint32_t ticks) {
   // The driver's draws before the clock's: the heat field's.
   std::vector<std::uint8_t> heat(demo::heat_field_allocation);
   demo::HeatField = heat.data();
   toolkit::seed_random(ticks);
   demo::init_heat_field();
   demo::HeatField = nullptr;
-  float clock = static_cast<float>(static_cast<double>(toolkit::rand32()) / 65536.0);
+  return static_cast<float>(static_cast<double>(toolkit::rand32()) / 65536.0);
+}
+
+Course course_of(std::uint32_t ticks) {
+  float clock = first_clock(ticks);
   Course c;
   bool seen[3] = {false, false, false};
   bool to_frame = false;
@@ -221,5 +229,111 @@ TEST_P(FastDriverFrames, EveryFrameAsTheLiteralDriverOnOneTwoThreeAndEightThread
 }
 
 INSTANTIATE_TEST_SUITE_P(Boundaries, FastDriverFrames, ::testing::Values(0U, 12345U, 0xFFFFFFFFU));
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t long_run = 20000;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr std::size_t long_run = 20000;
+#else
+constexpr std::size_t long_run = 100200;
+#endif
+#else
+constexpr std::size_t long_run = 100200;
+#endif
+
+// At a frame's poll, its blur window against the literal blur_window run
+// on the same screen with the window as the frame before left it: at every
+// frame within three of a change in how the blur is drawn, and at every
+// 97th. Holds Escape down from the Nth poll on.
+class BlurCheckingHost final : public pc::Host {
+ public:
+  BlurCheckingHost(std::size_t frames, float clock) : frames_(frames), clock_(clock) {
+    for (std::size_t f = 0; f < frames; ++f) {
+      blurs_.push_back(blur_of(clock));
+      clock += 1.0F;
+    }
+  }
+  void keyboard_poll(pc::Machine& machine) override {
+    const std::size_t f = polls++;
+    const auto video = machine.video_memory();
+    if (f > 0 && checked(f)) {
+      check(f, video);
+    }
+    for (std::size_t r = 0; r < window; ++r) {
+      std::memcpy(last_window_.data() + r * window, video.data() + r * width + window_x, window);
+    }
+    clock_ += 1.0F;
+    if (polls == frames_) {
+      machine.keyboard().receive(escape_make);
+    }
+  }
+  void retrace_poll(pc::Machine& /*machine*/) override {}
+  void wait_for_key(pc::Machine& /*machine*/) override {}
+
+  std::size_t polls = 0;
+  std::size_t checks = 0;
+  std::size_t with_frame = 0;  // checked frames whose blur was drawn with its frame
+  std::vector<std::size_t> wrong;
+
+ private:
+  static constexpr std::size_t width = 320;
+  static constexpr std::size_t window_x = 256;
+  static constexpr std::size_t window = 64;
+
+  [[nodiscard]] bool checked(std::size_t f) const {
+    const std::size_t from = f < 3 ? 0 : f - 3;
+    const std::size_t to = std::min(f + 3, frames_ - 1);
+    for (std::size_t g = from; g < to; ++g) {
+      if ((blurs_[g] == Blur::with_its_frame) != (blurs_[g + 1] == Blur::with_its_frame)) {
+        return true;
+      }
+    }
+    return f % 97 == 0;
+  }
+
+  void check(std::size_t f, std::span<const std::uint8_t> video) {
+    std::memcpy(screen_.data(), video.data(), screen_.size());
+    for (std::size_t r = 0; r < window; ++r) {
+      std::memcpy(screen_.data() + r * width + window_x, last_window_.data() + r * window, window);
+    }
+    const toolkit::Page saved = toolkit::draw_page;
+    toolkit::draw_page = toolkit::Page(screen_.data(), toolkit::page_bytes);
+    const demo::FrameParams p = demo::compute_frame_params(clock_);
+    effects::blur_window(p.blur_x, p.blur_y, static_cast<std::uint16_t>(p.blur_x + 64),
+                         static_cast<std::uint16_t>(p.blur_y + 64), 256, 0);
+    toolkit::draw_page = saved;
+    ++checks;
+    with_frame += blurs_[f] == Blur::with_its_frame ? 1U : 0U;
+    if (!std::equal(screen_.begin(), screen_.end(), video.begin())) {
+      wrong.push_back(f);
+    }
+  }
+
+  std::size_t frames_;
+  float clock_;
+  std::vector<Blur> blurs_;
+  std::vector<std::uint8_t> last_window_ = std::vector<std::uint8_t>(window * window);
+  std::vector<std::uint8_t> screen_ = std::vector<std::uint8_t>(toolkit::page_bytes);
+};
+
+class FastDriverLongRun : public ::testing::TestWithParam<std::uint32_t> {};
+
+TEST_P(FastDriverLongRun, BlurWindowsAsTheLiteralBlurOnEightThreads) {
+  const std::uint32_t ticks = GetParam();
+  test_support::FreshMachine machine({.tick_count = ticks});
+  BlurCheckingHost host(long_run, first_clock(ticks));
+  machine.attach(&host);
+  fast::main_with_helpers(7);
+  machine.attach(nullptr);
+  EXPECT_EQ(host.polls, long_run);
+  EXPECT_GT(host.checks, long_run / 97);
+  EXPECT_GT(host.with_frame, 0U);
+  EXPECT_LT(host.with_frame, host.checks);
+  EXPECT_TRUE(host.wrong.empty()) << host.wrong.size() << " frames, the first "
+                                  << (host.wrong.empty() ? 0 : host.wrong[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ticks, FastDriverLongRun, ::testing::Values(0U, 12345U, 0xFFFFFFFFU));
 
 }  // namespace
