@@ -23,6 +23,9 @@
 
 namespace {
 
+using toolkit::palette_entries;
+using toolkit::Rgb6;
+
 constexpr int width = toolkit::screen_width;
 constexpr int window_x = 256;
 constexpr int window_size = 64;
