@@ -94,22 +94,8 @@ endfunction()
 
 # NAME.js and NAME.wasm, and NAME.html beside the page's own files.
 function(_mode13_add_page name title)
-  add_executable(${name} ${ARGN})
-  target_link_libraries(${name} PRIVATE mode13::web_runtime)
-  list(JOIN MODE13_WEB_EXPORTS "," exports)
-  # ASYNCIFY lets the program sleep at its keyboard poll while the page
-  # runs. An ES module that finds its .wasm beside itself; no file system.
-  # main() runs as the module starts and hands the program to the page.
-  target_link_options(${name} PRIVATE
-    -sASYNCIFY
-    -sMODULARIZE -sEXPORT_ES6 -sEXPORT_NAME=createMode13
-    -sENVIRONMENT=web
-    -sFILESYSTEM=0
-    -sEXPORTED_FUNCTIONS=${exports}
-    -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString)
-  set_target_properties(${name} PROPERTIES SUFFIX .js)
+  _mode13_add_module(${name} ${ARGN})
   mode13_site_dir(site)
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${site})
   foreach(file page.js png.js inspector.js style.css)
     configure_file(${MODE13_PAGE_DIR}/${file} ${site}/${file} COPYONLY)
   endforeach()
@@ -139,6 +125,26 @@ function(_mode13_add_page name title)
   string(REPLACE "<body>" "<body data-module=\"./${name}.js\">" page "${page}")
   file(CONFIGURE OUTPUT ${site}/${name}.html CONTENT "${page}" @ONLY)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${MODE13_PAGE_DIR}/index.html)
+endfunction()
+
+# The module alone: NAME.js and NAME.wasm in the site's folder.
+function(_mode13_add_module name)
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE mode13::web_runtime)
+  list(JOIN MODE13_WEB_EXPORTS "," exports)
+  # ASYNCIFY lets the program sleep at its keyboard poll while the page
+  # runs. An ES module that finds its .wasm beside itself; no file system.
+  # main() runs as the module starts and hands the program to the page.
+  target_link_options(${name} PRIVATE
+    -sASYNCIFY
+    -sMODULARIZE -sEXPORT_ES6 -sEXPORT_NAME=createMode13
+    -sENVIRONMENT=web
+    -sFILESYSTEM=0
+    -sEXPORTED_FUNCTIONS=${exports}
+    -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString)
+  set_target_properties(${name} PROPERTIES SUFFIX .js)
+  mode13_site_dir(site)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${site})
 endfunction()
 
 # An installed package's runtime for the page or for DOS: `source` the

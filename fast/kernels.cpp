@@ -5,6 +5,9 @@
 #if MODE13_HAVE_AVX2
 #include "fast/x86/avx2_kernels.h"
 #endif
+#if MODE13_HAVE_SIMD128
+#include "fast/wasm/simd128_kernels.h"
+#endif
 
 namespace fast {
 
@@ -33,6 +36,9 @@ const Kernels* avx2_kernels() {
 const Kernels& chosen_kernels() {
 #if MODE13_SERIAL_KERNELS
   return serial_kernels();
+#elif MODE13_HAVE_SIMD128
+  // Only a browser with simd128 loads the module built with these.
+  return wasm::simd128_kernels;
 #else
   static const Kernels& chosen = avx2_kernels() != nullptr ? *avx2_kernels() : plain_kernels();
   return chosen;

@@ -28,7 +28,8 @@ test('the site holds the pages and the files they need, and nothing else', () =>
   const kinds = new Set(['.html', '.js', '.wasm', '.css', '.log']);
   const strays = files.filter((file) => !kinds.has(extname(file)));
   assert.deepEqual(strays, [], 'files of other kinds in the site');
-  for (const file of ['index.html', 'mode13.html', 'mode13.js', 'mode13.wasm', 'page.js', 'png.js',
+  for (const file of ['index.html', 'mode13.html', 'mode13.js', 'mode13.wasm', 'mode13-simd128.js',
+    'mode13-simd128.wasm', 'page.js', 'png.js',
     'inspector.js', 'style.css', 'examples/fade.html', 'examples/fade.js', 'examples/fade.wasm',
     'examples/paint.html', 'examples/paint-drawing.log']) {
     assert.ok(files.includes(file), `${file} in the site`);
@@ -55,7 +56,7 @@ test('every file a page loads is in the site', () => {
   assert.ok(pages.length >= 6, `pages: ${pages}`);
   for (const page of pages) {
     const html = readFileSync(join(site, page), 'utf8');
-    const loads = [...html.matchAll(/(?:src|href|data-module)="([^"]+)"/g)]
+    const loads = [...html.matchAll(/(?:src|href|data-module|data-simd128-module)="([^"]+)"/g)]
       .map((match) => match[1])
       .filter((url) => !/^[a-z]+:/.test(url) && !url.startsWith('#'));
     assert.ok(loads.length >= 3, `${page} loads ${loads}`);

@@ -103,6 +103,8 @@ try {
 const headless = await Chromium.launch();
 try {
   await measure(headless, `${server.url}index.html?ticks=12345&fps=max`, 'headless, max');
+  await measure(headless, `${server.url}index.html?ticks=12345&fps=max&portable`,
+    'headless, max, portable build');
   await measure(headless, `${server.url}index.html?ticks=12345&fps=max&plain`,
     'headless, max, literal procedures');
 } finally {

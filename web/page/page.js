@@ -115,6 +115,26 @@ function download(bytes, name, type = 'image/png') {
   setTimeout(() => URL.revokeObjectURL(url), 10000);
 }
 
+// The smallest module with a 128-bit vector instruction (i32x4.splat): a
+// browser that validates it runs the simd128 build.
+const simd128Probe = new Uint8Array([
+  0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00, // magic, version 1
+  0x01, 0x05, 0x01, 0x60, 0x00, 0x01, 0x7b, // one type: () -> v128
+  0x03, 0x02, 0x01, 0x00, // one function of that type
+  0x0a, 0x08, 0x01, 0x06, 0x00, 0x41, 0x00, 0xfd, 0x11, 0x0b, // i32.const 0, i32x4.splat
+]);
+
+// The program's module, named by the page (mode13_add_program's NAME.js), or
+// its simd128 build where the page names one and the browser has simd128,
+// unless the query asks for the portable one (&portable).
+function moduleFor(query) {
+  const { module = './mode13.js', simd128Module } = document.body.dataset;
+  if (simd128Module === undefined || query.has('portable')) {
+    return module;
+  }
+  return WebAssembly.validate(simd128Probe) ? simd128Module : module;
+}
+
 async function start() {
   if (typeof WebAssembly !== 'object') {
     say(
@@ -193,7 +213,7 @@ async function start() {
   let mode13;
   try {
     // The program's module, named by the page (mode13_add_program's NAME.js).
-    const { default: createMode13 } = await import(document.body.dataset.module ?? './mode13.js');
+    const { default: createMode13 } = await import(moduleFor(query));
     mode13 = await createMode13({
       // Called by the program with the address of 320 x 200 RGBA pixels and
       // the rectangle that changed in them.
