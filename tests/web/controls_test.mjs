@@ -88,8 +88,13 @@ test("the heading names the page's program and says what it shows", async () => 
       assert.equal(shown.lines.length, 2, path);
       assert.match(shown.lines[0], first, path);
       assert.match(shown.lines[1], /virtual PC/, path);
-      // A program that is not the demonstration is not called one.
+      // A program that is not the demonstration is not called one, in the
+      // heading nor in what the page says of the run.
       assert.equal(shown.lines.join(' ').includes('demonstration'), name === 'mode13', path);
+      await page.evaluate(`document.getElementById('run').click()`);
+      const ended = name === 'mode13' ? 'The demonstration' : name;
+      assert.match(await page.until(`${statusText}.includes('has ended') && ${statusText}`),
+        new RegExp(`^${ended} has ended after \\d+ frames?\\. Run it again\\?$`), path);
     } finally {
       await page.close();
     }
@@ -122,6 +127,45 @@ test('on a 360-pixel-wide touch screen the picture fills the width and Esc ends 
     await page.until(`${statusText}.startsWith('The demonstration has ended')`);
   } finally {
     await page.close();
+  }
+});
+
+// Paused, the program does not look at the keyboard; Escape ends the run
+// all the same, as in the window: the key, or Esc touched on a phone.
+test('Escape while paused ends the run: the key, and Esc on a touch screen', async () => {
+  for (const way of ['key', 'touch']) {
+    const page = await browser.newPage('about:blank');
+    try {
+      if (way === 'touch') {
+        await page.send('Emulation.setDeviceMetricsOverride',
+          { width: 360, height: 740, deviceScaleFactor: 2, mobile: true });
+        await page.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 1 });
+      }
+      await page.navigate(`${server.url}index.html?ticks=1`);
+      await page.until(`${statusText}.startsWith('Running')`);
+      await page.until('mode13._web_frames() > 5');
+      await page.evaluate(`document.getElementById('pause').click()`);
+      const paused = await page.until(`new Promise((resolve) => {
+        const before = mode13._web_frames();
+        setTimeout(() => resolve(mode13._web_frames() === before && before), 300);
+      })`);
+      if (way === 'key') {
+        await page.key('keyDown', 'Escape', 'Escape', 27);
+        await page.key('keyUp', 'Escape', 'Escape', 27);
+      } else {
+        const escape = JSON.parse(await page.evaluate(
+          `JSON.stringify(document.getElementById('escape-key').getBoundingClientRect())`));
+        const point = { x: escape.x + escape.width / 2, y: escape.y + escape.height / 2 };
+        await page.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [point] });
+        await page.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+      }
+      await page.until(`${statusText}.startsWith('The demonstration has ended')`);
+      // It ended where it stood: the frame it was paused at, or the one after.
+      const drawn = await page.evaluate('mode13._web_frames()');
+      assert.ok(drawn - paused <= 1, `${way}: paused at ${paused}, ended at ${drawn}`);
+    } finally {
+      await page.close();
+    }
   }
 });
 

@@ -36,6 +36,13 @@ function say(text, isError = false) {
   statusText.classList.toggle('error', isError);
 }
 
+// What the page's lines call the program: the demonstration on its own
+// page, a program by its name (its module's, NAME.js) on its page.
+const moduleName = (document.body.dataset.module ?? './mode13.js').replace(/^.*\//, '')
+  .replace(/\.js$/, '');
+const programCalled = moduleName === 'mode13' ? 'the demonstration' : moduleName;
+const ProgramCalled = programCalled.replace(/^t/, 'T');
+
 function plural(count, noun) {
   return `${count} ${noun}${count === 1 ? '' : 's'}`;
 }
@@ -138,7 +145,7 @@ function moduleFor(query) {
 async function start() {
   if (typeof WebAssembly !== 'object') {
     say(
-      'This page runs the demonstration in WebAssembly, which this browser does not offer ' +
+      `This page runs ${programCalled} in WebAssembly, which this browser does not offer ` +
         '(or has turned off).',
       true,
     );
@@ -147,8 +154,7 @@ async function start() {
 
   const query = new URLSearchParams(location.search);
   // The program's name is its module's (NAME.js): its files are named after it.
-  const program = (document.body.dataset.module ?? './mode13.js').replace(/^.*\//, '')
-    .replace(/\.js$/, '');
+  const program = moduleName;
   // A value given twice is refused, as the desktop program refuses an option
   // given twice: neither the first nor the last is plainly the one meant.
   const repeated = ['ticks', 'frames', 'fps'].find((key) => query.getAll(key).length > 1);
@@ -240,7 +246,7 @@ async function start() {
       },
     });
   } catch (error) {
-    say(`The demonstration could not be loaded: ${error.message || error}`, true);
+    say(`${ProgramCalled} could not be loaded: ${error.message || error}`, true);
     return;
   }
 
@@ -340,6 +346,12 @@ async function start() {
     if (event.code === 'Tab' && !event.ctrlKey && !event.altKey && !event.metaKey) {
       return;
     }
+    // Paused, the program does not look at the keyboard: Escape ends the
+    // run at once, as in the window.
+    if (down && event.code === 'Escape' && escapeWhilePaused()) {
+      event.preventDefault();
+      return;
+    }
     // The browser's own shortcuts keep working; every other key is the PC's.
     if (!event.ctrlKey && !event.metaKey) {
       event.preventDefault();
@@ -384,7 +396,7 @@ async function start() {
     shaText.hidden = true;
     shaText.textContent = '';
     say(testRun ? `Test run: ${plural(testFrames, 'frame')} from ticks ${ticks}, unpaced.`
-      : 'Running. Escape ends the demonstration.');
+      : `Running. Escape ends ${programCalled === 'the demonstration' ? programCalled : 'it'}.`);
     canvas.focus();
     const paced = !testRun && speedField.value === '70' ? 1 : 0;
     const frames = testRun ? testFrames : 0;
@@ -409,7 +421,9 @@ async function start() {
     ticksField.disabled = false;
     const drawn = mode13._web_frames();
     if (status !== 0) {
-      say('The demonstration could not get the memory it needs.', true);
+      say(programCalled === 'the demonstration'
+        ? 'The demonstration could not get the memory it needs.'
+        : `${programCalled} could not do its work (status ${status}).`, true);
       return;
     }
     if (testRun) {
@@ -433,7 +447,7 @@ async function start() {
       say(`Test run done: ${plural(drawn, 'frame')} from ticks ${ticks}. SHA-256 of the dump:`);
       return;
     }
-    say(`The demonstration has ended after ${plural(drawn, 'frame')}. Run it again?`);
+    say(`${ProgramCalled} has ended after ${plural(drawn, 'frame')}. Run it again?`);
     runButton.focus();
   }
 
@@ -547,6 +561,16 @@ async function start() {
     aboutWhat.textContent = `${$('heading').textContent}: ${summary}.`;
   }
 
+  // Escape while paused: the run ends as Stop ends it (Escape held down,
+  // kept in the run's input as the user's). True when it was paused.
+  function escapeWhilePaused() {
+    if (!running || testRun || pauseButton.getAttribute('aria-pressed') !== 'true') {
+      return false;
+    }
+    mode13._web_stop(0);
+    return true;
+  }
+
   // Esc for a touch screen: held down from the touch until the program has
   // looked at the keyboard once since (it looks once a frame), so a quick
   // tap is never missed.
@@ -555,7 +579,7 @@ async function start() {
   let escapeFrame = 0;
   function pressEscape(event) {
     event.preventDefault();
-    if (!running || testRun || escapeDown) {
+    if (!running || testRun || escapeDown || escapeWhilePaused()) {
       return;
     }
     escapeDown = true;
