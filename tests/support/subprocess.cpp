@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -162,8 +163,19 @@ Started::Started(const Launch& launch) {
     args[0] = ReachableCopies::instance().copy_of(args[0]);
   }
   std::vector<std::string> env;
+  // An extra entry takes the place of the parent's of the same name.
+  const auto overridden = [&launch](std::string_view entry) {
+    const std::string_view name = entry.substr(0, entry.find('='));
+    return std::any_of(
+        launch.extra_env.begin(), launch.extra_env.end(), [name](const std::string& extra) {
+          return extra.size() > name.size() && extra.compare(0, name.size(), name) == 0 &&
+                 extra[name.size()] == '=';
+        });
+  };
   for (char** e = environ; *e != nullptr; ++e) {
-    env.emplace_back(*e);
+    if (!overridden(*e)) {
+      env.emplace_back(*e);
+    }
   }
   env.insert(env.end(), launch.extra_env.begin(), launch.extra_env.end());
   std::vector<char*> arg_pointers = pointers(args);

@@ -22,7 +22,10 @@ void WindowTest::SetUp() {
 Launch WindowTest::mode13(std::vector<std::string> args) const {
   return {.program = MODE13_BINARY,
           .args = std::move(args),
-          .set_env = {{"DISPLAY", xvfb_.display()}},
+          // A settings folder of the test's own: what one run remembers
+          // reaches no other test.
+          .set_env = {{"DISPLAY", xvfb_.display()},
+                      {"XDG_CONFIG_HOME", (scratch_ / "config").string()}},
           .unset_env = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "MODE13_HOLD_LAST_FRAME"},
           .directory = scratch_.string()};
 }

@@ -64,9 +64,16 @@ class WindowScale : public WindowTest {
     screen_ = std::make_unique<XvfbServer>(screen.width, screen.height);
     ASSERT_TRUE(screen_->ok()) << screen_->error();
     Launch launch = mode13(std::move(args));
-    launch.set_env = {{"DISPLAY", screen_->display()}};
+    for (auto& [name, value] : launch.set_env) {
+      if (name == "DISPLAY") {
+        value = screen_->display();
+      }
+    }
     if (hold) {
       launch.set_env.emplace_back("MODE13_HOLD_LAST_FRAME", "1");
+    }
+    if (!home_.empty()) {
+      launch.set_env.emplace_back("HOME", home_);
     }
     child_ = std::make_unique<ChildProcess>(launch);
     x_ = std::make_unique<XDisplay>(screen_->display());
@@ -74,6 +81,7 @@ class WindowScale : public WindowTest {
     const auto id = x_->wait_for_window(child_->pid(), window_timeout);
     ASSERT_TRUE(id) << child_->error_output();
     window_ = *id;
+    x_->focus(window_);
   }
 
   std::optional<Geometry> wait_for_geometry(int width, int height) {
@@ -87,15 +95,21 @@ class WindowScale : public WindowTest {
     return at;
   }
 
-  // As a user's drag of the window's corner.
-  bool resize(Size size) {
+  bool xdotool_here(std::vector<std::string> args) const {
     const Launch launch{.program = XDOTOOL_PROGRAM,
-                        .args = {"windowsize", std::to_string(window_), std::to_string(size.width),
-                                 std::to_string(size.height)},
+                        .args = std::move(args),
                         .set_env = {{"DISPLAY", screen_->display()}},
                         .unset_env = {},
                         .directory = {}};
     return run_to_end(launch, window_timeout) == 0;
+  }
+  // As a user's drag of the window's corner.
+  bool resize(Size size) {
+    return xdotool_here({"windowsize", std::to_string(window_), std::to_string(size.width),
+                         std::to_string(size.height)});
+  }
+  bool key(const std::string& keys) {
+    return xdotool_here({"key", "--window", std::to_string(window_), keys});
   }
 
   void close_and_expect_status_zero() {
@@ -107,6 +121,7 @@ class WindowScale : public WindowTest {
   }
 
   std::unique_ptr<XvfbServer> screen_;
+  std::string home_;  // HOME for the program, if not the test's own
   std::unique_ptr<ChildProcess> child_;
   std::unique_ptr<XDisplay> x_;
   XDisplay::WindowId window_ = 0;
@@ -206,6 +221,88 @@ TEST_F(WindowScale, AWindowOfAnySizeShowsTheWholePicture) {
     EXPECT_EQ(differences(*shown, expected), 0U);
     close_and_expect_status_zero();
   }
+}
+
+std::string read_text(const std::filesystem::path& path) {
+  const std::vector<std::uint8_t> bytes = read_file(path);
+  return {bytes.begin(), bytes.end()};
+}
+
+// The window's scale, 4:3 and scanlines as a run leaves them are written
+// into the settings file (the user's own lines kept as they were), and the
+// next run opens with them; a run that changes nothing, or one with
+// --no-config, leaves the file alone.
+TEST_F(WindowScale, TheNextRunOpensAsTheLastOneEnded) {
+  const std::filesystem::path folder = scratch_ / "config";
+  const std::filesystem::path file = folder / "mode13.conf";
+  std::filesystem::create_directories(folder);
+  const std::string mine = "# my settings\nfps = 70\n\nscanlines = false   \n";
+  std::ofstream(file, std::ios::binary) << mine;
+
+  ASSERT_NO_FATAL_FAILURE(start({1280, 1024}, {"--scale", "2"}));
+  ASSERT_TRUE(wait_for_geometry(640, 400));
+  ASSERT_TRUE(key("F8"));
+  ASSERT_TRUE(wait_for_geometry(640, 480));
+  ASSERT_TRUE(resize({960, 720}));
+  ASSERT_TRUE(wait_for_geometry(960, 720));
+  ASSERT_TRUE(key("F7"));
+  // F7 shows its notice once it has been taken.
+  std::this_thread::sleep_for(milliseconds(300));
+  close_and_expect_status_zero();
+  const std::string remembered =
+      "# my settings\nfps = 70\n\nscanlines = true\naspect = true\nscale = 3\n";
+  EXPECT_EQ(read_text(file), remembered);
+
+  ASSERT_NO_FATAL_FAILURE(start({1280, 1024}, {}));
+  const auto again = wait_for_geometry(960, 720);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->width, 960);
+  EXPECT_EQ(again->height, 720);
+  close_and_expect_status_zero();
+  EXPECT_EQ(read_text(file), remembered);
+
+  // The command line wins over the file, and --no-config neither reads it
+  // nor writes it.
+  ASSERT_NO_FATAL_FAILURE(start({1280, 1024}, {"--scale", "1"}));
+  ASSERT_TRUE(wait_for_geometry(320, 240));
+  close_and_expect_status_zero();
+  ASSERT_NO_FATAL_FAILURE(start({1280, 1024}, {"--no-config"}));
+  ASSERT_TRUE(wait_for_geometry(1280, 800));
+  ASSERT_TRUE(key("F8"));
+  ASSERT_TRUE(wait_for_geometry(1280, 960));
+  close_and_expect_status_zero();
+  EXPECT_EQ(read_text(file), remembered);
+}
+
+// F12 and F9 write in --capture-dir's folder (made if missing); started
+// from the desktop entry, in the pictures folder that user-dirs.dirs names.
+TEST_F(WindowScale, F12AndF9WriteInTheCaptureFolder) {
+  ASSERT_NO_FATAL_FAILURE(start({1280, 1024}, {"--scale", "1", "--capture-dir", "shots/new"}));
+  EXPECT_TRUE(std::filesystem::is_directory(scratch_ / "shots" / "new"));
+  ASSERT_TRUE(key("F12"));
+  EXPECT_TRUE(child_->wait_for_line("mode13: screenshot shots/new/mode13-0000.png", window_timeout))
+      << child_->error_output();
+  ASSERT_TRUE(key("F9"));
+  EXPECT_TRUE(child_->wait_for_line("mode13: recording shots/new/mode13-0000.gif", window_timeout))
+      << child_->error_output();
+  ASSERT_TRUE(key("F9"));
+  EXPECT_TRUE(child_->wait_for_line("in shots/new/mode13-0000.gif", window_timeout))
+      << child_->error_output();
+  close_and_expect_status_zero();
+  EXPECT_TRUE(std::filesystem::is_regular_file(scratch_ / "shots" / "new" / "mode13-0000.png"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(scratch_ / "shots" / "new" / "mode13-0000.gif"));
+
+  const std::filesystem::path pictures = scratch_ / "home" / "Bilder";
+  std::filesystem::create_directories(scratch_ / "config");
+  std::ofstream(scratch_ / "config" / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+  home_ = (scratch_ / "home").string();
+  ASSERT_NO_FATAL_FAILURE(start({1280, 1024}, {"--scale", "1", "--from-desktop"}));
+  ASSERT_TRUE(key("F12"));
+  EXPECT_TRUE(child_->wait_for_line("mode13: screenshot " + (pictures / "mode13-0000.png").string(),
+                                    window_timeout))
+      << child_->error_output();
+  close_and_expect_status_zero();
+  EXPECT_TRUE(std::filesystem::is_regular_file(pictures / "mode13-0000.png"));
 }
 
 }  // namespace

@@ -114,6 +114,12 @@ constexpr const char* help_rest =
                          headless default: as many frames as it was made with
   --start-frame N        the window runs unshown to frame N, then shows it
   --paused               the window starts paused (at --start-frame's frame)
+  --capture-dir DIR      the folder F12 and F9 write in (made if missing;
+                         default: the current one, or with --from-desktop,
+                         which the desktop entry gives, the pictures folder)
+  --no-config            neither read ~/.config/mode13.conf (the long options
+                         as key = value lines) nor remember the window's
+                         scale, 4:3 and scanlines there
   --help, --version      this text; the version
 
 Keys in the window (they never reach the virtual PC):
@@ -267,7 +273,14 @@ std::string parse_error_text(const CLI::ParseError& error, const CLI::App& app) 
   return what;
 }
 
+// Where a quiet parse keeps its fault, instead of saying it.
+std::string* kept_fault = nullptr;
+
 void usage_error(const std::string& program, const std::string& message) {
+  if (kept_fault != nullptr) {
+    *kept_fault = message;
+    return;
+  }
   say(program, message + " (see " + program + " --help)");
 }
 
@@ -524,6 +537,9 @@ Parsed parse_command_line(int argc, const char* const* argv, const Identity& ide
   std::string start_frame_text;
   app.add_option("--start-frame", start_frame_text);
   app.add_flag("--paused", o.paused);
+  app.add_option("--capture-dir", o.capture_dir);
+  app.add_flag("--from-desktop", o.from_desktop);
+  app.add_flag("--no-config", o.no_config);
 
   try {
     app.parse(argc, argv);
@@ -620,6 +636,10 @@ Parsed parse_command_line(int argc, const char* const* argv, const Identity& ide
     return bad();
   }
   o.headless = o.headless || o.self_check || !o.expect.empty();
+  if (app.count("--capture-dir") > 0 && o.capture_dir.empty()) {
+    usage_error(o.name, "--capture-dir takes a folder name, not ''");
+    return bad();
+  }
   if (app.count("--stages") > 0 && o.stages.empty()) {
     usage_error(o.name, "--stages takes a folder name, not ''");
     return bad();
@@ -628,11 +648,20 @@ Parsed parse_command_line(int argc, const char* const* argv, const Identity& ide
   return parsed;
 }
 
+Parsed parse_command_line_quietly(int argc, const char* const* argv, const Identity& identity,
+                                  std::string& fault) {
+  kept_fault = &fault;
+  Parsed parsed = parse_command_line(argc, argv, identity);
+  kept_fault = nullptr;
+  return parsed;
+}
+
 std::string help_text(const Identity& identity) {
   const bool own = identity.name == "mode13";
   const std::string_view subject = own ? "the demonstration" : "the program";
-  const std::string keys = replaced(replaced(help_rest, "the demonstration", subject),
-                                    "mode13-NNNN", identity.name + "-NNNN");
+  const std::string keys = replaced(replaced(replaced(help_rest, "the demonstration", subject),
+                                             "mode13-NNNN", identity.name + "-NNNN"),
+                                    "mode13.conf", identity.name + ".conf");
   return identity.summary + "\n\nUsage: " + identity.name + " [options]\n\n" +
          replaced(help_options, "the demonstration", subject) +
          (identity.fast_path ? help_fast_path : "") +

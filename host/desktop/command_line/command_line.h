@@ -19,6 +19,19 @@ struct FrameShot {
   std::uint32_t at = 0;
 };
 
+// How the window looked when it opened and when the run ended (filled in by
+// the window), for the settings it remembers.
+struct WindowLook {
+  int scale = 0;  // the picture's whole scale
+  bool aspect = false;
+  bool scanlines = false;
+};
+struct WindowLooks {
+  bool shown = false;  // the window opened
+  WindowLook first;
+  WindowLook last;
+};
+
 struct Options {
   std::string name = "mode13";  // the program's, for its messages and file names
   // What its files say wrote them (the --version line): "mode13 1.0.0",
@@ -62,6 +75,15 @@ struct Options {
   // Not an option: the program's stage inspector, when it has one (the
   // window's F6 panel shows it).
   StageInspector* inspector = nullptr;
+  // Settings that last (config_options.h): the folder F12 and F9 write in
+  // (empty: the current one), started from the desktop entry, no settings
+  // file; the file read (empty: none); the window's looks, when the window
+  // is to remember them.
+  std::string capture_dir;
+  bool from_desktop = false;
+  bool no_config = false;
+  std::string config;
+  WindowLooks* looks = nullptr;
 };
 
 // The input log that draws a run's pictures again: the one it writes, else
@@ -105,6 +127,11 @@ Identity program_identity(const std::string& name, const std::string& version,
 // seems to.
 Parsed parse_command_line(int argc, const char* const* argv,
                           const Identity& identity = mode13_identity());
+
+// The same, saying nothing: a fault's line is kept in `fault` (help and
+// the version are not asked for this way).
+Parsed parse_command_line_quietly(int argc, const char* const* argv, const Identity& identity,
+                                  std::string& fault);
 
 // What --help prints: within 80 columns (for a summary that is).
 [[nodiscard]] std::string help_text(const Identity& identity = mode13_identity());

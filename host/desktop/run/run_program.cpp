@@ -3,6 +3,7 @@
 #include <string>
 
 #include "host/desktop/command_line/command_line.h"
+#include "host/desktop/command_line/config_options.h"
 #include "host/desktop/process/messages.h"
 #include "host/desktop/run/known_run_check.h"
 #include "host/desktop/run/run.h"
@@ -29,7 +30,7 @@ int run_with_info(int argc, char** argv, Program program, const ProgramInfo& inf
   const host::Identity identity =
       host::program_identity(text(info.name), text(info.version), text(info.summary),
                              argc > 0 ? argv[0] : nullptr, info.fast_program != nullptr);
-  const host::Parsed parsed = host::parse_command_line(argc, argv, identity);
+  host::Parsed parsed = host::parse_with_config(argc, argv, identity);
   if (parsed.exit_status) {
     return *parsed.exit_status;
   }
@@ -53,7 +54,21 @@ int run_with_info(int argc, char** argv, Program program, const ProgramInfo& inf
   if (parsed.options.self_check || !parsed.options.expect.empty()) {
     return host::check_known_runs(parsed.options, info.known_runs, chosen, failure);
   }
-  return host::run(parsed.options, chosen, failure, info.inspector);
+  // Settings that last: F12's and F9's folder, and the window's look
+  // remembered for the next run.
+  host::WindowLooks looks;
+  if (!parsed.options.headless) {
+    host::Result<std::string> folder = host::capture_folder(parsed.options);
+    if (!folder) {
+      host::say(parsed.options.name, folder.error());
+      return host::exit_failure;
+    }
+    parsed.options.capture_dir = folder.take();
+    parsed.options.looks = &looks;
+  }
+  const int status = host::run(parsed.options, chosen, failure, info.inspector);
+  host::remember_window_look(parsed.options, looks);
+  return status;
 }
 
 }  // namespace mode13

@@ -90,6 +90,8 @@ TerminalHost::TerminalHost(const Options& options, std::span<FrameSink* const> s
           std::make_unique<TerminalPresenter>(colours, options.name, options.terminal_half)) {
   normal_slowdown_ = pacer_.slowdown();
   recording_.set_speaking(tell_now_);
+  capture_dir_ = options.capture_dir;
+  recording_.set_folder(capture_dir_);
 }
 
 TerminalHost::~TerminalHost() {
@@ -254,7 +256,7 @@ bool TerminalHost::front_end_key(const TerminalKey& key, pc::Machine& machine) {
                             .program = name_,
                             .software = software_,
                             .input_log = input_log_},
-                           run_outputs_, tell_now_));
+                           run_outputs_, tell_now_, capture_dir_));
       return true;
     case PcKey::f9: tell(recording_.toggle(polls_ + 1)); return true;
     default: return false;

@@ -111,8 +111,9 @@ class TerminalHost final : public pc::Host {
   std::string input_log_;                  // what redraws the run's pictures, if any
   std::vector<OutputTarget> run_outputs_;  // not free for F12's and F9's names
   RecordingSwitch recording_;
-  bool tell_now_ = false;                         // stderr is not the terminal
-  std::vector<std::string> told_;                 // what the keys said, for after the run
+  std::string capture_dir_;        // where F12 and F9 write (empty: the current folder)
+  bool tell_now_ = false;          // stderr is not the terminal
+  std::vector<std::string> told_;  // what the keys said, for after the run
   std::unique_ptr<TerminalPresenter> presenter_;  // last: gone first, before the session
 };
 

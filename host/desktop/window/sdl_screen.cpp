@@ -216,6 +216,10 @@ Size SdlScreen::initial_size(const ScreenSettings& settings) const {
   return settings.scale > 0 ? whole : fitting_window();
 }
 
+WindowLook SdlScreen::look() const {
+  return {.scale = fullscreen_ ? 0 : layout().scale, .aspect = aspect_, .scanlines = scanlines_};
+}
+
 PictureLayout SdlScreen::refit() {
   const Size size = fitting_window();
   if (!fullscreen_) {

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "host/desktop/command_line/command_line.h"
 #include "host/desktop/window/window_geometry.h"
 #include "host/desktop/window/window_panel.h"
 #include "host/desktop/window/window_picture.h"
@@ -66,6 +67,9 @@ class SdlScreen {
   // picture's place in it.
   PictureLayout refit();
   [[nodiscard]] bool any_scale() const { return mode_ == ScaleMode::any; }
+  // The picture's whole scale (0 in fullscreen, which has no scale of its
+  // own to keep), 4:3 and scanlines.
+  [[nodiscard]] WindowLook look() const;
   void toggle_scanlines();
   [[nodiscard]] bool fullscreen() const { return fullscreen_; }
   [[nodiscard]] bool aspect() const { return aspect_; }

@@ -23,11 +23,13 @@ std::string say(const std::string& program, std::string line, bool speak = true)
   return line;
 }
 
-// The first of PROGRAM-NNNN<extension> that neither exists nor leads to one
-// of `taken`.
+// The first of PROGRAM-NNNN<extension> in `folder` (empty: the current
+// one) that neither exists nor leads to one of `taken`.
 std::string free_name(const std::string& program, const char* extension,
-                      std::span<const OutputTarget> taken) {
-  return first_free_name(program, extension, [taken](const std::string& name) {
+                      std::span<const OutputTarget> taken, const std::string& folder) {
+  const std::string stem =
+      folder.empty() ? program : (std::filesystem::path(folder) / program).string();
+  return first_free_name(stem, extension, [taken](const std::string& name) {
     if (name_taken(name)) {
       return true;
     }
@@ -54,9 +56,10 @@ std::vector<OutputTarget> run_outputs(const Options& options) {
 }
 
 std::string save_screenshot(pc::Machine& machine, const PictureOrigin& origin,
-                            std::span<const OutputTarget> taken, bool speak) {
+                            std::span<const OutputTarget> taken, bool speak,
+                            const std::string& folder) {
   const std::string& program = origin.program;
-  const std::string name = free_name(program, ".png", taken);
+  const std::string name = free_name(program, ".png", taken, folder);
   if (name.empty()) {
     return say(program,
                "no screenshot: " + program + "-0000.png to " + program + "-9999.png are all taken",
@@ -78,7 +81,7 @@ std::string RecordingSwitch::toggle(std::uint64_t next_frame) {
   }
   const std::string& program = settings_.program;
   const std::string extension(format_extension(settings_.format));
-  const std::string name = free_name(program, extension.c_str(), taken_);
+  const std::string name = free_name(program, extension.c_str(), taken_, folder_);
   if (name.empty()) {
     return say(program,
                "no recording: " + program + "-0000" + extension + " to " + program + "-9999" +

@@ -32,9 +32,10 @@ namespace host {
 // what was said on stderr, for the window to show too.
 // With `speak` false nothing is said on stderr (the terminal, drawing on
 // it, says it later).
+// `folder` is where it goes (empty: the current folder).
 [[nodiscard]] std::string save_screenshot(pc::Machine& machine, const PictureOrigin& origin,
                                           std::span<const OutputTarget> taken = {},
-                                          bool speak = true);
+                                          bool speak = true, const std::string& folder = {});
 
 class RecordingSwitch {
  public:
@@ -44,6 +45,8 @@ class RecordingSwitch {
   RecordingSwitch(const RecordingSwitch&) = delete;
   // Whether what it does is said on stderr (else only given back).
   void set_speaking(bool speak) { speak_ = speak; }
+  // The folder recordings go in (empty: the current folder).
+  void set_folder(std::string folder) { folder_ = std::move(folder); }
   RecordingSwitch& operator=(const RecordingSwitch&) = delete;
   ~RecordingSwitch() { stop(); }
 
@@ -64,6 +67,7 @@ class RecordingSwitch {
   std::vector<OutputTarget> taken_;
   RecordingSettings settings_;
   bool speak_ = true;
+  std::string folder_;
   std::unique_ptr<Recorder> recorder_;
 };
 

@@ -53,6 +53,10 @@ class WindowHost final : public pc::Host {
   // `options.ticks` is the tick count the machine boots with.
   WindowHost(const Options& options, std::span<FrameSink* const> sinks, RunStats* stats,
              std::unique_ptr<SdlScreen> screen);
+  WindowHost(const WindowHost&) = delete;
+  WindowHost& operator=(const WindowHost&) = delete;
+  // Tells options.looks how the window looks at the end.
+  ~WindowHost() override;
 
   void keyboard_poll(pc::Machine& machine) override;
   void retrace_poll(pc::Machine& machine) override;
@@ -142,6 +146,8 @@ class WindowHost final : public pc::Host {
   StageInspector* inspector_ = nullptr;          // null: the program shows no stages
   std::size_t panel_view_ = 0;
   std::string panel_point_;  // what the pointer last named in the panel
+  std::string capture_dir_;  // where F12 and F9 write (empty: the current folder)
+  WindowLooks* looks_ = nullptr;
 };
 
 // The host's steady clock, in nanoseconds.

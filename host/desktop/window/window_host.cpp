@@ -108,6 +108,19 @@ WindowHost::WindowHost(const Options& options, std::span<FrameSink* const> sinks
   screen_->pointer_moved(steady_now_ns());
   update_indicator();
   inspector_ = options.inspector;
+  capture_dir_ = options.capture_dir;
+  recording_.set_folder(capture_dir_);
+  looks_ = options.looks;
+  if (looks_ != nullptr) {
+    looks_->shown = true;
+    looks_->first = screen_->look();
+  }
+}
+
+WindowHost::~WindowHost() {
+  if (looks_ != nullptr) {
+    looks_->last = screen_->look();
+  }
 }
 
 PictureOrigin WindowHost::origin() const {

@@ -122,7 +122,7 @@ bool WindowHost::front_end_key(const SDL_KeyboardEvent& key, pc::Machine& machin
     update_title(true);
     update_indicator();
   } else if (scancode == SDL_SCANCODE_F12) {
-    notice(save_screenshot(machine, origin(), run_outputs_));
+    notice(save_screenshot(machine, origin(), run_outputs_, true, capture_dir_));
   } else if (scancode == SDL_SCANCODE_F8 && shift) {
     const PictureLayout fitted = screen_->refit();
     notice((screen_->any_scale()
