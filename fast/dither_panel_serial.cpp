@@ -54,16 +54,20 @@ void dither_panel_serial(const demo::FrameParams& p, const std::uint32_t* states
     // First what does not wait for the pixel to the left: the base colour
     // and the noise, added into the share from above.
     const std::uint32_t* s = states + 3 * panel_width * r;
+    Fixed16 base[3];
+    Fixed16 step[3];
     for (int k = 0; k < 3; ++k) {
       // The noise's offset taken once a row instead of once a pixel.
-      Fixed16 base = left[k] - noise_offset;
-      const Fixed16 step = (right[k] - left[k]) / panel_width;
-      for (int x = 0; x < panel_width; ++x) {
-        above[3 * x + k] += base + static_cast<Fixed16>(s[3 * x + k] >> noise_shift);
-        base += step;
-      }
+      base[k] = left[k] - noise_offset;
+      step[k] = (right[k] - left[k]) / panel_width;
       left[k] += left_step[k];
       right[k] += right_step[k];
+    }
+    for (int x = 0; x < 3 * panel_width; x += 3) {
+      for (int k = 0; k < 3; ++k) {
+        above[x + k] += base[k] + static_cast<Fixed16>(s[x + k] >> noise_shift);
+        base[k] += step[k];
+      }
     }
     std::uint8_t* out = panel + static_cast<std::size_t>(r) * stride;
     // below[3 x + k] is pixel x - 1's share (below[0..2], pixel -1's, is

@@ -18,8 +18,8 @@ const Kernels& plain_kernels() {
 }
 
 const Kernels& serial_kernels() {
-  static constexpr Kernels serial{"serial",        draw_states_serial,    dither_panel_serial,
-                                  rise_heat_plain, composite_panel_plain, blur_square_plain};
+  static constexpr Kernels serial{"serial",         draw_states_serial,    dither_panel_serial,
+                                  rise_heat_serial, composite_panel_plain, blur_square_serial};
   return serial;
 }
 
