@@ -26,17 +26,18 @@ SECTIONS
      offsets in unreal mode: the literal procedures' larger ones (the
      gradient's error rows, the sort's scratch), which every run needs, then
      the fast path's tables and buffers, which only the fast path uses and
-     only where the program's memory block holds them. Only arrays go here:
-     a variable read by its address alone is reached through a 16-bit
-     offset, and lld refuses to link such a variable above 64 KiB. Listed
-     before the first 64 KiB's bss, which would take them otherwise. */
+     only where the program's memory block holds them (chosen by name: one
+     renamed falls below 64 KiB and fails the size check at the end). Only
+     arrays go here: a variable read by its address alone is reached through
+     a 16-bit offset, and lld refuses to link such a variable above 64 KiB.
+     Listed before the first 64 KiB's bss, which would take them otherwise. */
   .far_bss 0x10000 (NOLOAD) : {
     __far_bss_start = .;
     *(.bss.*ErrorRowsE .bss.*SortScratchE)
     . = ALIGN(16);
     __far_bss_end = .;
     mode13_fast_storage_begin = .;
-    *libmode13_fast.a:*(.bss.*buffersE .bss.*6tables .bss.*_states .bss.*5built)
+    *libmode13_fast.a:*(.bss.*buffers* .bss.*tables* .bss.*_states* .bss.*built*)
     . = ALIGN(16);
     mode13_fast_storage_end = .;
   }
