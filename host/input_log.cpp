@@ -59,6 +59,15 @@ bool number(std::string_view word, Number& out, int base = 10) {
   return error == std::errc{} && end == word.data() + word.size();
 }
 
+// A name or version is said back in messages and written again as a line
+// of its own: a carriage return or an escape in it would change either.
+bool has_control(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+  });
+}
+
 class Reader {
  public:
   std::variant<InputLog, InputLogFault> read(std::string_view text) {
@@ -189,12 +198,18 @@ class Reader {
         if (rest.empty()) {
           return "'program' takes the program's name";
         }
+        if (has_control(rest)) {
+          return "'program' holds a control character";
+        }
         log_.program = std::string(rest);
         log_.program_line = line_;
         return {};
       case version_field:
         if (rest.empty()) {
           return "'version' takes the program's version line";
+        }
+        if (has_control(rest)) {
+          return "'version' holds a control character";
         }
         log_.version = std::string(rest);
         log_.version_line = line_;

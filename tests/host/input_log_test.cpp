@@ -136,6 +136,9 @@ TEST(InputLog, BadLogsNameTheLineAndTheFault) {
       {"mode13 input log 1\nprogram paint\nversion v\nticks 4294967296\nend\n", 4,
        "from 0 to 4294967295"},
       {"mode13 input log 1\nprogram\nend\n", 2, "the program's name"},
+      {"mode13 input log 1\nprogram pa\x1b[2Jint\nend\n", 2, "control character"},
+      {"mode13 input log 1\nprogram paint\nversion 1.0\r\r\nend\n", 3, "control character"},
+      {"mode13 input log 1\nprogram paint\nversion 1.0\tbeta\nend\n", 3, "control character"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
