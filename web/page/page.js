@@ -92,7 +92,9 @@ function layout() {
   canvas.style.height = `${shownHeight / ratio}px`;
   // Centred, its top on a whole pixel, so that a pointer's pixel of the PC
   // is the one under it however many lines the heading and the controls take.
-  const spare = narrow.matches ? 0 : stage.clientHeight - shownHeight / ratio;
+  // (A narrow page's stage is as high as the picture, but in fullscreen.)
+  const spare = narrow.matches && !document.fullscreenElement ? 0
+    : stage.clientHeight - shownHeight / ratio;
   const top = stage.getBoundingClientRect().top + window.scrollY;
   const margin = Math.floor(top + Math.max(0, spare / 2)) - top;
   canvas.style.marginTop = `${margin >= 0 ? margin : Math.ceil(top) - top}px`;
