@@ -6,6 +6,8 @@
 
 #if MODE13_HAVE_THREADS
 #include <atomic>
+#include <memory>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -213,7 +215,17 @@ void run_frames(float clock, const Tables& t, const Kernels& k, unsigned helpers
   if (run_alone(clock, t, k, frames_before_helpers)) {
     return;
   }
-  static Pipeline pipe;
+  // On the heap, and only here: a megabyte of slots among the program's
+  // own storage moves the one-thread loop's buffers about, which shows in
+  // its speed.
+  std::unique_ptr<Pipeline> owned;
+  try {
+    owned = std::make_unique<Pipeline>();
+  } catch (const std::bad_alloc&) {
+    run_alone(clock, t, k, 0);
+    return;
+  }
+  Pipeline& pipe = *owned;
   pipe.tables = &t;
   pipe.kernels = &k;
   for (Slot& slot : pipe.slots) {
