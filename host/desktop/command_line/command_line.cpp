@@ -92,7 +92,8 @@ constexpr const char* help_fast_path =
     R"(  --plain                the literal procedures alone, without the fast path
                          (the same pictures, slower)
   --threads N            headless: threads the fast path draws with, 1..64
-                         (default: one a core, up to 4; the same pictures)
+                         (default: one a core, up to 16, or 4 when recording;
+                         the same pictures)
 )";
 
 constexpr const char* help_self_check =

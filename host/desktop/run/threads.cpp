@@ -7,7 +7,12 @@
 namespace host {
 
 namespace {
-constexpr unsigned default_max_threads = 4;
+// Past about ten threads the frames' draws, which go one after another,
+// set the pace; the rest wait asleep.
+constexpr unsigned default_max_threads = 16;
+// A recording's pace is its coders', on all but one thread: more beside
+// them only compete with them.
+constexpr unsigned default_recording_threads = 4;
 }  // namespace
 
 unsigned usable_cores() {
@@ -23,7 +28,11 @@ unsigned run_threads(const Options& options) {
   if (!options.headless) {
     return 1;
   }
-  return options.threads ? *options.threads : std::min(usable_cores(), default_max_threads);
+  if (options.threads) {
+    return *options.threads;
+  }
+  const unsigned most = options.record.empty() ? default_max_threads : default_recording_threads;
+  return std::min(usable_cores(), most);
 }
 
 }  // namespace host
