@@ -16,6 +16,7 @@
 #include <span>
 
 #include "host/known_runs.h"
+#include "host/program_keeping.h"
 
 namespace host {
 class StageInspector;
@@ -40,6 +41,11 @@ struct ProgramInfo {
   // command line says --plain, with the number of helper threads it may
   // start beside its own (none in the window).
   int (*fast_program)(unsigned helpers) = nullptr;
+  // How the fast program keeps a frame and goes on from it (the
+  // demonstration's: fast/snapshot.h), so that a step back in the window
+  // goes on from a point kept on the way instead of from boot; null: from
+  // boot.
+  const host::ProgramKeeping* fast_keeping = nullptr;
   // Runs whose dumps are known, which --self-check makes and compares (the
   // demonstration gives its three reference runs). Record a sum with
   // `NAME --headless --ticks T --frames N --dump out.bin && sha256sum out.bin`.

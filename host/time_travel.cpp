@@ -82,6 +82,11 @@ void TimeTravel::rerun() {
   events_seen_ = 0;
 }
 
+void TimeTravel::rerun_from(std::uint64_t frame) {
+  rerun();
+  events_seen_ = frame;
+}
+
 const char* TimeTravel::cannot_go_back(bool record_option) {
   return record_option ? "a run recorded with --record cannot go back"
                        : "F9 stops the recording; then the run can go back";

@@ -1,11 +1,13 @@
 // Going through a run's time, for the front ends that show a run as it goes
 // (the window, the terminal): F10 one frame on, Shift+F10 one back, Ctrl+F10
 // 100 on, Ctrl+Shift+F10 100 back, --start-frame. A frame ahead is run to
-// unshown and unpaced. A frame behind is reached by making the run again
-// from boot up to it with the input the machine had (the run's loop, through
-// pc::Host's rerun_to and rerun): the program never returns by itself and
-// its buffers are its own, so there is no going back inside one run. Either
-// way the front end lands paused there.
+// unshown and unpaced. A frame behind is reached by making the run again up
+// to it with the input the machine had (host/run_passes.h, through
+// pc::Host's rerun_to, rerun_from and rerun): from the last point kept at or
+// before it where the program keeps points (host/kept_points.h), else from
+// boot. The program never returns by itself and its buffers are its own, so
+// there is no going back inside one run. Either way the front end lands
+// paused there.
 //
 // The front end keeps its own pause and says what happens in its own way;
 // this keeps where the run is going and what that asks of the machine and
@@ -68,6 +70,9 @@ class TimeTravel {
   // boot again, and the run goes to the frame asked for.
   [[nodiscard]] std::uint64_t rerun_to() const { return rerun_to_; }
   void rerun();
+  // pc::Host's rerun_from(): the same from the kept point at `frame`; the
+  // front end counts its frames from that one's poll, made again.
+  void rerun_from(std::uint64_t frame);
   [[nodiscard]] bool paused_on_arrival() const { return paused_after_; }
 
   // Why the run does not go back while it is recorded (Asked::recording):

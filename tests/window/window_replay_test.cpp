@@ -121,6 +121,25 @@ TEST_F(WindowReplay, StepsBackAndJumpsLandOnTheFramesAStraightRunGives) {
   EXPECT_EQ(child_->wait(window_timeout), 0) << child_->error_output();
 }
 
+// The window keeps a point of the run every 1024 frames: a step back onto
+// one goes on from it with no frame made again, one more from the point
+// before it, 1023 frames on; each lands on the straight run's frame.
+TEST_F(WindowReplay, StepsBackOntoAndPastAKeptPointLandOnTheStraightRunsFrames) {
+  const std::vector<std::string> run{"--ticks", "777"};
+  std::vector<std::string> args = run;
+  args.insert(args.end(), {"--start-frame", "2049", "--paused", "--scale", "1"});
+  ASSERT_NO_FATAL_FAILURE(start(MODE13_BINARY, args));
+  ASSERT_TRUE(paused_at(2049)) << x_->title(window_);
+  act({{"key", "shift+F10"}});
+  ASSERT_TRUE(paused_at(2048)) << x_->title(window_);
+  ASSERT_NO_FATAL_FAILURE(screenshot_is_frame(0, run, 2048));
+  act({{"key", "shift+F10"}});
+  ASSERT_TRUE(paused_at(2047)) << x_->title(window_);
+  ASSERT_NO_FATAL_FAILURE(screenshot_is_frame(1, run, 2047));
+  EXPECT_TRUE(x_->close(window_));
+  EXPECT_EQ(child_->wait(window_timeout), 0) << child_->error_output();
+}
+
 #ifdef PAINT_PROGRAM
 // A step back in a replayed painting makes the run again with its input:
 // the frame before, strokes and all. Stepping back then drawing anew drops

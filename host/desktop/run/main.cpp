@@ -1,5 +1,6 @@
 #include "demo/driver.h"
 #include "fast/driver.h"
+#include "host/desktop/run/fast_keeping.h"
 #include "host/known_runs.h"
 #include "host/run_program.h"
 #include "inspect/demo_inspector.h"
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
        .failure_status = demo::exit_out_of_memory,
        .failure_message = "out of memory",
        .fast_program = fast::main_with_helpers,
+       .fast_keeping = &host::fast_keeping,
        .known_runs = host::demonstration_runs,
        .inspector = &inspector});
 }

@@ -32,6 +32,7 @@
 #include "host/desktop/window/window_host.h"
 #include "host/headless_host.h"
 #include "host/input_replay.h"
+#include "host/run_passes.h"
 #include "host/run_stats.h"
 #include "pc/virtual/machine.h"
 #include "pc/virtual/machine_binding.h"
@@ -202,7 +203,7 @@ bool clean_up_at_exit() {
   return std::atexit(clean_up_now) == 0 && std::at_quick_exit(clean_up_now) == 0;
 }
 
-RunEnd run_to_its_end(Options& options, int (*program)(),
+RunEnd run_to_its_end(Options& options, int (*program)(), const Keeping* keeping,
                       const std::optional<ProgramFailure>& failure, StageInspector* inspector,
                       std::optional<StopSignals>& stop_signals) {
   using How = RunEnd::How;
@@ -323,29 +324,20 @@ RunEnd run_to_its_end(Options& options, int (*program)(),
   // repeats it anywhere.
   //
   // Every input is kept as it comes in, the replay's too: stepping back in
-  // the window makes the run again from boot with the input so far (the
-  // program never returns by itself, and its buffers are its own), and the
-  // log the run writes is the input of its last pass.
-  std::optional<pc::BoundMachine> bound;
-  std::vector<InputEvent> input_given = replayed.events;
-  std::vector<InputEvent> kept;
+  // the window makes the run again with the input so far (the program never
+  // returns by itself, and its buffers are its own), from the last point
+  // kept before that frame where the program keeps them, else from boot;
+  // the log the run writes is the input of its last pass.
+  const bool going_back = !options.headless && options.record.empty();
+  RunPasses passes(*front_end, pc::BootConfig{.tick_count = ticks, .mouse_installed = true},
+                   replayed.events, going_back ? keeping : nullptr);
   stats.start();
   // What the program threw ends its run as a failure of its own, in one
   // line: the files are not finished and their temporaries go.
   std::optional<std::string> thrown;
   for (;;) {
-    bound.reset();  // the last pass's machine goes before the next is bound
-    pc::Machine& machine =
-        bound.emplace(pc::BootConfig{.tick_count = ticks, .mouse_installed = true});
-    InputRecorder recorder(machine);
-    machine.set_input_tap(&recorder);
-    ReplayHost replay(*front_end, std::move(input_given));
-    RecordingHost recording(replay, recorder);
-    machine.set_input_takeover([&replay, &machine] { replay.take_over(machine); });
-    machine.set_live_input(!replay.pending());
-    machine.attach(&recording);
     try {
-      end.status = program();
+      end.status = passes.run_pass(program);
     } catch (const std::bad_alloc&) {
       thrown = "not enough memory";
     } catch (const std::exception& error) {
@@ -353,18 +345,11 @@ RunEnd run_to_its_end(Options& options, int (*program)(),
     } catch (...) {
       thrown = "the program failed: an exception of an unknown type";
     }
-    machine.attach(nullptr);
-    machine.set_input_tap(nullptr);
-    machine.set_input_takeover(nullptr);
-    machine.set_live_input(true);
-    kept = recorder.events();
-    if (thrown || front_end->rerun_to() == 0) {
+    if (thrown || !passes.next_pass()) {
       break;
     }
-    input_given = kept;
-    front_end->rerun();
   }
-  pc::Machine& machine = *bound;
+  pc::Machine& machine = passes.machine();
   const std::uint64_t frames_drawn = machine.moment().keyboard_polls;
   end.frames = stats.frames();
   const InputLog input{.program = options.name,
@@ -372,7 +357,7 @@ RunEnd run_to_its_end(Options& options, int (*program)(),
                        .ticks = ticks,
                        .fps = options.fps.value_or(default_fps),
                        .frames = static_cast<std::uint32_t>(frames_drawn),
-                       .events = std::move(kept)};
+                       .events = passes.input()};
   // The terminal is itself again before anything is said on it.
   end.shown = terminal == nullptr || terminal->close(options.stats);
   if (progress) {
@@ -426,7 +411,7 @@ RunEnd run_to_its_end(Options& options, int (*program)(),
 }  // namespace
 
 int run(const Options& given, int (*program)(), const std::optional<ProgramFailure>& failure,
-        StageInspector* inspector) {
+        StageInspector* inspector, const Keeping* keeping) {
   program_name = given.name;
   // The tick count is fixed before anything else, so that every part of the
   // run (the window's files, the recording, --stats) names the same one.
@@ -436,7 +421,8 @@ int run(const Options& given, int (*program)(), const std::optional<ProgramFailu
   std::optional<StopSignals> stop_signals;
   Ending ending;
   try {
-    ending = decide_ending(run_to_its_end(options, program, failure, inspector, stop_signals));
+    ending =
+        decide_ending(run_to_its_end(options, program, keeping, failure, inspector, stop_signals));
   } catch (const std::bad_alloc&) {
     // Out of memory outside the program (a recording's buffers): the
     // outputs' temporaries went with the unwinding.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/desktop/command_line/command_line.h"
+#include "host/program_keeping.h"
 #include "host/stage_inspector.h"
 #include "host/ticks_since_midnight.h"
 
@@ -21,9 +22,11 @@ struct ProgramFailure {
 // `program` runs on the machine. Returns its status, or 1 when a file
 // cannot be written or the program ends with `failure`'s status (then no file
 // is written and its message is said). `inspector` (may be null) shows the
-// program's stages for --stages.
+// program's stages for --stages. `keeping` (may be null): how the program
+// keeps points of its run, so that the window goes back from the last one
+// instead of from boot.
 [[nodiscard]] int run(const Options& given, int (*program)(),
                       const std::optional<ProgramFailure>& failure = std::nullopt,
-                      StageInspector* inspector = nullptr);
+                      StageInspector* inspector = nullptr, const Keeping* keeping = nullptr);
 
 }  // namespace host

@@ -1,5 +1,6 @@
 #include "host/run_program.h"
 
+#include <optional>
 #include <string>
 
 #include "host/desktop/command_line/command_line.h"
@@ -46,10 +47,14 @@ int run_with_info(int argc, char** argv, Program program, const ProgramInfo& inf
     failure = host::ProgramFailure{*info.failure_status, text(info.failure_message)};
   }
   Program chosen = program;
+  std::optional<host::Keeping> keeping;
   if (info.fast_program != nullptr && !parsed.options.plain) {
     fast_entry = info.fast_program;
     fast_helpers = host::run_threads(parsed.options) - 1;
     chosen = run_fast;
+    if (info.fast_keeping != nullptr) {
+      keeping = host::Keeping{.program = *info.fast_keeping, .helpers = fast_helpers};
+    }
   }
   if (parsed.options.self_check || !parsed.options.expect.empty()) {
     return host::check_known_runs(parsed.options, info.known_runs, chosen, failure);
@@ -66,7 +71,8 @@ int run_with_info(int argc, char** argv, Program program, const ProgramInfo& inf
     parsed.options.capture_dir = folder.take();
     parsed.options.looks = &looks;
   }
-  const int status = host::run(parsed.options, chosen, failure, info.inspector);
+  const int status =
+      host::run(parsed.options, chosen, failure, info.inspector, keeping ? &*keeping : nullptr);
   host::remember_window_look(parsed.options, looks);
   return status;
 }

@@ -296,6 +296,18 @@ void TerminalHost::rerun() {
   last_frame_shown_ = false;
 }
 
+// From a kept point: its frame's poll comes again first, as no new frame.
+bool TerminalHost::rerun_from(std::uint64_t frame) {
+  travel_.rerun_from(frame);
+  polls_ = frame - 1;
+  time_ = MachineTime(clock_fps_);
+  time_.poll_again();
+  paused_ = false;
+  held_ = HeldKey{};
+  last_frame_shown_ = false;
+  return true;
+}
+
 // The program stands still inside its keyboard poll, the machine clock with
 // it, until F5 resumes it or F10 lets one more frame through.
 void TerminalHost::stay_paused(pc::Machine& machine) {

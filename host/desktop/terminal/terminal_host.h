@@ -62,6 +62,7 @@ class TerminalHost final : public pc::Host {
   void wait_for_key(pc::Machine& machine) override;
   [[nodiscard]] std::uint64_t rerun_to() const override { return travel_.rerun_to(); }
   void rerun() override;
+  [[nodiscard]] bool rerun_from(std::uint64_t frame) override;
 
   // Gives the terminal back as it was; with --stats, says how many frames
   // went out and how large they were. False, with one line on stderr, when

@@ -63,6 +63,7 @@ class WindowHost final : public pc::Host {
   void wait_for_key(pc::Machine& machine) override;
   [[nodiscard]] std::uint64_t rerun_to() const override { return travel_.rerun_to(); }
   void rerun() override;
+  [[nodiscard]] bool rerun_from(std::uint64_t frame) override;
 
  private:
   // window_time.cpp: going through the run's time (host/time_travel.h). A

@@ -47,6 +47,15 @@ void WindowHost::rerun() {
   paused_ = false;
 }
 
+bool WindowHost::rerun_from(std::uint64_t frame) {
+  travel_.rerun_from(frame);
+  polls_ = frame - 1;
+  time_ = MachineTime(clock_fps_);
+  time_.poll_again();
+  paused_ = false;
+  return true;
+}
+
 bool WindowHost::input_reaches(pc::Machine& machine) const {
   return TimeTravel::input_reaches(machine, paused_);
 }
