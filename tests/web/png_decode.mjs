@@ -75,3 +75,19 @@ export function colours({ width, height, pixels, palette }) {
   }
   return out;
 }
+
+// A PNG's tEXt chunks, keyword to text.
+export function pngTexts(file) {
+  const texts = {};
+  for (let at = 8; at + 8 <= file.length;) {
+    const length = file.readUInt32BE(at);
+    const type = file.toString('latin1', at + 4, at + 8);
+    if (type === 'tEXt') {
+      const data = file.subarray(at + 8, at + 8 + length);
+      const zero = data.indexOf(0);
+      texts[data.toString('latin1', 0, zero)] = data.toString('latin1', zero + 1);
+    }
+    at += 12 + length;
+  }
+  return texts;
+}

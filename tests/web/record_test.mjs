@@ -11,6 +11,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { after, test } from 'node:test';
 
+import { pngTexts } from './png_decode.mjs';
 import { browser, server, shaShown, statusText } from './support.mjs';
 
 const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
@@ -151,11 +152,21 @@ for (const program of ['paint', 'mode13']) {
         const shown = sha256(Buffer.from(await page.evaluate(
           `Array.from(mode13.HEAPU8.subarray(mode13._web_dump(), mode13._web_dump() + 64768))`)));
 
-        const started = browser.waitFor('Browser.downloadWillBegin');
-        const done = browser.waitFor('Browser.downloadProgress', (p) => p.state !== 'inProgress');
-        await click(page, 'record-input');
-        const { suggestedFilename } = await started;
-        assert.equal((await done).state, 'completed');
+        // The button's download, once complete: its file name.
+        const downloaded = async (id) => {
+          const started = browser.waitFor('Browser.downloadWillBegin');
+          const done = browser.waitFor('Browser.downloadProgress', (p) => p.state !== 'inProgress');
+          await click(page, id);
+          const { suggestedFilename } = await started;
+          assert.equal((await done).state, 'completed');
+          return suggestedFilename;
+        };
+        // A screenshot while recording names the log it needs.
+        const shot = pngTexts(readFileSync(join(downloads, await downloaded('screenshot'))));
+        assert.equal(shot.Comment, `${program} --headless --replay ${program}-input.log --frames `
+          + `${paused} --screenshot FILE.png draws this picture again`);
+
+        const suggestedFilename = await downloaded('record-input');
         assert.equal(suggestedFilename, `${program}-input.log`);
         const file = join(downloads, suggestedFilename);
         const log = readFileSync(file, 'latin1');

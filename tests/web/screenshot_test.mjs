@@ -6,24 +6,8 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
-import { colours, decodeIndexedPng } from './png_decode.mjs';
+import { colours, decodeIndexedPng, pngTexts } from './png_decode.mjs';
 import { browser, nativeRun, shaShown, withPage } from './support.mjs';
-
-// A PNG's tEXt chunks, keyword to text.
-function pngTexts(file) {
-  const texts = {};
-  for (let at = 8; at + 8 <= file.length;) {
-    const length = file.readUInt32BE(at);
-    const type = file.toString('latin1', at + 4, at + 8);
-    if (type === 'tEXt') {
-      const data = file.subarray(at + 8, at + 8 + length);
-      const zero = data.indexOf(0);
-      texts[data.toString('latin1', 0, zero)] = data.toString('latin1', zero + 1);
-    }
-    at += 12 + length;
-  }
-  return texts;
-}
 
 test('the canvas and the screenshot have the desktop screenshot colours', async () => {
   const ticks = 12345;

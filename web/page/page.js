@@ -259,6 +259,7 @@ async function start() {
   const inputLoaded = 1;
   const inputRecorded = 2;
   let replayed = 0;
+  let loadedName = ''; // the loaded log's file name
   // An input log's text, read as the input of the test runs that follow: or
   // the one line that says why it cannot be (named after `name`, with the
   // line at fault, as the desktop's --replay says it), and nothing changed.
@@ -270,6 +271,7 @@ async function start() {
       return false;
     }
     replayed = inputLoaded;
+    loadedName = name.replace(/^.*\//, '');
     ticksField.value = String(mode13._web_replay_ticks(inputLoaded));
     return true;
   }
@@ -502,13 +504,16 @@ async function start() {
     const address = mode13._web_snapshot();
     const bytes = mode13.HEAPU8.slice(address, address + width * height + 768);
     const frames = mode13._web_frames();
-    // The desktop screenshot's text: which run, and how to draw it again.
+    // The desktop screenshot's text: which run, and how to draw it again
+    // (with the input log it needs: the one recorded, or the one replayed).
+    const log = recording ? `${program}-input.log`
+      : testRun && replayed === inputLoaded ? loadedName : '';
     const texts = [
       ['Software', `${program} (the page)`],
       ['Ticks', String(ticks)],
       ['Frames', String(frames)],
-      ['Comment', `${program} --headless --ticks ${ticks} --frames ${frames}`
-        + ' --screenshot FILE.png draws this picture again'],
+      ['Comment', `${program} --headless ${log ? `--replay ${log}` : `--ticks ${ticks}`}`
+        + ` --frames ${frames} --screenshot FILE.png draws this picture again`],
     ];
     const png = await encodeIndexedPng(width, height, bytes.subarray(0, width * height),
       bytes.subarray(width * height), undefined, texts);
