@@ -16,9 +16,11 @@
 #include <vector>
 
 #include "demo/driver.h"
+#include "fast/driver.h"
 #include "host/desktop/command_line/command_line.h"
 #include "host/desktop/files/recording_format.h"
 #include "host/desktop/run/run.h"
+#include "host/run_program.h"
 
 namespace {
 
@@ -60,15 +62,20 @@ void BM_Record7000EveryFrame(benchmark::State& state) {
   const std::filesystem::path path =
       std::filesystem::temp_directory_path() /
       ("mode13-recording-bench-" + std::to_string(::getpid()) + ".gif");
-  host::Options options;
-  options.headless = true;
-  options.ticks = 12345;
-  options.frames = 7000;
-  options.every_frame = true;
-  options.threads = static_cast<std::uint32_t>(state.range(0));
-  options.record = path.string();
+  // As mode13 itself runs it: on the fast path, the threads from --threads.
+  std::vector<std::string> words = {"mode13",        "--headless", "--ticks",
+                                    "12345",         "--frames",   "7000",
+                                    "--every-frame", "--threads",  std::to_string(state.range(0)),
+                                    "--record",      path.string()};
+  std::vector<char*> argv;
+  for (std::string& word : words) {
+    argv.push_back(word.data());
+  }
+  argv.push_back(nullptr);
   for (auto _ : state) {
-    if (host::run(options, demo::main) != host::exit_ok) {
+    if (mode13::run_program(static_cast<int>(words.size()), argv.data(), demo::main,
+                            {.name = "mode13", .fast_program = fast::main_with_helpers}) !=
+        host::exit_ok) {
       state.SkipWithError("the run failed");
       return;
     }
