@@ -197,6 +197,10 @@ std::vector<std::string> warnings_for(const Options& o, const CLI::App& app) {
         "--video-scale applies to video recordings (.mp4, .webm, .mkv, .apng), and this run "
         "makes none");
   }
+  if (o.headless && (app.count("--capture-dir") > 0 || o.from_desktop)) {
+    warn(std::string(app.count("--capture-dir") > 0 ? "--capture-dir" : "--from-desktop") +
+         " is for F12 and F9 in the window and the terminal; a headless run has neither");
+  }
   if (o.headless || o.terminal) {
     std::string window_only;
     int named = 0;

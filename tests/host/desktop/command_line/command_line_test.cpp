@@ -306,6 +306,8 @@ TEST(CommandLine, OptionsThatDoNothingHereAreWarnedAboutInOneLine) {
        "--aspect, --fullscreen are for the window only"},
       {{"--headless", "--dump", "a.bin", "--scanlines"}, "--scanlines is for the window only"},
       {{"--headless", "--dump", "a.bin", "--any-scale"}, "--any-scale is for the window only"},
+      {{"--headless", "--dump", "a.bin", "--capture-dir", "shots"},
+       "--capture-dir is for F12 and F9 in the window and the terminal"},
       {{"--headless"}, "writes nothing"},
       {{"--headless", "--fps", "max"}, "writes nothing"},
       {{"--headless", "--screenshot", "shot.gif"}, "does not end in .png"},
