@@ -444,6 +444,35 @@ TEST_F(TerminalRun, StepsBackAndForwardLandOnTheStraightRunsFrames) {
   EXPECT_TRUE(test_support::read_file(folder_.path() / "terminal.dump") == dump);
 }
 
+// --start-frame N --paused shows frame N, paused; one step back shows
+// frame N - 1; each is the straight run's (its headless dump), and so is the
+// run's own dump when Escape ends it there.
+TEST_F(TerminalRun, StartFrameThenOneStepBackShowTheStraightRunsFrames) {
+  ASSERT_NO_FATAL_FAILURE(start(330, 110,
+                                {"--terminal", "--ticks", "777", "--start-frame", "3000",
+                                 "--paused", "--dump", "terminal.dump"}));
+  std::vector<std::uint8_t> dump;
+  for (const auto& [key, frame] : {std::pair<const char*, int>{nullptr, 3000}, {"S-F10", 2999}}) {
+    dump = headless_dump({"--ticks", "777", "--frames", std::to_string(frame)});
+    ASSERT_EQ(dump.size(), 64768U);
+    if (key != nullptr) {
+      ASSERT_TRUE(pane_->send_keys({key}));
+    }
+    std::size_t differing = 0;
+    EXPECT_TRUE(wait_until([&] {
+      differing = differing_cells(pane_->capture(), dump, {320, 100, 5, 5, false}, 330, 110);
+      return differing == 0;
+    })) << differing
+        << " cells differ from frame " << frame;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // paused: nothing moves on
+  EXPECT_EQ(differing_cells(pane_->capture(), dump, {320, 100, 5, 5, false}, 330, 110), 0U);
+  ASSERT_TRUE(pane_->send_keys({"Escape"}));
+  EXPECT_EQ(status(), 0) << file("err");
+  expect_restored();
+  EXPECT_TRUE(test_support::read_file(folder_.path() / "terminal.dump") == dump);
+}
+
 // However it is asked to end (Escape, Ctrl+C, or a signal from outside),
 // the demonstration ends itself, with status 0 and the terminal as it was.
 TEST_F(TerminalRun, EscapeCtrlCAndSignalsEndItWithTheTerminalRestored) {

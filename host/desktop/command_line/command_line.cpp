@@ -113,8 +113,10 @@ constexpr const char* help_rest =
   --record-input FILE    the run's input (keys, mouse) as an input log
   --replay FILE          run with the input of a log (its ticks and fps);
                          headless default: as many frames as it was made with
-  --start-frame N        the window runs unshown to frame N, then shows it
-  --paused               the window starts paused (at --start-frame's frame)
+  --start-frame N        the window (or terminal) runs unshown to frame N,
+                         then shows it
+  --paused               the window (or terminal) starts paused (at
+                         --start-frame's frame)
   --capture-dir DIR      the folder F12 and F9 write in (made if missing;
                          default: the current one, or with --from-desktop,
                          which the desktop entry gives, the pictures folder)
@@ -212,10 +214,10 @@ std::vector<std::string> warnings_for(const Options& o, const CLI::App& app) {
         window_only += (named++ == 0) ? name : std::string(", ") + name;
       }
     }
-    if (app.count("--start-frame") > 0 || o.paused) {
-      warn("--start-frame and --paused are for the window only; " +
-           std::string(o.terminal ? "the terminal shows the run from its first frame"
-                                  : "headless, --frames N ends on frame N"));
+    if (o.headless && (app.count("--start-frame") > 0 || o.paused)) {
+      warn(
+          "--start-frame and --paused are for the window and the terminal; headless, --frames N "
+          "ends on frame N");
     }
     if (named > 0) {
       warn(window_only + (named == 1 ? " is" : " are") + " for the window only; " +

@@ -90,6 +90,12 @@ TerminalHost::TerminalHost(const Options& options, std::span<FrameSink* const> s
           std::make_unique<TerminalPresenter>(colours, options.name, options.terminal_half)) {
   normal_slowdown_ = pacer_.slowdown();
   recording_.set_speaking(tell_now_);
+  // --start-frame: run to it unshown, then show it (paused with --paused).
+  if (options.start_frame.value_or(1) > 1) {
+    travel_.start_at(*options.start_frame, options.paused, pacer_);
+  } else {
+    paused_ = options.paused;
+  }
   capture_dir_ = options.capture_dir;
   recording_.set_folder(capture_dir_);
 }

@@ -315,6 +315,8 @@ TEST(CommandLine, OptionsThatDoNothingHereAreWarnedAboutInOneLine) {
       {{"--headless", "--dump", "a.bin", "--every-frame"}, "there is no --record"},
       {{"--headless", "--record", "a.gif", "--video-scale", "2"}, "this run makes none"},
       {{"--headless", "--dump", "a.bin", "--video-scale", "2"}, "this run makes none"},
+      {{"--headless", "--dump", "a.bin", "--start-frame", "5", "--paused"},
+       "--start-frame and --paused are for the window and the terminal"},
   };
   for (const auto& c : cases) {
     std::string joined;
