@@ -20,4 +20,10 @@ std::uint32_t draw_states_simd128(std::uint32_t state, std::uint32_t top, std::u
 void dither_panel_simd128(const demo::FrameParams& p, const std::uint32_t* states, const Tables& t,
                           std::uint8_t* panel, std::size_t stride);
 
+void composite_panel_simd128(const std::uint8_t* field, const std::uint8_t* shade,
+                             std::int16_t band_low, std::int16_t band_high, std::uint8_t* panel,
+                             std::size_t stride);
+void blur_square_simd128(const Tables& t, std::uint16_t blur_x, std::uint16_t blur_y,
+                         std::uint8_t* page);
+
 }  // namespace fast::wasm
