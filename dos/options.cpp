@@ -97,11 +97,18 @@ const char* const help_lines[] = {
     nullptr,
 };
 
-ParsedOptions parse_options(std::span<const char> tail) {
+ParsedOptions parse_options(std::span<const char> tail, const char* name) {
   ParsedOptions parsed;
   Options& o = parsed.options;
   const auto fail = [&parsed](const char* text) {
     append(parsed.error, sizeof parsed.error, text);
+    return parsed;
+  };
+  // A line that sends the user to the program's own /?.
+  const auto refer = [&parsed, name](const char* text, const char* see = " /? lists them") {
+    append(parsed.error, sizeof parsed.error, text);
+    append(parsed.error, sizeof parsed.error, name);
+    append(parsed.error, sizeof parsed.error, see);
     return parsed;
   };
   Reader reader(tail);
@@ -113,7 +120,7 @@ ParsedOptions parse_options(std::span<const char> tail) {
     const char mark = reader.take();
     const char letter = upper(reader.peek());
     if ((mark != '/' && mark != '-') || reader.done()) {
-      return fail("options start with a slash; MODE13 /? lists them");
+      return refer("options start with a slash; ");
     }
     reader.take();
     // An option given twice is refused, as the desktop program refuses one:
@@ -123,7 +130,7 @@ ParsedOptions parse_options(std::span<const char> tail) {
     if (again) {
       const char option[] = {'/', letter, '\0'};
       append(parsed.error, sizeof parsed.error, option);
-      return fail(" given more than once; MODE13 /? lists the options");
+      return refer(" given more than once; ", " /? lists the options");
     }
     switch (letter) {
       case '?': o.help = true; break;
@@ -157,12 +164,12 @@ ParsedOptions parse_options(std::span<const char> tail) {
         // A letter that cannot be shown (a control byte, a byte past ASCII)
         // is not echoed: the line stays plain text.
         if (letter <= ' ' || letter > '~') {
-          return fail("unknown option; MODE13 /? lists them");
+          return refer("unknown option; ");
         }
         const char option[] = {'/', letter, '\0'};
         append(parsed.error, sizeof parsed.error, "unknown option ");
         append(parsed.error, sizeof parsed.error, option);
-        return fail("; MODE13 /? lists them");
+        return refer("; ");
       }
     }
   }

@@ -29,13 +29,14 @@ struct Options {
 struct ParsedOptions {
   Options options;
   // Empty when the tail is good; otherwise one line naming the option and
-  // what it takes.
+  // what it takes (room for a program's name of 15 characters).
   char error[96] = {};
 };
 
 // `tail` is the command tail's text (the bytes after the length byte of
-// PSP:0080, up to its carriage return, or fewer).
-ParsedOptions parse_options(std::span<const char> tail);
+// PSP:0080, up to its carriage return, or fewer). `name` is the program's,
+// as its /? shows it ("FADE"): a bad option's line sends the user there.
+ParsedOptions parse_options(std::span<const char> tail, const char* name);
 
 // The lines of MODE13 /?, the first one after the program's name.
 extern const char* const help_lines[];

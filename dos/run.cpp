@@ -221,7 +221,7 @@ int run(const std::uint8_t* command_tail, std::uint32_t heap_begin, std::uint32_
   take_name(info.name);
   const std::size_t length = std::min<std::size_t>(command_tail[0], command_tail_capacity);
   const ParsedOptions parsed =
-      parse_options({reinterpret_cast<const char*>(command_tail + 1), length});
+      parse_options({reinterpret_cast<const char*>(command_tail + 1), length}, Name);
   if (parsed.error[0] != '\0') {
     complain(parsed.error);
     return exit_usage;

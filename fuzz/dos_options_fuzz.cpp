@@ -41,6 +41,10 @@ std::string tail_of(const dos::Options& o) {
   return tail + "\r";
 }
 
+// The longest name a program gives its messages, so that every error line
+// is tried at its full length.
+constexpr const char* program_name = "ABCDEFGHIJKLMNO";
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -48,13 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // length so that a read past it is caught.
   const std::size_t length = size < 127 ? size : 127;
   const std::vector<char> tail(data, data + length);
-  const dos::ParsedOptions parsed = dos::parse_options({tail.data(), tail.size()});
+  const dos::ParsedOptions parsed = dos::parse_options({tail.data(), tail.size()}, program_name);
   const std::size_t error_length = strnlen(parsed.error, sizeof parsed.error);
   check(error_length < sizeof parsed.error, "the error is NUL-terminated");
   for (std::size_t i = 0; i < error_length; ++i) {
     check(parsed.error[i] >= 0x20 && parsed.error[i] < 0x7F, "the error is printable text");
   }
-  const dos::ParsedOptions again = dos::parse_options({tail.data(), tail.size()});
+  const dos::ParsedOptions again = dos::parse_options({tail.data(), tail.size()}, program_name);
   check(std::strcmp(again.error, parsed.error) == 0 && same(again.options, parsed.options),
         "parsing is repeatable");
   if (error_length > 0) {
@@ -71,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const std::string written = tail_of(o);
-  const dos::ParsedOptions back = dos::parse_options({written.data(), written.size()});
+  const dos::ParsedOptions back =
+      dos::parse_options({written.data(), written.size()}, program_name);
   check(back.error[0] == '\0', "good options written back parse without an error");
   check(same(back.options, o), "good options written back parse to the same");
   return 0;

@@ -145,5 +145,33 @@ TEST(InBochs, TheLiteralProceduresDrawTheSameFramesWhenTheFastPathHasNoRoom) {
   }
 }
 
+#ifdef MODE13_EXAMPLES_DIR
+// A program of the toolkit's users reads the same options: a bad one ends it
+// at once with status 2 and one line naming the program and its own /?.
+TEST(InBochs, AnExamplesBadOptionNamesTheExample) {
+  const struct {
+    const char* program;
+    const char* tail;
+    const char* line;
+  } cases[] = {
+      {"FADE.COM", " /Q", "FADE: unknown option /Q; FADE /? lists them\r\n"},
+      {"PAINT.COM", " F 3", "PAINT: options start with a slash; PAINT /? lists them\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    const std::filesystem::path com =
+        std::filesystem::path(MODE13_DOS_BUILD) / "examples" / c.program;
+    ASSERT_TRUE(std::filesystem::exists(com)) << com;
+    const test_support::ScratchFolder folder;
+    const BochsRun run = run_bochs(folder.path(), com, c.tail, 60);
+    ASSERT_FALSE(run.fault.has_value()) << "processor fault, vector " << *run.fault;
+    ASSERT_TRUE(run.finished) << run.output.substr(0, 2000);
+    EXPECT_EQ(run.exit_status, 2);
+    EXPECT_NE(run.output.find(c.line), std::string::npos) << run.output.substr(0, 2000);
+    EXPECT_EQ(run.output.find("MODE13"), std::string::npos) << run.output.substr(0, 2000);
+  }
+}
+#endif
+
 }  // namespace
 }  // namespace dos_tests

@@ -7,8 +7,8 @@
 
 namespace {
 
-dos::ParsedOptions parse(const std::string& tail) {
-  return dos::parse_options({tail.data(), tail.size()});
+dos::ParsedOptions parse(const std::string& tail, const char* name = "MODE13") {
+  return dos::parse_options({tail.data(), tail.size()}, name);
 }
 
 TEST(DosOptions, NoneGivenMeansARealRun) {
@@ -105,13 +105,37 @@ TEST(DosOptions, ABadTailIsOneLineNamingTheOption) {
   EXPECT_STREQ(parse(" /D " + long_name.substr(1)).options.dump, long_name.substr(1).c_str());
 }
 
+// Every program built for DOS reads these options: a bad one sends the user
+// to that program's own /?, not to MODE13's.
+TEST(DosOptions, ABadOptionNamesTheProgramWhoseHelpListsThem) {
+  struct Case {
+    const char* name;
+    const char* tail;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"FADE", " /Q", "unknown option /Q; FADE /? lists them"},
+      {"PAINT", " /\x01", "unknown option; PAINT /? lists them"},
+      {"SHAPES", " F 5", "options start with a slash; SHAPES /? lists them"},
+      {"BALL", " /F 1 /F 2", "/F given more than once; BALL /? lists the options"},
+      {"FADE", " /F 0", "/F takes a whole number from 1 to 4294967295"},
+      {"ABCDEFGHIJKLMNO", " /Q", "unknown option /Q; ABCDEFGHIJKLMNO /? lists them"},
+      {"ABCDEFGHIJKLMNO", " /D 1 /D 2",
+       "/D given more than once; ABCDEFGHIJKLMNO /? lists the options"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tail);
+    EXPECT_STREQ(parse(c.tail, c.name).error, c.error);
+  }
+}
+
 TEST(DosOptions, TheTailEndsAtItsCarriageReturnOrItsLength) {
   const std::string tail = " /F 7\r /T 9";
   const dos::ParsedOptions p = parse(tail);
   EXPECT_EQ(p.options.frames, 7U);
   EXPECT_FALSE(p.options.ticks_given);
   const std::string cut = " /F 72";
-  EXPECT_EQ(dos::parse_options({cut.data(), 5}).options.frames, 7U);
+  EXPECT_EQ(dos::parse_options({cut.data(), 5}, "MODE13").options.frames, 7U);
 }
 
 }  // namespace
