@@ -11,6 +11,7 @@
 #include "fast/pipeline.h"
 #include "fast/set_up.h"
 #include "fast/snapshot.h"
+#include "pc/pc.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/random.h"
 #include "toolkit/timer.h"
@@ -76,6 +77,9 @@ int main_with_helpers(unsigned helpers) {
 }
 
 int resume_with_helpers(const ResumedFrame& from, unsigned helpers) {
+  // No mode is set when a run goes on, so the draw page is pointed here: at
+  // the screen of the machine now bound, not of the one the point was kept on.
+  toolkit::draw_page = pc::video_memory().first<toolkit::page_bytes>();
   attach_buffers();
   const SetUpTables& set_up = *known_set_up();  // as keep_frame made sure
   copy_set_up(set_up);
