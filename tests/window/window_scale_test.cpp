@@ -168,6 +168,20 @@ TEST_F(WindowScale, TheFirstWindowFitsTheDisplay) {
   }
 }
 
+// Shift+F8 brings the window back to the largest that fits: with
+// --any-scale the largest size in the picture's shape, not a whole scale.
+TEST_F(WindowScale, ShiftF8RefitsAtAnyScale) {
+  ASSERT_NO_FATAL_FAILURE(start({1920, 1080}, {"--scale", "1", "--any-scale"}));
+  ASSERT_TRUE(wait_for_geometry(320, 200));
+  ASSERT_TRUE(key("shift+F8"));
+  const auto refitted = wait_for_geometry(1651, 1031);
+  ASSERT_TRUE(refitted);
+  EXPECT_EQ(refitted->width, 1651);
+  EXPECT_EQ(refitted->height, 1031);
+  EXPECT_EQ(refitted->x, (1920 - 1651) / 2);
+  close_and_expect_status_zero();
+}
+
 // A window made smaller than the picture shows all of it scaled down, each
 // pixel its nearest neighbour in the picture (half size: every second
 // column and row); with --any-scale a larger window shows it at a scale
