@@ -182,7 +182,14 @@ for (const program of ['paint', 'mode13']) {
             shown);
         }
 
-        // And the page itself, from the file chosen.
+        // Back a frame: the run made again from boot with what was typed into it.
+        await click(page, 'back');
+        assert.equal(await page.until(shaShown, 60000),
+          nativeSum(program, ['--replay', file, '--frames', String(paused - 1)]), 'one frame back');
+        assert.equal(await framesNow(page), paused - 1);
+
+        // And the page itself, from the file chosen (the sum shown so far put out of sight).
+        await page.evaluate(`document.getElementById('dump-sha256').hidden = true`);
         await chooseLog(page, file);
         assert.equal(await page.until(shaShown, 60000), shown, 'the page replay');
         assert.equal(await framesNow(page), paused);
