@@ -80,7 +80,7 @@ struct Pipeline {
   float next_clock = 0.0F;
   alignas(64) Counter heat_turn;
   std::array<std::uint8_t, demo::heat_field_allocation> heat{};
-  alignas(64) Counter consumed;  // frames finished on the screen
+  alignas(64) Counter consumed;  // frames whose slots are free again
   alignas(64) std::atomic<bool> stop{false};
 };
 
@@ -185,10 +185,11 @@ void copy_rect(const Slot& slot, int x, int y, int width, int height) {
 
 // The panels onto the screen, then the blur window: drawn with the frame,
 // or else now, from the screen the earlier frames left. The program's heat
-// field is the frame's too, as after the literal procedures' frame: whoever
-// looks at the buffers at the poll sees this frame's.
-void finish_from(const Slot& slot, const Pipeline& pipe) {
-  std::memcpy(demo::HeatField, slot.heat.data(), slot.heat.size());
+// field is the frame's too, as after the literal procedures' frame, so that
+// whoever looks at the buffers at the poll sees this frame's: the slot's
+// own, lent until the next frame's.
+void finish_from(Slot& slot, const Pipeline& pipe) {
+  demo::HeatField = slot.heat.data();
   copy_rect(slot, 0, panel_y, panels_width, panel_height);
   toolkit::seed_random(slot.end_state);
   if (slot.blurred) {
@@ -256,6 +257,7 @@ void run_frames(float clock, const Tables& t, const Kernels& k, unsigned helpers
 
   // While it waits, the program's thread draws coming frames itself if one
   // is free to take: with few cores the helpers are the slower side.
+  std::uint8_t* const heat_field = demo::HeatField;
   unsigned spins = 0;
   alignas(64) static States own_states;
   std::uint64_t n = 0;
@@ -268,12 +270,13 @@ void run_frames(float clock, const Tables& t, const Kernels& k, unsigned helpers
     }
     spins = 0;
     finish_from(slot, pipe);
-    // The slot stays the frame's until it is consumed, after the poll.
     if (toolkit::poll_scancode() == 0) {
       break;
     }
-    // One slot more to draw into: one helper more to wake.
-    pipe.consumed.publish(n + 1, Wake::one);
+    // The slot stays the frame's until the next frame's poll (its heat field
+    // is the program's till then), the one before is free: one slot more to
+    // draw into, one helper more to wake.
+    pipe.consumed.publish(n, Wake::one);
   }
   // Helpers asleep on a full ring wake to see the stop.
   pipe.stop.store(true);
@@ -282,6 +285,8 @@ void run_frames(float clock, const Tables& t, const Kernels& k, unsigned helpers
   for (std::thread& thread : threads) {
     thread.join();
   }
+  std::memcpy(heat_field, demo::HeatField, demo::heat_field_allocation);
+  demo::HeatField = heat_field;
 }
 
 #else
