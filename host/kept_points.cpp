@@ -7,6 +7,10 @@
 
 #include "pc/virtual/machine.h"
 
+#if MODE13_DEFLATE_POINTS
+#include <zlib.h>
+#endif
+
 namespace host {
 
 namespace {
@@ -16,11 +20,14 @@ constexpr std::size_t block_bytes = 64;
 // Points within this many spacings of the run's frame are never thinned.
 constexpr std::uint64_t dense_spacings = 64;
 
-// The blocks of `now` that differ from `base`'s, packed.
+// The blocks of `now` that differ from `base`'s, packed; deflated too
+// where that is smaller (the panels' dither halves), through `scratch`.
 template <typename Packed>
-void pack(std::span<const std::uint8_t> now, std::span<const std::uint8_t> base, Packed& out) {
+void pack(std::span<const std::uint8_t> now, std::span<const std::uint8_t> base, Packed& out,
+          std::vector<std::uint8_t>& scratch) {
   out.blocks.clear();
   out.bytes.clear();
+  out.deflated = false;
   for (std::size_t at = 0; at < now.size(); at += block_bytes) {
     const std::size_t n = std::min(block_bytes, now.size() - at);
     if (std::memcmp(now.data() + at, base.data() + at, n) != 0) {
@@ -29,18 +36,46 @@ void pack(std::span<const std::uint8_t> now, std::span<const std::uint8_t> base,
                        now.begin() + static_cast<std::ptrdiff_t>(at + n));
     }
   }
+  out.raw_bytes = out.bytes.size();
+#if MODE13_DEFLATE_POINTS
+  if (!out.bytes.empty()) {
+    uLongf size = compressBound(static_cast<uLong>(out.raw_bytes));
+    scratch.resize(size);
+    if (compress2(scratch.data(), &size, out.bytes.data(), static_cast<uLong>(out.raw_bytes),
+                  Z_BEST_SPEED) == Z_OK &&
+        size < out.raw_bytes) {
+      out.bytes.assign(scratch.begin(), scratch.begin() + static_cast<std::ptrdiff_t>(size));
+      out.deflated = true;
+    }
+  }
+#else
+  static_cast<void>(scratch);
+#endif
   out.blocks.shrink_to_fit();
   out.bytes.shrink_to_fit();
 }
 
 template <typename Packed>
-void unpack(const Packed& packed, std::span<const std::uint8_t> base, std::span<std::uint8_t> out) {
+void unpack(const Packed& packed, std::span<const std::uint8_t> base, std::span<std::uint8_t> out,
+            std::vector<std::uint8_t>& scratch) {
+  std::span<const std::uint8_t> bytes = packed.bytes;
+#if MODE13_DEFLATE_POINTS
+  if (packed.deflated) {
+    scratch.assign(packed.raw_bytes, 0);
+    uLongf size = static_cast<uLongf>(packed.raw_bytes);
+    static_cast<void>(uncompress(scratch.data(), &size, packed.bytes.data(),
+                                 static_cast<uLong>(packed.bytes.size())));
+    bytes = scratch;  // whole: what did not come out stays 0
+  }
+#else
+  static_cast<void>(scratch);
+#endif
   std::copy(base.begin(), base.end(), out.begin());
   std::size_t from = 0;
   for (const std::uint32_t block : packed.blocks) {
     const std::size_t at = std::size_t{block} * block_bytes;
-    const std::size_t n = std::min(block_bytes, out.size() - at);
-    std::memcpy(out.data() + at, packed.bytes.data() + from, n);
+    const std::size_t n = std::min({block_bytes, out.size() - at, bytes.size() - from});
+    std::memcpy(out.data() + at, bytes.data() + from, n);
     from += n;
   }
 }
@@ -90,9 +125,9 @@ void KeptPoints::poll_ended(const pc::Machine& machine, std::size_t events) {
   Point point;
   point.events = events;
   point.devices = scratch_->devices;
-  pack(scratch_->video_memory, base_->video_memory, point.video);
-  pack(scratch_->text_memory, base_->text_memory, point.text);
-  pack(scratch_program_, base_program_, point.program);
+  pack(scratch_->video_memory, base_->video_memory, point.video, scratch_bytes_);
+  pack(scratch_->text_memory, base_->text_memory, point.text, scratch_bytes_);
+  pack(scratch_program_, base_program_, point.program, scratch_bytes_);
   points_bytes_ += point.size();
   points_.emplace(frame, std::move(point));
   thin_out(frame);
@@ -109,11 +144,11 @@ std::optional<KeptPoints::Found> KeptPoints::at_or_before(std::uint64_t frame) c
 
 std::span<const std::uint8_t> KeptPoints::restore(std::uint64_t frame, pc::Machine& machine) {
   const Point& point = points_.at(frame);
-  unpack(point.video, base_->video_memory, scratch_->video_memory);
-  unpack(point.text, base_->text_memory, scratch_->text_memory);
+  unpack(point.video, base_->video_memory, scratch_->video_memory, scratch_bytes_);
+  unpack(point.text, base_->text_memory, scratch_->text_memory, scratch_bytes_);
   scratch_->devices = point.devices;
   machine.restore(*scratch_);
-  unpack(point.program, base_program_, scratch_program_);
+  unpack(point.program, base_program_, scratch_program_, scratch_bytes_);
   return scratch_program_;
 }
 

@@ -19,7 +19,8 @@
 //
 // Memory: most of a screen stays as it was after the program's set-up, so
 // a point keeps only the 64-byte blocks of video memory, text memory and
-// program state that differ from those of the first point. Past the budget,
+// program state that differ from those of the first point, deflated (zlib,
+// its fastest level) where the build has zlib. Past the budget,
 // points far from the frame the run is at are dropped, those at odd
 // multiples of the spacing first, then of twice the spacing, and so on: near
 // the run's frame the points stay dense, further back they thin out.
@@ -74,10 +75,12 @@ class KeptPoints {
 
  private:
   // The blocks of an array that differ from the first point's, and their
-  // bytes.
+  // bytes (deflated, where zlib is built in and that is smaller).
   struct Packed {
     std::vector<std::uint32_t> blocks;
     std::vector<std::uint8_t> bytes;
+    std::size_t raw_bytes = 0;
+    bool deflated = false;
     [[nodiscard]] std::size_t size() const;
   };
   struct Point {
@@ -100,6 +103,7 @@ class KeptPoints {
   // Where a point is taken and put back together.
   std::unique_ptr<pc::MachineState> scratch_;
   std::vector<std::uint8_t> scratch_program_;
+  std::vector<std::uint8_t> scratch_bytes_;
 };
 
 }  // namespace host

@@ -27,8 +27,8 @@ struct Keeping {
   // A point every `spacing` frames.
   static constexpr std::uint64_t default_spacing = 1024;
   // At most this much memory; past it the points far from the frame shown
-  // are thinned out. The demonstration's take about 30 KB each, so a run
-  // of 2,000,000 frames keeps every one.
+  // are thinned out. The demonstration's take about 20 KB each, so a run
+  // of 3,000,000 frames keeps every one.
   static constexpr std::size_t default_budget_bytes = std::size_t{64} << 20;
 
   ProgramKeeping program;

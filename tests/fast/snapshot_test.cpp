@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <tuple>
+#include <vector>
 
 #include "fast/driver.h"
 #include "pc/virtual/machine_state.h"
@@ -81,12 +82,13 @@ TEST_P(KeptFrame, GoingOnFromItGivesTheStraightRunsFrames) {
   const auto [keep, straight_helpers, resumed_helpers] = GetParam();
   const std::uint64_t end = keep + 25;  // past the pipeline's first frames alone
   KeepingHost straight(keep, end);
-  {
-    test_support::FreshMachine machine({.tick_count = 12345});
-    machine.attach(&straight);
-    EXPECT_EQ(fast::main_with_helpers(straight_helpers), 0);
-    machine.attach(nullptr);
-  }
+  // Alive while the run goes on on another: nothing may still reach it.
+  test_support::FreshMachine first({.tick_count = 12345});
+  first.attach(&straight);
+  EXPECT_EQ(fast::main_with_helpers(straight_helpers), 0);
+  first.attach(nullptr);
+  const std::vector<std::uint8_t> first_screen(first.video_memory().begin(),
+                                               first.video_memory().end());
   ASSERT_TRUE(straight.at_keep.kept);
   ASSERT_TRUE(straight.at_end.kept);
 
@@ -101,6 +103,7 @@ TEST_P(KeptFrame, GoingOnFromItGivesTheStraightRunsFrames) {
     machine.attach(nullptr);
   }
   ASSERT_TRUE(resumed.at_end.kept);
+  EXPECT_TRUE(std::equal(first_screen.begin(), first_screen.end(), first.video_memory().begin()));
   const pc::MachineState& want = *straight.at_end.machine;
   const pc::MachineState& got = *resumed.at_end.machine;
   EXPECT_TRUE(got.video_memory == want.video_memory);
