@@ -1,10 +1,12 @@
 // The few C library functions the system's code calls, for a program with no
-// C library: memory moves as the 386's string instructions, the heap, abs and
-// cos. The 32-bit addressing forms (ESI, EDI, ECX) reach above 64 KiB in
-// unreal mode.
+// C library: memory moves as the 386's string instructions, the heap, abs,
+// cos, and snprintf for the text of a user's program (dos/format.h). The 32-bit addressing forms
+// (ESI, EDI, ECX) reach above 64 KiB in unreal mode.
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 
+#include "dos/format.h"
 #include "dos/heap.h"
 
 extern "C" {
@@ -69,6 +71,18 @@ double cos(double x) {
   asm("fcos" : "=t"(result) : "0"(x));
   volatile double rounded = result;
   return rounded;
+}
+
+int vsnprintf(char* out, std::size_t size, const char* format, std::va_list args) {
+  return dos::format_list(out, size, format, args);
+}
+
+int snprintf(char* out, std::size_t size, const char* format, ...) {
+  std::va_list args;
+  va_start(args, format);
+  const int length = dos::format_list(out, size, format, args);
+  va_end(args);
+  return length;
 }
 
 }  // extern "C"

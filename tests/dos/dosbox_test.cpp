@@ -243,6 +243,47 @@ TEST_F(InDosBox, TheTextTourWritesAsOnTheVirtualPc) {
   }
 }
 
+#ifdef MODE13_EXAMPLES_DIR
+// score writes its score through the video BIOS (formatted by the DOS
+// runtime's snprintf) over the court: its two text rows hold the same
+// colours in each cell as on the virtual PC (the fonts differ), the court
+// and the ball between them are the same bytes, and so are the BIOS's 16
+// text colours it draws in.
+TEST_F(InDosBox, TheScoreExampleKeepsScoreAsOnTheVirtualPc) {
+  const fs::path com = fs::path(MODE13_DOS_BUILD) / "examples" / "SCORE.COM";
+  ASSERT_TRUE(fs::exists(com)) << com;
+  fs::copy_file(com, folder() / "SCORE.COM");
+  // The ball meets its first wall after some 78 frames, the next ones after.
+  const std::uint32_t frame_counts[] = {1, 100, 400};
+  std::vector<std::string> commands;
+  for (const std::uint32_t frames : frame_counts) {
+    const auto lines =
+        recording_status(text("SCORE /F ", frames, " /D S", frames, ".BIN"), text("S", frames));
+    commands.insert(commands.end(), lines.begin(), lines.end());
+  }
+  run(commands, 60);
+  constexpr std::size_t court_begin = 16 * 320;  // below the score's row
+  constexpr std::size_t court_end = 192 * 320;   // above the message's row
+  for (const std::uint32_t frames : frame_counts) {
+    SCOPED_TRACE(text("frames ", frames));
+    EXPECT_EQ(recorded_status(folder() / text("S", frames, ".TXT")), 0);
+    const Bytes written = test_support::read_file(folder() / text("S", frames, ".BIN"));
+    const Bytes native = native_dump(text(MODE13_EXAMPLES_DIR, "/score"), 0, frames, folder());
+    ASSERT_EQ(native.size(), 64768U);
+    ASSERT_EQ(written.size(), 64768U);
+    EXPECT_EQ(cell_colours(native), cell_colours(written));
+    const auto court = [](const Bytes& dump) {
+      return Bytes(dump.begin() + court_begin, dump.begin() + court_end);
+    };
+    EXPECT_EQ(difference(court(native), court(written)), "");
+    const auto text_colours = [](const Bytes& dump) {
+      return Bytes(dump.begin() + 64000, dump.begin() + 64000 + 16 * 3);
+    };
+    EXPECT_EQ(difference(text_colours(native), text_colours(written)), "");
+  }
+}
+#endif
+
 // Help and bad command lines end at once; a dump that cannot be created
 // fails before the run and leaves no file.
 TEST_F(InDosBox, OptionsAndTheirExitStatuses) {
