@@ -396,6 +396,21 @@ TEST_F(TerminalRun, PauseStepScreenshotAndRecordKeys) {
   EXPECT_FALSE(file("mode13-0000.gif").empty());
 }
 
+// F12 and F9 write in --capture-dir's folder, made when the run starts.
+TEST_F(TerminalRun, TheKeysFilesGoInTheCaptureFolder) {
+  ASSERT_NO_FATAL_FAILURE(
+      start(200, 60, {"--terminal", "--ticks", "12345", "--capture-dir", "shots/new"}));
+  ASSERT_TRUE(wait_for_picture());
+  ASSERT_TRUE(pane_->send_keys({"F12"}));
+  ASSERT_TRUE(wait_for_error_line("screenshot shots/new/mode13-0000.png")) << file("err");
+  ASSERT_TRUE(pane_->send_keys({"F9"}));
+  ASSERT_TRUE(wait_for_error_line("recording shots/new/mode13-0000.gif")) << file("err");
+  ASSERT_TRUE(pane_->send_keys({"Escape"}));
+  EXPECT_EQ(status(), 0) << file("err");
+  EXPECT_FALSE(file("shots/new/mode13-0000.png").empty());
+  EXPECT_FALSE(file("shots/new/mode13-0000.gif").empty());
+}
+
 // The window's steps through time in the terminal: Shift+F10 one frame back,
 // Ctrl+F10 100 on, Ctrl+Shift+F10 100 back, F10 one on, each landing paused
 // on exactly the frame a straight run of that many frames ends on: the
