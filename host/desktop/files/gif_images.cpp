@@ -22,9 +22,9 @@ constexpr std::size_t control_block_bytes = 4;
 // every 255; the descriptor, a local colour table and the control block.
 constexpr std::size_t worst_image_bytes = screen_pixels * 12 / 8 + screen_pixels / 128 + 2048;
 // With coder threads, the images go to the file together, this much at a
-// time: a write to the system for every few images, not two for every one,
-// and a failed write seen a few frames later, not dozens.
-constexpr std::size_t batch_bytes = std::size_t{64} << 10U;
+// time: a write to the system for every two images or so, not two for every
+// one, and a failed write seen an image or two later, not dozens.
+constexpr std::size_t batch_bytes = std::size_t{16} << 10U;
 
 // An image's frame and the frame before it, with what the coder works out
 // from them first.
