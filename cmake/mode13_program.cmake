@@ -170,8 +170,9 @@ function(mode13_runtime_from_source source include)
     target_compile_features(mode13_dos_runtime PUBLIC cxx_std_20)
     # As in mode13's own build (dos/CMakeLists.txt).
     set_source_files_properties(${source}/dos/c_library.cpp PROPERTIES COMPILE_OPTIONS -fno-builtin)
-    set_source_files_properties(${source}/dos/options.cpp ${source}/dos/run.cpp
-      ${source}/host/self_check.cpp ${source}/host/sha256.cpp PROPERTIES COMPILE_OPTIONS -Os)
+    set_source_files_properties(${source}/dos/format.cpp ${source}/dos/options.cpp
+      ${source}/dos/run.cpp ${source}/host/self_check.cpp ${source}/host/sha256.cpp
+      PROPERTIES COMPILE_OPTIONS -Os)
     add_library(mode13::dos_runtime ALIAS mode13_dos_runtime)
     add_library(mode13_dos_start OBJECT ${source}/dos/start.S)
     set(MODE13_DOS_LINK_SCRIPT ${source}/dos/link.ld CACHE INTERNAL "")
