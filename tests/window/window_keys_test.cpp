@@ -96,6 +96,9 @@ class WindowKeys : public WindowTest {
     return at;
   }
 
+  // The window's picture once the red sign is in it (or at the deadline).
+  std::optional<Image> wait_for_sign();
+
   // F11 makes the 640 x 400 window cover the screen from its corner, and
   // F11 again gives it its size back.
   void fullscreen_and_back() {
@@ -215,6 +218,16 @@ std::size_t sign_dots(const Image& image) {
     }
   }
   return dots;
+}
+
+std::optional<Image> WindowKeys::wait_for_sign() {
+  const auto deadline = std::chrono::steady_clock::now() + window_timeout;
+  std::optional<Image> shown = x_->capture(window_);
+  while ((!shown || sign_dots(*shown) <= 20) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(milliseconds(20));
+    shown = x_->capture(window_);
+  }
+  return shown;
 }
 
 // F5 pauses and resumes as Alt+Pause does, for keyboards without a Pause
@@ -362,6 +375,38 @@ TEST_F(WindowKeys, FullscreenCoversTheScreenWithoutAWindowManager) {
   const auto windowed = wait_for_geometry(640, 400);
   ASSERT_TRUE(windowed);
   ASSERT_NO_FATAL_FAILURE(fullscreen_and_back());
+  close_and_expect_status_zero();
+}
+
+// Fullscreen has no title to say the run is paused: the red sign says it, in
+// the picture's corner, and stays when F11 gives the window its size back.
+TEST_F(WindowKeys, TheSignStaysVisibleWhilePausedInFullscreen) {
+  ASSERT_NO_FATAL_FAILURE(start({"--ticks", "12345", "--scale", "2"}));
+  ASSERT_TRUE(wait_for_geometry(640, 400));
+  ASSERT_TRUE(key("F11"));
+  ASSERT_TRUE(wait_for_geometry(XvfbServer::screen_width, XvfbServer::screen_height));
+  const std::optional<Image> running = x_->capture(window_);
+  ASSERT_TRUE(running);
+  EXPECT_EQ(sign_dots(*running), 0U);
+  ASSERT_TRUE(key("F5"));
+  ASSERT_GT(paused_frame(), 0U) << x_->title(window_);
+  const std::optional<Image> full = wait_for_sign();
+  ASSERT_TRUE(full);
+  EXPECT_EQ(full->width, XvfbServer::screen_width);
+  EXPECT_EQ(full->height, XvfbServer::screen_height);
+  EXPECT_GT(sign_dots(*full), 20U);
+  ASSERT_TRUE(key("F11"));
+  const auto back = wait_for_geometry(640, 400);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->width, 640);
+  EXPECT_EQ(back->height, 400);
+  ASSERT_GT(paused_frame(), 0U) << x_->title(window_);
+  const std::optional<Image> windowed = wait_for_sign();
+  ASSERT_TRUE(windowed);
+  EXPECT_EQ(windowed->width, 640);
+  EXPECT_GT(sign_dots(*windowed), 20U);
+  ASSERT_TRUE(key("F5"));
+  EXPECT_EQ(wait_for_title([](const std::string& t) { return t == "mode13"; }), "mode13");
   close_and_expect_status_zero();
 }
 
