@@ -39,6 +39,18 @@ void HeadlessHost::frame_done(pc::Machine& machine) {
 
 void HeadlessHost::retrace_poll(pc::Machine& machine) {
   MachineTime::status_read(machine.clock());
+  // Once Escape is down the program has looked at the keyboard: it ends
+  // itself, as at any stop.
+  if (stop_waiting_ == nullptr || escape_sent_ || stop_requested_ == nullptr ||
+      !stop_requested_()) {
+    return;
+  }
+  const std::uint64_t now = machine.clock().now_ns();
+  if (!stop_seen_ns_) {
+    stop_seen_ns_ = now;
+  } else if (now - *stop_seen_ns_ >= 2 * time_.frame_ns()) {
+    stop_waiting_();
+  }
 }
 
 }  // namespace host

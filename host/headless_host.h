@@ -4,10 +4,12 @@
 // through the BIOS lasts a frame while frames remain and gets Escape once
 // they are done, so no wait can hang. A stop request (the desktop's stop
 // signals) or a failed sink holds Escape down at the next poll, so the run
-// ends there.
+// ends there; a program that only waits for the display, and so never sees
+// Escape, is stopped at a wait instead (set_stop_waiting).
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "host/frame_sink.h"
@@ -33,6 +35,12 @@ class HeadlessHost final : public pc::Host {
   // Asked once a frame whether the run is to end now (null: never).
   using StopRequested = bool (*)();
   void set_stop_requested(StopRequested stop_requested) { stop_requested_ = stop_requested; }
+  // Called at a wait for the display once a stop request has stood for two
+  // frames' time without a look at the keyboard: the program waits for the
+  // display and never sees the stop's Escape. It must not return (the
+  // desktop's throws, so that the run ends where the program waits).
+  using StopWaiting = void (*)();
+  void set_stop_waiting(StopWaiting stop_waiting) { stop_waiting_ = stop_waiting; }
   // Whether the run ended before its N frames: a stop request, or a sink
   // that failed.
   [[nodiscard]] bool cut_short() const { return cut_short_; }
@@ -46,6 +54,8 @@ class HeadlessHost final : public pc::Host {
   RunStats* stats_;
   std::uint64_t polls_ = 0;
   StopRequested stop_requested_ = nullptr;
+  StopWaiting stop_waiting_ = nullptr;
+  std::optional<std::uint64_t> stop_seen_ns_;  // the machine's moment a wait saw the stop
   bool cut_short_ = false;
   bool escape_sent_ = false;
 };

@@ -16,8 +16,8 @@ volatile std::sig_atomic_t received = 0;
 volatile std::sig_atomic_t calls_interrupted = 0;
 
 // How long a headless run has, after the first stop signal, to reach a look
-// at the keyboard and end itself: a program that never looks (it only waits
-// for the display, or loops) is ended then.
+// at the keyboard or a wait for the display and end there: a program that
+// does neither (it only loops) is ended then.
 constexpr unsigned stop_grace_seconds = 1;
 
 // Ends the process by `signal` at once, its temporaries removed first.

@@ -5,9 +5,11 @@
 //
 // The handler only notes the signal; the front end looks at the next frame
 // and ends the run there, so that every file is closed and every temporary
-// removed by the code that made it. Headless, a second signal, or a program
-// that does not look at the keyboard within a second of the first, ends the
-// process at once by that signal, the temporaries removed first
+// removed by the code that made it; headless, a program that only waits for
+// the display is ended at its wait (host/headless_host.h). Headless, a
+// second signal, or a program that neither looks at the keyboard nor waits
+// for the display within a second of the first, ends the process at once by
+// that signal, the temporaries removed first
 // (host/desktop/files/temporaries.h).
 #pragma once
 

@@ -189,6 +189,14 @@ bool stop_requested() {
   return stop_signal() != 0;
 }
 
+// A stop that a program waiting only for the display would never see ends
+// it at its wait: thrown through the program, caught by the run.
+struct StoppedWaiting {};
+
+[[noreturn]] void stop_waiting() {
+  throw StoppedWaiting{};
+}
+
 // Everything the run does, up to the point where it ends, and what happened.
 // The stop signals' handling stays in `stop_signals` until the ending has
 // been said (a stderr nobody reads must not end the process).
@@ -288,6 +296,7 @@ RunEnd run_to_its_end(Options& options, int (*program)(), const Keeping* keeping
     auto headless =
         std::make_unique<HeadlessHost>(frames, options.fps.value_or(default_fps), sinks, &stats);
     headless->set_stop_requested(stop_requested);
+    headless->set_stop_waiting(stop_waiting);
     front_end = std::move(headless);
   } else {
     std::string error;
@@ -335,9 +344,12 @@ RunEnd run_to_its_end(Options& options, int (*program)(), const Keeping* keeping
   // What the program threw ends its run as a failure of its own, in one
   // line: the files are not finished and their temporaries go.
   std::optional<std::string> thrown;
+  bool stopped_waiting = false;
   for (;;) {
     try {
       end.status = passes.run_pass(program);
+    } catch (const StoppedWaiting&) {
+      stopped_waiting = true;
     } catch (const std::bad_alloc&) {
       thrown = "not enough memory";
     } catch (const std::exception& error) {
@@ -345,7 +357,7 @@ RunEnd run_to_its_end(Options& options, int (*program)(), const Keeping* keeping
     } catch (...) {
       thrown = "the program failed: an exception of an unknown type";
     }
-    if (thrown || !passes.next_pass()) {
+    if (thrown || stopped_waiting || !passes.next_pass()) {
       break;
     }
   }

@@ -172,8 +172,8 @@ bool entries_there(const ScratchFolder& folder, std::size_t count) {
 
 // However a headless run is made to end, nothing of its outputs stays:
 // a second signal 3 ms after the first ends it at once; a program that never
-// looks at the keyboard (it only waits for the display, or loops) is ended
-// about a second after the first signal; a program that calls exit() keeps
+// looks at the keyboard and never waits for the display (it only loops) is
+// ended about a second after the first signal; a program that calls exit() keeps
 // its status. Each with its temporaries removed before the process ends.
 TEST(OutputFiles, NoTemporaryOutlivesASecondSignalAProgramThatNeverPollsOrExit) {
   const struct {
@@ -216,6 +216,39 @@ TEST(OutputFiles, NoTemporaryOutlivesASecondSignalAProgramThatNeverPollsOrExit) 
       }
       EXPECT_EQ(folder.entries(), std::vector<std::string>{});
     }
+  }
+}
+
+// A program that only waits for the display never sees the Escape a stop
+// holds down: the stop ends it at a wait two frames' time on, as a stop at a
+// keyboard poll ends a run (the shell's status, its line, no file), not a
+// second later by the signal itself. Its frames end at keyboard polls, so it
+// has drawn none.
+TEST(OutputFiles, AStopEndsAProgramThatOnlyWaitsForTheDisplayAtItsWait) {
+  const struct {
+    int signal;
+    const char* line;
+  } cases[] = {{SIGTERM, "unruly_program: stopped by SIGTERM after 0 frames; no file written"},
+               {SIGINT, "unruly_program: stopped by SIGINT"},
+               {SIGHUP, "unruly_program: stopped by SIGHUP"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const ScratchFolder folder;
+    Started child(Launch{.argv = {MODE13_UNRULY_BINARY, "--headless", "--record", "r.gif", "--dump",
+                                  "a.bin", "--screenshot", "a.png"},
+                         .folder = folder.path(),
+                         .extra_env = {"UNRULY=retrace"}});
+    ASSERT_TRUE(entries_there(folder, 3));
+    ASSERT_EQ(::kill(child.pid(), c.signal), 0);
+    const Finished finished = child.wait();
+    EXPECT_EQ(finished.signal, 0);
+    EXPECT_EQ(finished.status, 128 + c.signal) << finished.err;
+    EXPECT_TRUE(contains(finished.err, c.line)) << finished.err;
+    const std::string told = "frames after the stop: ";
+    const std::size_t at = finished.err.find(told);
+    ASSERT_NE(at, std::string::npos) << finished.err;
+    EXPECT_LE(std::stoul(finished.err.substr(at + told.size())), 3U) << finished.err;
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{});
   }
 }
 
