@@ -157,10 +157,18 @@ ConfigText parse_config_text(std::string_view text) {
 Result<std::string> read_config_file(const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) {
-    if (errno == ENOENT) {
+    const int error = errno;
+    if (error == ENOENT || error == ENOTDIR) {
       return std::string();
     }
-    return Failure{"cannot read " + shown_path(path) + ": " + std::strerror(errno)};
+    // A folder on the way that this user may not search (a HOME of another
+    // user's, say) hides whether there is a file at all: no settings, as
+    // with none. A file that is there but unreadable is the user's to mend.
+    std::error_code unseen;
+    if (error == EACCES && !std::filesystem::exists(path, unseen) && unseen) {
+      return std::string();
+    }
+    return Failure{"cannot read " + shown_path(path) + ": " + std::strerror(error)};
   }
   std::string text;
   char buffer[4096];

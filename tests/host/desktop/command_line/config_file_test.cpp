@@ -4,7 +4,9 @@
 #include "host/desktop/command_line/config_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -104,6 +106,46 @@ TEST_F(ConfigFile, AFaultIsOneLineNamingTheFileAndLine) {
                                   {"HOME=" + home_.path().string(), "XDG_CONFIG_HOME="});
   EXPECT_EQ(folder.status, 2);
   EXPECT_EQ(folder.err, "mode13: cannot read ~/.config/mode13.conf: Is a directory\n");
+}
+
+// A settings file behind a folder the user may not search cannot be seen
+// and is as none (a HOME of another user's); one that is there but cannot
+// be read is a fault to mend.
+TEST_F(ConfigFile, AFileThatCannotBeSeenIsNoneAndOneThatCannotBeReadAFault) {
+  write(file(), "scale = 2\n");
+  const bool root = geteuid() == 0;
+  const ScratchFolder work;
+  const auto run = [&] {
+    test_support::Launch launch{
+        .argv = {MODE13_BINARY, "--headless", "--frames", "1", "--dump", "out.bin"},
+        .folder = work.path(),
+        .extra_env = {"HOME=" + home_.path().string(), "XDG_CONFIG_HOME="},
+        .unprivileged = root};
+    return run_program(launch);
+  };
+  namespace fs = std::filesystem;
+  fs::permissions(home_.path(), fs::perms::none);
+  const auto unseen = run();
+  fs::permissions(home_.path(), fs::perms::owner_all);
+  EXPECT_EQ(unseen.status, 0) << unseen.err;
+  EXPECT_EQ(unseen.err, "");
+  EXPECT_TRUE(fs::exists(work.path() / "out.bin"));
+
+  // The folders open to all, the file to no one (root reads any file).
+  if (!root) {
+    fs::permissions(home_.path(), fs::perms::all);
+    fs::permissions(file().parent_path(), fs::perms::all);
+  } else {
+    fs::permissions(home_.path(), fs::perms::owner_all | fs::perms::others_exec);
+    fs::permissions(file().parent_path(), fs::perms::owner_all | fs::perms::others_exec);
+  }
+  fs::permissions(file(), fs::perms::none);
+  fs::remove(work.path() / "out.bin");
+  const auto unreadable = run();
+  fs::permissions(file(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(unreadable.status, 2);
+  EXPECT_EQ(unreadable.err, "mode13: cannot read ~/.config/mode13.conf: Permission denied\n");
+  EXPECT_FALSE(fs::exists(work.path() / "out.bin"));
 }
 
 // A good file gives its options to every run; the command line wins over
