@@ -40,7 +40,8 @@ class Sink {
   std::size_t length_ = 0;
 };
 
-struct Spec {
+// How a conversion lays out its characters: the flags and the width.
+struct Layout {
   bool left = false;
   bool zeros = false;
   char sign = '\0';  // '+' or ' ' for a signed integer that is not negative
@@ -48,21 +49,21 @@ struct Spec {
 };
 
 // `text` of `length` characters, padded with blanks to the width.
-void field(Sink& sink, const Spec& spec, const char* text, std::size_t length) {
-  const std::size_t pad = spec.width > length ? spec.width - length : 0;
-  if (!spec.left) {
+void field(Sink& sink, const Layout& layout, const char* text, std::size_t length) {
+  const std::size_t pad = layout.width > length ? layout.width - length : 0;
+  if (!layout.left) {
     sink.repeat(' ', pad);
   }
   for (std::size_t i = 0; i < length; ++i) {
     sink.put(text[i]);
   }
-  if (spec.left) {
+  if (layout.left) {
     sink.repeat(' ', pad);
   }
 }
 
 // A magnitude in base 10 or 16 after its sign (none when `sign` is NUL).
-void number(Sink& sink, const Spec& spec, char sign, unsigned long magnitude, unsigned base,
+void number(Sink& sink, const Layout& layout, char sign, unsigned long magnitude, unsigned base,
             bool upper) {
   const char* const digit_set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
   char digits[sizeof(unsigned long) * CHAR_BIT];
@@ -72,20 +73,20 @@ void number(Sink& sink, const Spec& spec, char sign, unsigned long magnitude, un
     magnitude /= base;
   } while (magnitude != 0);
   const std::size_t length = count + (sign != '\0' ? 1 : 0);
-  const std::size_t pad = spec.width > length ? spec.width - length : 0;
-  if (!spec.left && !spec.zeros) {
+  const std::size_t pad = layout.width > length ? layout.width - length : 0;
+  if (!layout.left && !layout.zeros) {
     sink.repeat(' ', pad);
   }
   if (sign != '\0') {
     sink.put(sign);
   }
-  if (!spec.left && spec.zeros) {
+  if (!layout.left && layout.zeros) {
     sink.repeat('0', pad);
   }
   while (count > 0) {
     sink.put(digits[--count]);
   }
-  if (spec.left) {
+  if (layout.left) {
     sink.repeat(' ', pad);
   }
 }
@@ -109,16 +110,16 @@ int format_list(char* out, std::size_t size, const char* format, std::va_list ar
       continue;
     }
     const char* const start = at++;
-    Spec spec;
+    Layout layout;
     for (;; ++at) {
       if (*at == '-') {
-        spec.left = true;
+        layout.left = true;
       } else if (*at == '0') {
-        spec.zeros = true;
+        layout.zeros = true;
       } else if (*at == '+') {
-        spec.sign = '+';
+        layout.sign = '+';
       } else if (*at == ' ') {
-        spec.sign = spec.sign == '+' ? '+' : ' ';
+        layout.sign = layout.sign == '+' ? '+' : ' ';
       } else {
         break;
       }
@@ -126,12 +127,12 @@ int format_list(char* out, std::size_t size, const char* format, std::va_list ar
     if (*at == '*') {
       const int width = va_arg(args, int);
       // A negative width from the arguments is a '-' flag and its size.
-      spec.left = spec.left || width < 0;
-      spec.width = width < 0 ? 0U - static_cast<unsigned>(width) : static_cast<unsigned>(width);
+      layout.left = layout.left || width < 0;
+      layout.width = width < 0 ? 0U - static_cast<unsigned>(width) : static_cast<unsigned>(width);
       ++at;
     } else {
       for (; *at >= '0' && *at <= '9'; ++at) {
-        spec.width = spec.width * 10 + static_cast<std::size_t>(*at - '0');
+        layout.width = layout.width * 10 + static_cast<std::size_t>(*at - '0');
       }
     }
     const char length = *at == 'l' || *at == 'z' ? *at++ : '\0';
@@ -143,8 +144,8 @@ int format_list(char* out, std::size_t size, const char* format, std::va_list ar
                            : length == 'z' ? va_arg(args, std::ptrdiff_t)
                                            : va_arg(args, int);
         const auto magnitude = static_cast<unsigned long>(value);
-        number(sink, spec, value < 0 ? '-' : spec.sign, value < 0 ? 0U - magnitude : magnitude, 10,
-               false);
+        number(sink, layout, value < 0 ? '-' : layout.sign, value < 0 ? 0U - magnitude : magnitude,
+               10, false);
         break;
       }
       case 'u':
@@ -153,18 +154,18 @@ int format_list(char* out, std::size_t size, const char* format, std::va_list ar
         const unsigned long value = length == 'l'   ? va_arg(args, unsigned long)
                                     : length == 'z' ? va_arg(args, std::size_t)
                                                     : va_arg(args, unsigned);
-        number(sink, spec, '\0', value, conversion == 'u' ? 10 : 16, conversion == 'X');
+        number(sink, layout, '\0', value, conversion == 'u' ? 10 : 16, conversion == 'X');
         break;
       }
       case 'c': {
         const char c = static_cast<char>(va_arg(args, int));
-        field(sink, spec, &c, 1);
+        field(sink, layout, &c, 1);
         break;
       }
       case 's': {
         const char* text = va_arg(args, const char*);
         text = text != nullptr ? text : "(null)";
-        field(sink, spec, text, string_length(text));
+        field(sink, layout, text, string_length(text));
         break;
       }
       case '%':
