@@ -396,6 +396,45 @@ TEST_F(TerminalRun, PauseStepScreenshotAndRecordKeys) {
   EXPECT_FALSE(file("mode13-0000.gif").empty());
 }
 
+// The terminal's title says what the run is doing, in the window's words:
+// recording and how far, paused at which frame (a step moves it on), fast
+// forward. A control character in a file name is written as an escape, so
+// the name cannot end the title's sequence or start another. At the end the
+// pane's own title is back.
+TEST_F(TerminalRun, TheTitleSaysWhatTheRunIsDoing) {
+  const std::string record = "a\x1b]2;evil\x07.gif";
+  ASSERT_NO_FATAL_FAILURE(start(200, 60, {"--terminal", "--ticks", "12345", "--record", record}));
+  const std::string own_title = pane_->display("#{host}");
+  ASSERT_TRUE(wait_for_picture());
+  std::string title;
+  const auto title_has = [&](const std::string& text) {
+    return wait_until([&] {
+      title = pane_->display("#{pane_title}");
+      return title.find(text) != std::string::npos;
+    });
+  };
+  const std::string recording = " - recording a\\e]2;evil\\x07.gif, ";
+  ASSERT_TRUE(title_has("mode13" + recording)) << title;
+  ASSERT_TRUE(pane_->send_keys({"F5"}));
+  ASSERT_TRUE(title_has(" (F5 resumes, F10 steps)")) << title;
+  const std::string paused = "mode13 - paused at frame ";
+  ASSERT_EQ(title.rfind(paused, 0), 0U) << title;
+  const std::string frame =
+      title.substr(paused.size(), title.find(' ', paused.size()) - paused.size());
+  EXPECT_EQ(title, paused + frame + " (F5 resumes, F10 steps)" + recording + frame + " frames");
+  ASSERT_TRUE(pane_->send_keys({"F10"}));
+  const std::string next = std::to_string(std::stoul(frame) + 1);
+  EXPECT_TRUE(title_has(paused + next + " (F5 resumes, F10 steps)" + recording + next + " frames"))
+      << title;
+  ASSERT_TRUE(pane_->send_keys({"F5"}));
+  ASSERT_TRUE(pane_->send_keys({"F4"}));
+  EXPECT_TRUE(title_has("mode13 - fast forward (F4)" + recording)) << title;
+  ASSERT_TRUE(pane_->send_keys({"Escape"}));
+  EXPECT_EQ(status(), 0) << file("err");
+  expect_restored();
+  EXPECT_EQ(pane_->display("#{pane_title}"), own_title);
+}
+
 // F12 and F9 write in --capture-dir's folder, made when the run starts.
 TEST_F(TerminalRun, TheKeysFilesGoInTheCaptureFolder) {
   ASSERT_NO_FATAL_FAILURE(

@@ -12,6 +12,7 @@
 
 #include "host/desktop/process/messages.h"
 #include "host/desktop/process/stop_signals.h"
+#include "host/desktop/window/run_title.h"
 #include "host/screen_image.h"
 #include "host/text_screen.h"
 #include "pc/scan_codes.h"
@@ -204,22 +205,30 @@ void TerminalHost::take_events(pc::Machine& machine, std::uint64_t seen_in_poll)
   std::array<std::uint8_t, TerminalKeyDecoder::most_bytes> bytes{};
   const std::uint64_t now = now_ns();
   last_events_ns_ = now;
+  bool front_end = false;  // a key of the front end's: the title may say more
+  const auto take = [&](const TerminalKey& key) {
+    if (front_end_key(key, machine)) {
+      front_end = true;
+    } else if (TimeTravel::input_reaches(machine, paused_)) {  // a replay feeds the machine
+      held_.press(key, now, seen_in_poll, machine.keyboard());
+    }
+  };
   std::size_t count = 0;
   do {
     count = session_->read_input(bytes);
     for (const TerminalKey& key : decoder_.feed(std::span(bytes).first(count), now)) {
       if (key.quit) {
         quit_ = true;
-      } else if (!front_end_key(key, machine) &&
-                 TimeTravel::input_reaches(machine, paused_)) {  // a replay feeds the machine
-        held_.press(key, now, seen_in_poll, machine.keyboard());
+      } else {
+        take(key);
       }
     }
   } while (count == bytes.size());
   for (const TerminalKey& key : decoder_.expire(now)) {
-    if (!front_end_key(key, machine) && TimeTravel::input_reaches(machine, paused_)) {
-      held_.press(key, now, seen_in_poll, machine.keyboard());
-    }
+    take(key);
+  }
+  if (front_end) {
+    update_title(true);
   }
   held_.expire(now, polls_, machine.keyboard());
 }
@@ -290,7 +299,8 @@ bool TerminalHost::seeking(pc::Machine& machine) {
   }
   paused_ = travel_.paused_on_arrival();
   step_ = false;
-  return false;  // this poll goes on as any other: shown, and paused
+  title_due_ns_ = 0;  // the frame it went to, in the title with the picture
+  return false;       // this poll goes on as any other: shown, and paused
 }
 
 void TerminalHost::rerun() {
@@ -317,12 +327,18 @@ bool TerminalHost::rerun_from(std::uint64_t frame) {
 // The program stands still inside its keyboard poll, the machine clock with
 // it, until F5 resumes it or F10 lets one more frame through.
 void TerminalHost::stay_paused(pc::Machine& machine) {
+  standing_still_ = true;
+  update_title(true);  // the frame it stands at, a step's too
   present(machine);
   while (paused_ && !step_ && !quit_) {
     session_->wait_for_input(decoder_.pending() ? TerminalKeyDecoder::escape_wait_ns
                                                 : idle_wait_ns);
     take_events(machine, polls_);
     present(machine);  // nothing new, unless the terminal changed its size
+  }
+  standing_still_ = false;
+  if (!paused_) {
+    update_title(true);  // a step stays paused: its frame's title comes with it
   }
   step_ = false;
   pacer_.restart();
@@ -342,6 +358,7 @@ void TerminalHost::wait_until_ns(std::uint64_t due_ns, pc::Machine& machine) {
 }
 
 void TerminalHost::present(pc::Machine& machine) {
+  update_title(false);
   const bool enabled = machine.attributes().display_enabled();
   if (enabled && shows_text(machine)) {
     presenter_->show_text(text_screen(machine), machine.dac().levels());
@@ -353,6 +370,29 @@ void TerminalHost::present(pc::Machine& machine) {
   } else {
     presenter_->show(blank_pixels, blank_dac);
   }
+}
+
+void TerminalHost::update_title(bool now) {
+  constexpr std::uint64_t title_period_ns = 250'000'000;
+  const std::uint64_t now_at = now_ns();
+  if (!now && now_at < title_due_ns_) {
+    return;
+  }
+  title_due_ns_ = now_at + title_period_ns;
+  const std::uint32_t slowdown = pacer_.slowdown();
+  const bool normal = slowdown == normal_slowdown_;
+  const Recorder* recorder = recording_.recorder();
+  presenter_->set_title(run_title({
+      .name = name_,
+      .paused = standing_still_,
+      .frame = polls_,
+      .fast_forward = !normal && slowdown == ClockPacer::unpaced,
+      .slow_motion = !normal && slowdown != ClockPacer::unpaced,
+      .record = record_,
+      .record_frames = polls_,
+      .recording = recorder != nullptr ? std::string_view(recorder->path()) : std::string_view(),
+      .recording_frames = recorder != nullptr ? recorder->frames() : 0,
+  }));
 }
 
 void TerminalHost::hold_last_frame(pc::Machine& machine) {

@@ -71,6 +71,9 @@ class TerminalHost final : public pc::Host {
 
  private:
   void present(pc::Machine& machine);
+  // The terminal's title, as the window's: at once when `now`, else at most
+  // four times a second (the frame counts of a recording move every frame).
+  void update_title(bool now);
   void take_events(pc::Machine& machine, std::uint64_t seen_in_poll);
   void wait_until_ns(std::uint64_t due_ns, pc::Machine& machine);
   void hold_last_frame(pc::Machine& machine);
@@ -98,12 +101,16 @@ class TerminalHost final : public pc::Host {
   TerminalKeyDecoder decoder_;
   HeldKey held_;
   std::uint64_t polls_ = 0;
+  std::uint64_t title_due_ns_ = 0;  // when the title may change again by itself
   std::uint64_t last_events_ns_ = 0;
   std::uint64_t last_paced_ns_ = 0;  // the machine's clock when last kept in step
   bool quit_ = false;                // Ctrl+C or a signal
   bool last_frame_shown_ = false;
   bool paused_ = false;
   bool step_ = false;  // paused, and one more frame asked for
+  // Paused and at its poll: a pause asked for between polls starts at the
+  // next, which is the frame the title names.
+  bool standing_still_ = false;
   std::uint32_t normal_slowdown_ = 1;
   TimeTravel travel_;
   std::uint32_t ticks_ = 0;

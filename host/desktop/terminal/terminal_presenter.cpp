@@ -5,6 +5,8 @@
 #include <chrono>
 #include <utility>
 
+#include "host/desktop/window/run_title.h"
+
 namespace host {
 
 namespace {
@@ -72,6 +74,18 @@ void TerminalPresenter::show_text(const TextScreen& screen, std::span<const std:
   changed_.notify_all();
 }
 
+void TerminalPresenter::set_title(std::string title) {
+  {
+    const std::lock_guard lock(mutex_);
+    if (stopping_ || title == title_) {
+      return;
+    }
+    title_ = std::move(title);
+    title_waiting_ = true;
+  }
+  changed_.notify_all();
+}
+
 void TerminalPresenter::flush() {
   std::unique_lock lock(mutex_);
   // A stop signal ends the wait too: a terminal that does not read may hold
@@ -92,21 +106,42 @@ TerminalPresenter::Shown TerminalPresenter::shown() {
 void TerminalPresenter::run() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] { return waiting_ || stopping_; });
+    changed_.wait(lock, [this] { return waiting_ || title_waiting_ || stopping_; });
     if (stopping_ || shown_.error != 0) {
       return;
     }
-    std::swap(newest_, working_);
+    const bool frame = waiting_;
+    if (frame) {
+      std::swap(newest_, working_);
+    }
     waiting_ = false;
+    std::string title;
+    if (title_waiting_) {
+      title = title_;
+      title_waiting_ = false;
+    }
     busy_ = true;
     Shown shown = shown_;
     lock.unlock();
 
+    if (!frame) {
+      write_title(title, shown);
+      lock.lock();
+      shown_.error = shown.error;
+      busy_ = false;
+      changed_.notify_all();
+      continue;
+    }
     // A change between text and pixels draws the whole screen again.
     if (TerminalSession::take_resize() || shown.frames == 0 || working_->text != showed_text_) {
       screen_.resize(TerminalSession::size());
       text_.resize(TerminalSession::size());
+      if (title.empty()) {
+        title = sent_title_;  // a stop and continue may have put the user's back
+        sent_title_.clear();
+      }
     }
+    write_title(title, shown);
     showed_text_ = working_->text;
     write_out(working_->text ? text_.frame(working_->text_screen, working_->dac)
                              : screen_.frame(ScreenPixels(working_->pixels), working_->dac),
@@ -117,6 +152,19 @@ void TerminalPresenter::run() {
     shown_ = shown;
     busy_ = false;
     changed_.notify_all();
+  }
+}
+
+void TerminalPresenter::write_title(const std::string& title, Shown& shown) {
+  if (title.empty() || title == sent_title_ || shown.error != 0) {
+    return;
+  }
+  sent_title_ = title;
+  std::size_t sent = 0;
+  const int error = TerminalSession::write_out(
+      terminal_title(title), [this] { return abandon_.load(); }, sent);
+  if (error != 0 && error != EAGAIN) {
+    shown.error = error;
   }
 }
 

@@ -53,6 +53,11 @@ class TerminalPresenter {
   void show(ScreenPixels pixels, std::span<const std::uint8_t> dac);
   // A text screen (its cells and colours), shown as characters.
   void show_text(const TextScreen& screen, std::span<const std::uint8_t> dac);
+  // The terminal's title (terminal_title's bytes), sent before the next
+  // frame, or by itself when no frame comes; again whenever the picture is
+  // drawn whole (after a resize or a stop and continue). The same title
+  // again sends nothing.
+  void set_title(std::string title);
   // Waits until the last frame handed over has gone out.
   void flush();
   [[nodiscard]] Shown shown();
@@ -69,6 +74,7 @@ class TerminalPresenter {
 
   void run();
   void write_out(std::string_view bytes, Shown& shown);
+  void write_title(const std::string& title, Shown& shown);
 
   TerminalScreen screen_;  // the thread's alone
   TerminalText text_;      // the thread's alone
@@ -78,7 +84,10 @@ class TerminalPresenter {
   std::mutex mutex_;
   std::condition_variable changed_;
   bool waiting_ = false;  // newest_ holds a frame not yet taken
-  bool busy_ = false;     // a frame is going out
+  std::string title_;     // the newest title asked for
+  bool title_waiting_ = false;
+  std::string sent_title_;  // the thread's alone
+  bool busy_ = false;       // a frame is going out
   bool stopping_ = false;
   std::atomic<bool> abandon_{false};  // a frame held up by the terminal is given up
   Shown shown_;

@@ -18,9 +18,12 @@ namespace host {
 
 namespace {
 
-constexpr std::string_view enter_sequence = "\x1b[?1049h\x1b[?25l";
-// Colours reset, the cursor shown, the alternate screen left.
-constexpr std::string_view leave_sequence = "\x1b[0m\x1b[?25h\x1b[?1049l";
+// The terminal's title kept (xterm's stack of titles), the alternate screen,
+// the cursor hidden.
+constexpr std::string_view enter_sequence = "\x1b[22;2t\x1b[?1049h\x1b[?25l";
+// Colours reset, the cursor shown, the alternate screen left, the title
+// given back.
+constexpr std::string_view leave_sequence = "\x1b[0m\x1b[?25h\x1b[?1049l\x1b[23;2t";
 
 // How long a write waits for the terminal before it asks whether to give up.
 constexpr int write_wait_ms = 50;

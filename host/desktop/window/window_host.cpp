@@ -8,6 +8,7 @@
 
 #include "host/desktop/files/screen_files.h"
 #include "host/desktop/process/messages.h"
+#include "host/desktop/window/run_title.h"
 #include "host/desktop/window/window_front_end.h"
 #include "host/text_screen.h"
 #include "pc/scan_codes.h"
@@ -144,23 +145,18 @@ void WindowHost::update_title(bool now) {
     return;
   }
   title_due_ns_ = now_ns + title_period_ns;
-  std::string title = name_;
-  if (paused_) {
-    title += " - paused at frame " + std::to_string(polls_) + " (F5 resumes, F10 steps)";
-  }
-  if (speed_ == Speed::fast) {
-    title += " - fast forward (F4)";
-  } else if (speed_ == Speed::slow) {
-    title += " - slow motion 1/4 (Shift+F4)";
-  }
-  if (!record_.empty()) {
-    // --record: the whole run, every frame drawn so far.
-    title += " - recording " + record_ + ", " + std::to_string(polls_) + " frames";
-  }
-  if (const Recorder* recorder = recording_.recorder()) {
-    title += " - recording " + recorder->path() + ", " + std::to_string(recorder->frames()) +
-             " frames (F9 stops)";
-  }
+  const Recorder* recorder = recording_.recorder();
+  const std::string title = run_title({
+      .name = name_,
+      .paused = paused_,
+      .frame = polls_,
+      .fast_forward = speed_ == Speed::fast,
+      .slow_motion = speed_ == Speed::slow,
+      .record = record_,
+      .record_frames = polls_,
+      .recording = recorder != nullptr ? std::string_view(recorder->path()) : std::string_view(),
+      .recording_frames = recorder != nullptr ? recorder->frames() : 0,
+  });
   screen_->set_title(title);
 }
 
