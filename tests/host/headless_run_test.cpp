@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -103,8 +104,10 @@ TEST(HeadlessRun, OneThreadAndManyGiveIdenticalFiles) {
   }
 }
 
-// The window and SDL2 come in a module that only a window run loads: the
-// dynamic loader, asked to say what it loads, names neither here.
+// The window and SDL2 come in a module that only a window run loads, and
+// video recording and FFmpeg's libraries in one that only a video's
+// recording loads: the dynamic loader, asked to say what it loads, names
+// none of them here.
 TEST(HeadlessRun, LoadsNoWindowLibrary) {
   const ScratchFolder folder;
   const auto run =
@@ -114,7 +117,23 @@ TEST(HeadlessRun, LoadsNoWindowLibrary) {
   EXPECT_NE(run.err.find("libc.so"), std::string::npos) << run.err;  // it does say
   EXPECT_EQ(run.err.find("SDL"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("mode13-window"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("libavcodec"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("mode13-video"), std::string::npos) << run.err;
 }
+
+#ifdef MODE13_HAVE_VIDEO
+// A video's recording loads its module, and FFmpeg's libraries with it.
+TEST(HeadlessRun, LoadsTheVideoModuleForAVideo) {
+  const ScratchFolder folder;
+  const auto run = run_program({"/usr/bin/env", "LD_DEBUG=libs", MODE13_BINARY, "--headless",
+                                "--frames", "3", "--record", "r.mkv"},
+                               folder.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("mode13-video.so"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("libavcodec"), std::string::npos) << run.err;
+  EXPECT_GT(std::filesystem::file_size(folder.path() / "r.mkv"), 0U);
+}
+#endif
 
 // The screenshot is the dump's picture: 320 x 200, 8-bit indexed, the DAC
 // widened to 8 bits as its palette.

@@ -78,6 +78,12 @@ check_mode13_runs() {
     said=$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" --frames 1 2>&1 || true)
     [[ $said == *"no display"* ]] || fail "$program did not load its window: $said"
   fi
+  # Video recording, once its module is loaded.
+  if [[ -f $build/mode13-video.so ]]; then
+    "$program" --headless --ticks 12345 --frames 2 --record "$work/$step-video.mkv" ||
+      fail "$program did not record a video"
+    [[ -s $work/$step-video.mkv ]] || fail "$program wrote no video"
+  fi
 }
 
 # A project of one's own against the mode13 under prefix $1, built in $2.
@@ -141,6 +147,9 @@ case $step in
     done
     if [[ -f $build/mode13-window.so ]]; then
       [[ -f $prefix/$libdir/mode13/mode13-window.so ]] || fail "the window module is not installed"
+    fi
+    if [[ -f $build/mode13-video.so ]]; then
+      [[ -f $prefix/$libdir/mode13/mode13-video.so ]] || fail "the video module is not installed"
     fi
     # Nothing of the host's architecture outside the multiarch folder.
     if [[ -n $multiarch ]]; then
@@ -332,6 +341,10 @@ PY
     if [[ -f $build/mode13-window.so ]] || grep -q libSDL2 <<<"$(ldd "$build/mode13")"; then
       libraries+=(libsdl2-2.0-0)
     fi
+    # FFmpeg's, for the video module.
+    if [[ -f $build/mode13-video.so ]]; then
+      libraries+=(libavformat59 libavcodec59)
+    fi
     for package in "${libraries[@]}"; do
       [[ $depends == *"$package"* ]] || fail "mode13 does not depend on $package: $depends"
     done
@@ -366,6 +379,9 @@ PY
     fi
     if [[ -f $build/mode13-window.so ]]; then
       [[ -f $root/usr/$libdir/mode13/mode13-window.so ]] || fail "no window module in the package"
+    fi
+    if [[ -f $build/mode13-video.so ]]; then
+      [[ -f $root/usr/$libdir/mode13/mode13-video.so ]] || fail "no video module in the package"
     fi
     [[ -f $root/usr/$libdir/libmode13_toolkit.a ]] || fail "the libraries are not in /usr/$libdir"
     check_mode13_runs "$root/usr/bin/mode13"

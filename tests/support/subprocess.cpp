@@ -97,6 +97,16 @@ class ReachableCopies {
                            perms::others_read | perms::others_exec;
     std::filesystem::permissions(folder, readable, error);
     std::filesystem::permissions(copy, readable, error);
+    // The modules it loads from beside itself (mode13-video.so, ...) go too.
+    const std::filesystem::path beside = std::filesystem::path(program).parent_path();
+    for (const auto& entry : std::filesystem::directory_iterator(beside, error)) {
+      const std::string file = entry.path().filename().string();
+      if (file.starts_with("mode13-") && file.ends_with(".so")) {
+        const std::filesystem::path module = folder / file;
+        std::filesystem::copy_file(entry.path(), module, error);
+        std::filesystem::permissions(module, readable, error);
+      }
+    }
     copies_.emplace_back(program, copy.string());
     return copy.string();
   }

@@ -10,7 +10,7 @@ std::unique_ptr<Recorder> open_recorder(std::string path, const RecordingSetting
   switch (settings.format) {
     case RecordingFormat::mp4:
     case RecordingFormat::webm:
-    case RecordingFormat::mkv: return std::make_unique<VideoRecorder>(std::move(path), settings);
+    case RecordingFormat::mkv: return open_video_recorder(std::move(path), settings);
     case RecordingFormat::apng: return std::make_unique<ApngRecorder>(std::move(path), settings);
     case RecordingFormat::gif: break;
   }

@@ -501,4 +501,8 @@ bool VideoRecorder::end_file() {
   return true;
 }
 
+std::unique_ptr<Recorder> open_video_recorder(std::string path, const RecordingSettings& settings) {
+  return std::make_unique<VideoRecorder>(std::move(path), settings);
+}
+
 }  // namespace host

@@ -40,4 +40,10 @@ class VideoRecorder final : public Recorder {
   std::unique_ptr<State> state_;
 };
 
+// A VideoRecorder, its file opened (check status()). mode13 itself has
+// this from its video module (video_module.h), so that only a run that
+// records a video loads FFmpeg's libraries.
+[[nodiscard]] std::unique_ptr<Recorder> open_video_recorder(std::string path,
+                                                            const RecordingSettings& settings);
+
 }  // namespace host

@@ -32,4 +32,8 @@ Status VideoRecorder::finish() {
   return Failure{state_->error};
 }
 
+std::unique_ptr<Recorder> open_video_recorder(std::string path, const RecordingSettings& settings) {
+  return std::make_unique<VideoRecorder>(std::move(path), settings);
+}
+
 }  // namespace host
