@@ -1,7 +1,8 @@
 // The libretro API (libretro.h, API version 1) over a ProgramRunner: one
 // retro_run a frame of the program, its picture as XRGB8888 through the
 // DAC widened as the PNG files widen it, the frontend's keyboard, mouse and
-// RetroPad into the virtual PC, states as the run's input (run_state.h).
+// RetroPad into the virtual PC, states as the run's input and, where the
+// program allows it, the point to go on from (run_state.h).
 #include <libretro.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -79,6 +81,8 @@ struct Core {
   std::vector<InputEvent> events;  // this frame's
 
   std::array<std::int16_t, samples_per_frame * 2> silence{};
+  // Where a state's point is put together, on its way out or in.
+  std::unique_ptr<StatePoint> point = std::make_unique<StatePoint>();
 };
 
 Core& core() {
@@ -141,8 +145,8 @@ void say(const std::string& text) {
 
 // A new run, or a state's: what the machine has been given so far is what
 // the run's own input made of it. The RetroPad's buttons held now go down
-// again in it.
-void start_run(const RunState& state) {
+// again in it. `point` (may be null): the state's, to go on from.
+void start_run(const RunState& state, const StatePoint* point = nullptr) {
   Core& c = core();
   c.shutdown_asked = false;
   c.pad_down = {};
@@ -157,7 +161,11 @@ void start_run(const RunState& state) {
       c.mouse_buttons = event.value;
     }
   }
-  c.runner->start(state);
+  if (point != nullptr) {
+    c.runner->start_from(state, *point);
+  } else {
+    c.runner->start(state);
+  }
 }
 
 void boot() {
@@ -269,7 +277,8 @@ RETRO_API void retro_set_input_state(retro_input_state_t state) {
 RETRO_API void retro_init() {
   libretro_core::Core& c = core();
   c.program_id = libretro_core::program_hash(libretro_core::core_program().name);
-  c.runner.emplace(libretro_core::core_program().entry);
+  const libretro_core::CoreProgram& program = libretro_core::core_program();
+  c.runner.emplace(program.entry, program.keeping, program.helpers);
 }
 
 RETRO_API void retro_deinit() {
@@ -341,9 +350,13 @@ RETRO_API std::size_t retro_serialize_size() {
 
 RETRO_API bool retro_serialize(void* data, std::size_t size) {
   libretro_core::Core& c = core();
-  return c.runner && data != nullptr &&
-         libretro_core::write_state(c.runner->state(), c.program_id,
-                                    {static_cast<std::uint8_t*>(data), size});
+  if (!c.runner || data == nullptr) {
+    return false;
+  }
+  const bool kept = c.runner->keep_point(*c.point);
+  return libretro_core::write_state(c.runner->state(), c.program_id,
+                                    {static_cast<std::uint8_t*>(data), size},
+                                    kept ? c.point.get() : nullptr);
 }
 
 RETRO_API bool retro_unserialize(const void* data, std::size_t size) {
@@ -351,16 +364,18 @@ RETRO_API bool retro_unserialize(const void* data, std::size_t size) {
   if (!c.runner || data == nullptr) {
     return false;
   }
-  const std::optional<libretro_core::RunState> state =
-      libretro_core::read_state({static_cast<const std::uint8_t*>(data), size}, c.program_id);
+  bool from_point = false;
+  const std::optional<libretro_core::RunState> state = libretro_core::read_state(
+      {static_cast<const std::uint8_t*>(data), size}, c.program_id, c.point.get(), &from_point);
   if (!state) {
     return false;
   }
-  libretro_core::start_run(*state);
+  libretro_core::start_run(*state, from_point ? c.point.get() : nullptr);
   if (c.log != nullptr) {
     // Rewinding loads a state a frame: only for those who ask for detail.
-    c.log(RETRO_LOG_DEBUG, "mode13: state loaded at frame %llu\n",
-          static_cast<unsigned long long>(state->frames));
+    c.log(RETRO_LOG_DEBUG, "mode13: state loaded at frame %llu (%s)\n",
+          static_cast<unsigned long long>(state->frames),
+          from_point ? "gone on from its point" : "its input replayed from boot");
   }
   return true;
 }

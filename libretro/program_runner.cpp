@@ -1,6 +1,6 @@
 #include "libretro/program_runner.h"
 
-#include <limits>
+#include <span>
 
 #include "host/palette_widening.h"
 #include "pc/scan_codes.h"
@@ -26,20 +26,56 @@ void apply(pc::Machine& machine, const InputEvent& event) {
 }  // namespace
 
 void ProgramRunner::start(const RunState& state) {
+  begin(state, nullptr);
+}
+
+void ProgramRunner::start_from(const RunState& state, const StatePoint& point) {
+  if (keeping_ == nullptr || state.frames == 0 || point.program_bytes != keeping_->state_bytes) {
+    begin(state, nullptr);
+    return;
+  }
+  begin(state, &point);
+}
+
+void ProgramRunner::begin(const RunState& state, const StatePoint* point) {
   stop();
   state_ = state;
   target_frames_ = state.frames;
   state_.frames = 0;
-  replayed_ = 0;
+  // From a point, the machine has had every event already.
+  replayed_ = point != nullptr ? state_.events.size() : 0;
+  resume_from_ = point;
   incoming_.clear();
   stopping_ = false;
   finished_ = false;
   status_ = 0;
   stop_polls_ = 0;
-  clock_.emplace(std::numeric_limits<std::uint32_t>::max(), frames_per_second,
-                 std::span<host::FrameSink* const>{}, nullptr);
+  polls_ = 0;
+  time_.emplace(frames_per_second);
   thread_ = std::thread([this] { program_thread(); });
   to_frontend_.acquire();
+  resume_from_ = nullptr;
+}
+
+bool ProgramRunner::keep_point(StatePoint& out) {
+  if (!running() || finished_ || keeping_ == nullptr || state_.frames == 0) {
+    return false;
+  }
+  point_asked_ = &out;
+  point_kept_ = false;
+  hand_back();
+  return point_kept_;
+}
+
+bool ProgramRunner::keep(const pc::Machine& machine, std::uint64_t frame, StatePoint& out) const {
+  out.program_bytes = keeping_->state_bytes;
+  if (!keeping_->keep(frame, std::span(out.program).first(out.program_bytes))) {
+    return false;
+  }
+  machine.save(out.machine);
+  // Gone on from, this poll is made again, and counted then.
+  --out.machine.devices.moment.keyboard_polls;
+  return true;
 }
 
 void ProgramRunner::run_frame(std::span<const InputEvent> events) {
@@ -72,8 +108,16 @@ void ProgramRunner::program_thread() {
       {.tick_count = state_.ticks, .mouse_installed = true, .clock = pc::ClockMode::virtual_time});
   machine.attach(this);
   try {
-    frame_boundary(machine, false);  // frame 0: the input given before the first frame
-    status_ = program_();
+    if (resume_from_ != nullptr) {
+      const StatePoint& point = *resume_from_;
+      machine.restore(point.machine);
+      polls_ = target_frames_ - 1;
+      time_->poll_again();
+      status_ = keeping_->resume(std::span(point.program).first(point.program_bytes), helpers_);
+    } else {
+      frame_boundary(machine, false);  // frame 0: the input given before the first frame
+      status_ = program_();
+    }
   } catch (const RunAbandoned&) {
     status_ = -1;
   }
@@ -83,19 +127,21 @@ void ProgramRunner::program_thread() {
 }
 
 void ProgramRunner::keyboard_poll(pc::Machine& machine) {
-  clock_->keyboard_poll(machine);
+  ++polls_;
+  time_->frame_done(machine.clock());
   frame_boundary(machine, false);
 }
 
 // A program waiting for a key shows what it drew for another frame, as in
 // the headless run, and the frontend gets its turn.
 void ProgramRunner::wait_for_key(pc::Machine& machine) {
-  clock_->keyboard_poll(machine);
+  ++polls_;
+  time_->frame_done(machine.clock());
   frame_boundary(machine, true);
 }
 
 void ProgramRunner::retrace_poll(pc::Machine& machine) {
-  clock_->retrace_poll(machine);
+  host::MachineTime::status_read(machine.clock());
 }
 
 void ProgramRunner::frame_boundary(pc::Machine& machine, bool waiting_for_key) {
@@ -111,7 +157,7 @@ void ProgramRunner::frame_boundary(pc::Machine& machine, bool waiting_for_key) {
     return;
   }
   // Frame 0 is the moment before the program's first instruction.
-  const std::uint64_t frame = clock_->polls();
+  const std::uint64_t frame = polls_;
   state_.frames = frame;
   // A state saved at the end of frame N holds input up to frame N - 1; only
   // a run that ended after the input of its last frame has some stamped N,
@@ -125,8 +171,17 @@ void ProgramRunner::frame_boundary(pc::Machine& machine, bool waiting_for_key) {
     return;
   }
   present(machine);
-  to_frontend_.release();
-  to_program_.acquire();
+  for (;;) {
+    to_frontend_.release();
+    to_program_.acquire();
+    if (point_asked_ == nullptr) {
+      break;
+    }
+    // Asked for the point: kept here, on the program's thread, inside its
+    // poll, as the program's keeping wants it.
+    point_kept_ = !waiting_for_key && keep(machine, frame, *point_asked_);
+    point_asked_ = nullptr;
+  }
   if (stopping_) {
     frame_boundary(machine, waiting_for_key);
     return;

@@ -23,8 +23,8 @@ unsigned fast_helpers = 0;
 // On the faster path where the program has one, with helper threads as a
 // headless run has them (one a core beside the program's, up to 3): at 70
 // frames a second they only run a few frames ahead and wait, but a state's
-// load, which runs the program from boot to the state's frame, goes at the
-// speed of a headless run.
+// load that runs the program from boot to the state's frame (one without a
+// point) goes at the speed of a headless run.
 int run_fast() {
   return kept_info.fast_program(fast_helpers);
 }
@@ -54,6 +54,8 @@ const CoreProgram& core_program() {
         .name = kept_info.name != nullptr ? kept_info.name : "mode13_program",
         .version = kept_info.version != nullptr ? kept_info.version : "",
         .entry = kept_info.fast_program != nullptr ? run_fast : kept_program,
+        .keeping = kept_info.fast_program != nullptr ? kept_info.fast_keeping : nullptr,
+        .helpers = fast_helpers,
     };
   }();
   return program;

@@ -2,6 +2,9 @@
 
 #include <dlfcn.h>
 
+#include <array>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 namespace libretro_test {
@@ -158,11 +161,28 @@ bool Frontend::environment(unsigned cmd, void* data) {
       f.keyboard_ = *static_cast<const retro_keyboard_callback*>(data);
       return true;
     case RETRO_ENVIRONMENT_SHUTDOWN: f.shutdown_ = true; return true;
+    case RETRO_ENVIRONMENT_GET_LOG_INTERFACE:
+      static_cast<retro_log_callback*>(data)->log = &Frontend::log_line;
+      return true;
     case RETRO_ENVIRONMENT_SET_INPUT_DESCRIPTORS: return true;
     case RETRO_ENVIRONMENT_SET_GEOMETRY:
       f.geometry_ = *static_cast<const retro_game_geometry*>(data);
       return true;
     default: return false;
+  }
+}
+
+// libretro's log callback is printf's shape.
+// NOLINTNEXTLINE(cert-dcl50-cpp)
+void Frontend::log_line(retro_log_level /*level*/, const char* format, ...) {
+  std::array<char, 512> line{};
+  va_list arguments;
+  va_start(arguments, format);
+  // NOLINTNEXTLINE(clang-analyzer-valist.Uninitialized): va_start above
+  static_cast<void>(std::vsnprintf(line.data(), line.size(), format, arguments));
+  va_end(arguments);
+  if (current != nullptr) {
+    current->log_.emplace_back(line.data());
   }
 }
 

@@ -64,12 +64,15 @@ class Frontend {
   [[nodiscard]] bool supports_no_game() const { return no_game_; }
   [[nodiscard]] bool shutdown_asked() const { return shutdown_; }
   [[nodiscard]] const std::vector<std::string>& messages() const { return messages_; }
+  // The lines of its log, every level.
+  [[nodiscard]] const std::vector<std::string>& log() const { return log_; }
   // Each option the core declared, with its description and values.
   [[nodiscard]] const Options& declared_options() const { return declared_; }
   [[nodiscard]] bool has_keyboard() const { return keyboard_.callback != nullptr; }
 
  private:
   static bool environment(unsigned cmd, void* data);
+  static void log_line(retro_log_level level, const char* format, ...);
   static void video(const void* data, unsigned width, unsigned height, std::size_t pitch);
   static std::size_t audio_batch(const std::int16_t* data, std::size_t frames);
   static void audio_sample(std::int16_t left, std::int16_t right);
@@ -91,6 +94,7 @@ class Frontend {
   bool no_game_ = false;
   bool shutdown_ = false;
   std::vector<std::string> messages_;
+  std::vector<std::string> log_;
   retro_keyboard_callback keyboard_{};
   std::vector<std::uint32_t> frame_;
   unsigned frame_width_ = 0;
