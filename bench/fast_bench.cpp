@@ -19,6 +19,7 @@
 #include "fast/frame.h"
 #include "fast/kernels.h"
 #include "fast/set_up.h"
+#include "fast/skip_states.h"
 #include "fast/tables.h"
 #include "pc/virtual/machine.h"
 #include "toolkit/random.h"
@@ -202,6 +203,17 @@ void frame(benchmark::State& state, const fast::Kernels* k) {
   }
 }
 
+// Where a frame's draws end, their states not kept: what a frame's taker
+// works out before the next frame's can start.
+void skip_draws(benchmark::State& state, fast::SkipStates skip) {
+  std::uint32_t s = 12345;
+  for (auto _ : state) {
+    s = skip(s, fast::gradient_top, fast::gradient_draws);
+    s = skip(s, fast::heat_top, fast::heat_draws);
+    benchmark::DoNotOptimize(s);
+  }
+}
+
 const bool registered = [] {
   std::vector<const fast::Kernels*> sets{&fast::plain_kernels(), &fast::serial_kernels()};
   if (fast::avx2_kernels() != nullptr) {
@@ -217,6 +229,12 @@ const bool registered = [] {
       benchmark::RegisterBenchmark((std::string("BM_Fast") + name + "/" + k->name).c_str(), body, k)
           ->Unit(benchmark::kMicrosecond);
     }
+  }
+  benchmark::RegisterBenchmark("BM_FastSkipDraws/plain", skip_draws, fast::skip_states_plain)
+      ->Unit(benchmark::kMicrosecond);
+  if (fast::skip_states_avx2() != nullptr) {
+    benchmark::RegisterBenchmark("BM_FastSkipDraws/avx2", skip_draws, fast::skip_states_avx2())
+        ->Unit(benchmark::kMicrosecond);
   }
   return true;
 }();

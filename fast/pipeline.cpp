@@ -18,6 +18,7 @@
 #include "fast/frame.h"
 #if MODE13_HAVE_THREADS
 #include "fast/pipeline_counter.h"
+#include "fast/skip_states.h"
 #endif
 #include "toolkit/keyboard.h"
 #include "toolkit/random.h"
@@ -74,6 +75,7 @@ struct alignas(64) Slot {
 struct Pipeline {
   const Tables* tables = nullptr;
   const Kernels* kernels = nullptr;
+  SkipStates skip = nullptr;  // where there is one quicker than the draws
   std::array<Slot, slot_count> slots;
   alignas(64) Counter token;
   std::uint32_t next_state = 0;
@@ -81,8 +83,15 @@ struct Pipeline {
   alignas(64) Counter heat_turn;
   std::array<std::uint8_t, demo::heat_field_allocation> heat{};
   alignas(64) Counter consumed;  // frames whose slots are free again
+  alignas(64) std::atomic<unsigned> awake_takers{0};
   alignas(64) std::atomic<bool> stop{false};
 };
+
+// Helpers that wait for the token spinning, not asleep: enough that one is
+// there when it comes (the one who takes it leaves its place to the next,
+// and a sleeper woken takes a while to run), few enough that on a machine
+// busy with other work the waiting takes no more than these cores.
+constexpr unsigned most_awake_takers = 2;
 
 using States = std::array<std::uint32_t, gradient_draws + state_slack>;
 
@@ -95,7 +104,7 @@ void move_heat_past(Pipeline& pipe, std::uint64_t n) {
   unsigned spins = 0;
   for (std::uint64_t turn = pipe.heat_turn.load(); turn / 2 <= n; turn = pipe.heat_turn.load()) {
     if ((turn & 1) != 0 || !pipe.heat_turn.compare_exchange(turn, turn + 1)) {
-      pipe.heat_turn.await_change(turn, spins);
+      pipe.heat_turn.await_change(turn, spins, Counter::long_spin);
       continue;
     }
     Slot& slot = pipe.slots[(turn / 2) % slot_count];
@@ -107,29 +116,45 @@ void move_heat_past(Pipeline& pipe, std::uint64_t n) {
   }
 }
 
-// Frame n, its token held: its draws, the token on to frame n + 1; its heat
-// field after frame n - 1's; then its two panels and, where it reads nothing
-// an earlier frame drew, its blur window, all on its slot's screen.
+// Frame n, its token held: where its draws end, the token on to frame n + 1;
+// its gradient panel; its heat field after frame n - 1's (by then most
+// often done: the gradient is most of a frame); then its composited panel
+// and, where it reads nothing an earlier frame drew, its blur window, all on
+// its slot's screen.
 void draw_ahead(Pipeline& pipe, std::uint64_t n, States& states) {
   const Kernels& k = *pipe.kernels;
   Slot& slot = pipe.slots[n % slot_count];
   const float clock = pipe.next_clock;
-  std::uint32_t state = k.draw_states(pipe.next_state, gradient_top, states.data(), gradient_draws);
-  state = k.draw_states(state, heat_top, slot.heat_states.data(), heat_draws);
+  const std::uint32_t start = pipe.next_state;
+  // Where the gradient's draws end is all the next frame's taker needs: with
+  // a skip quicker than the draws, and a taker waiting for it, the states
+  // are drawn after the token has gone on. (With every thread busy the
+  // frames are not waiting for the token, and the skip would only be work
+  // done twice.)
+  const bool skipping =
+      pipe.skip != nullptr && pipe.awake_takers.load(std::memory_order_relaxed) != 0;
+  const std::uint32_t gradient_end =
+      skipping ? pipe.skip(start, gradient_top, gradient_draws)
+               : k.draw_states(start, gradient_top, states.data(), gradient_draws);
+  const std::uint32_t state =
+      k.draw_states(gradient_end, heat_top, slot.heat_states.data(), heat_draws);
   pipe.next_state = state;
   pipe.next_clock = clock + 1.0F;
   // The takers waiting all want the one frame: waking one is enough. (At
   // the end, each thread that passed the token on wakes them all, to see
   // the stop.)
   pipe.token.publish(2 * (n + 1), Wake::one);
-
-  move_heat_past(pipe, n);
+  if (skipping) {
+    k.draw_states(start, gradient_top, states.data(), gradient_draws);
+  }
 
   slot.params = demo::compute_frame_params(clock);
   slot.end_state = state;
   const Tables& t = *pipe.tables;
   std::uint8_t* panels = slot.page.data() + panel_y * page_width;
   k.dither_panel(slot.params, states.data(), t, panels, page_width);
+
+  move_heat_past(pipe, n);
   k.composite_panel(slot.heat.data(), t.set_up->shade_table.data(), slot.params.band_low,
                     slot.params.band_high, panels, page_width);
   slot.blurred = blur_reads_nothing_earlier(slot.params.blur_x, slot.params.blur_y);
@@ -139,39 +164,82 @@ void draw_ahead(Pipeline& pipe, std::uint64_t n, States& states) {
   slot.ready.publish(n + 1, Wake::all);
 }
 
-// Takes the next frame if it is free and its slot too, and draws it.
-bool try_draw_ahead(Pipeline& pipe, States& states) {
+// Takes the next frame if it is free and its slot too: its number in `n`.
+bool take_next(Pipeline& pipe, std::uint64_t& n) {
   std::uint64_t token = pipe.token.load();
-  const std::uint64_t n = token / 2;
-  if ((token & 1) != 0 || n >= pipe.consumed.load() + slot_count ||
-      pipe.stop.load(std::memory_order_relaxed) || !pipe.token.compare_exchange(token, token + 1)) {
+  n = token / 2;
+  return (token & 1) == 0 && n < pipe.consumed.load() + slot_count &&
+         !pipe.stop.load(std::memory_order_relaxed) &&
+         pipe.token.compare_exchange(token, token + 1);
+}
+
+bool try_draw_ahead(Pipeline& pipe, States& states) {
+  std::uint64_t n = 0;
+  if (!take_next(pipe, n)) {
     return false;
   }
   draw_ahead(pipe, n, states);
   return true;
 }
 
+// A place among the takers that wait awake, held until its thread takes a
+// frame or leaves.
+class AwakeTaker {
+ public:
+  explicit AwakeTaker(std::atomic<unsigned>& takers) : takers_(takers) {}
+  AwakeTaker(const AwakeTaker&) = delete;
+  AwakeTaker& operator=(const AwakeTaker&) = delete;
+  ~AwakeTaker() { leave(); }
+
+  // Whether this thread has a place, taking one if there is one free.
+  bool try_hold() {
+    unsigned now = takers_.load(std::memory_order_relaxed);
+    while (!held_ && now < most_awake_takers) {
+      held_ = takers_.compare_exchange_weak(now, now + 1, std::memory_order_relaxed);
+    }
+    return held_;
+  }
+  void leave() {
+    if (held_) {
+      takers_.fetch_sub(1, std::memory_order_relaxed);
+      held_ = false;
+    }
+  }
+
+ private:
+  std::atomic<unsigned>& takers_;
+  bool held_ = false;
+};
+
 void help(Pipeline& pipe) {
   alignas(64) States states;
   unsigned spins = 0;
+  AwakeTaker awake(pipe.awake_takers);
   while (!pipe.stop.load(std::memory_order_relaxed)) {
     const std::uint64_t token = pipe.token.load();
     if ((token & 1) != 0) {
-      pipe.token.await_change(token, spins);
+      pipe.token.await_change(token, spins,
+                              awake.try_hold() ? Counter::long_spin : Counter::short_spin);
       continue;
     }
     const std::uint64_t consumed = pipe.consumed.load();
     if (token / 2 >= consumed + slot_count) {
+      // Frames wait for the program's thread, not for this one.
+      awake.leave();
       pipe.consumed.await_change(consumed, spins);
       continue;
     }
     // The stop (looked at again: it comes before the ring is opened wide to
     // wake the sleepers) leaves the frames it lets in undrawn, since their
     // slots may still be in use.
-    if (try_draw_ahead(pipe, states)) {
+    std::uint64_t n = 0;
+    if (take_next(pipe, n)) {
+      awake.leave();
+      draw_ahead(pipe, n, states);
       spins = 0;
     }
   }
+  awake.leave();
   pipe.token.wake_all();
 }
 
@@ -229,6 +297,7 @@ void run_frames(float clock, const Tables& t, const Kernels& k, unsigned helpers
   Pipeline& pipe = *owned;
   pipe.tables = &t;
   pipe.kernels = &k;
+  pipe.skip = skip_states_avx2();
   for (Slot& slot : pipe.slots) {
     slot.ready.publish(0, Wake::all);
     std::copy(toolkit::draw_page.begin(), toolkit::draw_page.end(), slot.page.begin());
@@ -256,16 +325,22 @@ void run_frames(float clock, const Tables& t, const Kernels& k, unsigned helpers
   }
 
   // While it waits, the program's thread draws coming frames itself if one
-  // is free to take: with few cores the helpers are the slower side.
+  // is free to take: at once beside one helper, which is then the slower
+  // side; beside more, only once it has waited for longer than the helpers
+  // take when they have the cores to themselves, since a frame of its own
+  // holds up the frames drawn meanwhile for as long as it takes to draw.
+  const unsigned spins_before_drawing = threads.size() <= 1 ? 0 : 512;
   std::uint8_t* const heat_field = demo::HeatField;
   unsigned spins = 0;
   alignas(64) static States own_states;
   std::uint64_t n = 0;
   for (;; ++n) {
     Slot& slot = pipe.slots[n % slot_count];
+    unsigned waited = 0;
     for (std::uint64_t ready = slot.ready.load(); ready != n + 1; ready = slot.ready.load()) {
-      if (!try_draw_ahead(pipe, own_states)) {
-        slot.ready.await_change(ready, spins);
+      if (waited < spins_before_drawing || !try_draw_ahead(pipe, own_states)) {
+        ++waited;
+        slot.ready.await_change(ready, spins, Counter::long_spin);
       }
     }
     spins = 0;

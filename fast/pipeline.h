@@ -4,16 +4,17 @@
 // only on its frame clock and the generator's state at its start, its heat
 // field only on the draws and the heat field before, and its composited
 // panel on those two. So helper threads take the coming frames in turn:
-// each draws its frame's states (handing the state and the clock on to
-// whoever takes the next frame), moves the heat field on in its turn, then
-// dithers and composites the two panels on a screen of its slot's own. Its
-// blur window too, where the square stays out of the window (x 256..319,
-// y 0..63): everything else it reads is the frame's panels or what set-up
-// left, which no frame changes. The program's thread takes the slots in
-// frame order, puts them on the screen, draws the other blur windows (which
-// read the last frame's) and polls the keyboard; while it waits it draws
-// coming frames itself. The bytes are those of the one-thread loop,
-// whatever the number of helpers.
+// each works out where its frame's draws end (counting the accepted states,
+// storing none) and hands that state and the clock on to whoever takes the
+// next frame, then draws the states, dithers the gradient panel, moves the
+// heat field on in its turn and composites, on a screen of its slot's own.
+// Its blur window too, where the square stays out of the window (x
+// 256..319, y 0..63): everything else it reads is the frame's panels or
+// what set-up left, which no frame changes. The program's thread takes the
+// slots in frame order, puts them on the screen, draws the other blur
+// windows (which read the last frame's) and polls the keyboard; while it
+// waits long, or beside a single helper, it draws coming frames itself. The
+// bytes are those of the one-thread loop, whatever the number of helpers.
 #pragma once
 
 #include "fast/kernels.h"

@@ -7,9 +7,12 @@
 //     drawn.await_change(seen, spins);
 //   }
 //
-// A wait spins a little (a frame takes tens of microseconds), then sleeps on
-// a word of the counter's own, so that a store wakes only the threads
-// waiting on this counter, and makes no system call when none is asleep.
+// A wait spins a while, then sleeps on a word of the counter's own, so that
+// a store wakes only the threads waiting on this counter, and makes no
+// system call when none is asleep. How long it spins is the waiter's
+// choice: a thread whose wait is on the frames' critical path spins for
+// longer than a wake-up takes (a futex wake-up costs microseconds, more on
+// a core gone idle), one that only waits for work sleeps soon.
 // (std::atomic<std::uint64_t>::wait shares one word among many addresses,
 // and each notify then wakes every thread asleep on any of them.)
 #pragma once
@@ -30,6 +33,11 @@ inline void relax() {
 
 class Counter {
  public:
+  // Spins before sleeping: a few microseconds, for a thread that waits for
+  // work; about a hundred, for one on the critical path.
+  static constexpr unsigned short_spin = 256;
+  static constexpr unsigned long_spin = 1024;
+
   [[nodiscard]] std::uint64_t load() const { return value_.load(std::memory_order_acquire); }
 
   // Sets the count, the writes before it seen by whoever loads it, and
@@ -64,9 +72,10 @@ class Counter {
     return value_.compare_exchange_strong(expected, desired, std::memory_order_acquire);
   }
 
-  // Called in a loop while the count is `seen`: the first calls spin, then
-  // one sleeps until the count has changed (or returns at once if it has).
-  void await_change(std::uint64_t seen, unsigned& spins) {
+  // Called in a loop while the count is `seen`: the first calls spin (about
+  // 30 ns each), then one sleeps until the count has changed (or returns at
+  // once if it has).
+  void await_change(std::uint64_t seen, unsigned& spins, unsigned spins_before_sleep = short_spin) {
     if (++spins < spins_before_sleep) {
       relax();
       return;
@@ -81,8 +90,6 @@ class Counter {
   }
 
  private:
-  static constexpr unsigned spins_before_sleep = 256;
-
   std::atomic<std::uint64_t> value_{0};
   std::atomic<std::uint32_t> sleepers_{0};
   std::atomic<std::uint32_t> wakes_{0};
