@@ -81,7 +81,7 @@ struct Pipeline {
   std::uint32_t next_state = 0;
   float next_clock = 0.0F;
   alignas(64) Counter heat_turn;
-  std::array<std::uint8_t, demo::heat_field_allocation> heat{};
+  std::array<std::uint8_t, demo::heat_field_allocation> heat{};  // set-up's
   alignas(64) Counter consumed;  // frames whose slots are free again
   alignas(64) std::atomic<unsigned> awake_takers{0};
   alignas(64) std::atomic<bool> stop{false};
@@ -107,10 +107,13 @@ void move_heat_past(Pipeline& pipe, std::uint64_t n) {
       pipe.heat_turn.await_change(turn, spins, Counter::long_spin);
       continue;
     }
-    Slot& slot = pipe.slots[(turn / 2) % slot_count];
-    update_source_row(pipe.heat.data(), slot.heat_states.data());
-    k.rise_heat(pipe.heat.data());
-    slot.heat = pipe.heat;
+    // The field goes on from the frame before's, in its slot until the
+    // frame after this one is shown (the first from the field set-up left).
+    const std::uint64_t m = turn / 2;
+    Slot& slot = pipe.slots[m % slot_count];
+    slot.heat = m == 0 ? pipe.heat : pipe.slots[(m - 1) % slot_count].heat;
+    update_source_row(slot.heat.data(), slot.heat_states.data());
+    k.rise_heat(slot.heat.data());
     pipe.heat_turn.publish(turn + 2, Wake::all);
     spins = 0;
   }
