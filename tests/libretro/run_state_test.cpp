@@ -114,7 +114,7 @@ TEST(RunState, RefusesWhatIsNotAState) {
   const RunState run{.ticks = 7, .frames = 10, .events = {key(2, 0x1E), move(4, 1, 2)}};
   const std::vector<std::uint8_t> good = bytes_of(run);
   ASSERT_TRUE(libretro_core::read_state(good, program).has_value());
-  const auto e = static_cast<std::size_t>(events_at);
+  constexpr std::size_t e = libretro_core::state_events_at;
   // Each spoiled, then summed again where `sum` says, so that it is the
   // check named that refuses it; the rest the digest refuses.
   const struct {
@@ -129,19 +129,19 @@ TEST(RunState, RefusesWhatIsNotAState) {
       {"more events than were written", [](auto& b) { b[84] = 3; }, true},
       {"more events than could fit", [](auto& b) { b[87] = 0x7F; }, true},
       {"saved before its last event", [](auto& b) { b[88] = 3; }, true},
-      {"an event of no known kind", [e](auto& b) { b[e + 1] = 9; }, true},
+      {"an event of no known kind", [](auto& b) { b[e + 1] = 9; }, true},
       {"a count of frames that never ends",
-       [e](auto& b) {
+       [](auto& b) {
          for (std::size_t i = e; i < e + 12; ++i) {
            b[i] = 0x80;
          }
        },
        false},
-      {"something after the last event", [e](auto& b) { b[e + 18] = 1; }, false},
+      {"something after the last event", [](auto& b) { b[e + 18] = 1; }, false},
       {"a point of no known kind", [](auto& b) { b[96] = 2; }, true},
       {"a program's state and no point", [](auto& b) { b[100] = 1; }, true},
       {"bytes in the room of no point", [](auto& b) { b[200] = 1; }, true},
-      {"a key changed", [e](auto& b) { b[e + 2] = 0x1F; }, false},
+      {"a key changed", [](auto& b) { b[e + 2] = 0x1F; }, false},
       {"the tick count changed", [](auto& b) { b[80] = 8; }, false},
       {"the digest changed", [](auto& b) { b[20] ^= 0x40; }, false},
   };
