@@ -25,6 +25,9 @@ constexpr std::size_t worst_image_bytes = screen_pixels * 12 / 8 + screen_pixels
 // time: a write to the system for every two images or so, not two for every
 // one, and a failed write seen an image or two later, not dozens.
 constexpr std::size_t batch_bytes = std::size_t{16} << 10U;
+// An image takes as long as twenty frames or so: while the recording's
+// thread codes one, the coders must have enough to do.
+constexpr std::size_t images_a_coder = 4;
 
 // An image's frame and the frame before it, with what the coder works out
 // from them first.
@@ -164,7 +167,7 @@ class GifImages::Encoder {
   // when giflib failed.
   bool encode(Slot& slot, const Frame* was, const GifDac& global_dac) {
     const Pair pair = pair_of(slot.frame, was);
-    fill_pixels(pair, slot.pixels.data());
+    fill_pixels(pair, pixels_.data());
     slot.bytes.clear();
     put_control(slot.delay, pair.transparent, slot.bytes);
     const bool local = slot.frame.dac != global_dac;
@@ -209,9 +212,9 @@ class GifImages::Encoder {
     }
     // giflib has written the code size; the codes are ours.
     const ColorMapObject* colours = local ? local.get() : screen_colours_;
-    lzw_.encode({slot.pixels.data(),
-                 static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height)},
-                std::max(colours->BitsPerPixel, 2), slot.bytes);
+    lzw_.encode(
+        {pixels_.data(), static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height)},
+        std::max(colours->BitsPerPixel, 2), slot.bytes);
     return true;
   }
 
@@ -227,14 +230,16 @@ class GifImages::Encoder {
   GifFileType* gif_ = nullptr;
   bool ready_ = false;
   std::vector<std::uint8_t>* collecting_ = nullptr;
+  std::vector<GifPixelType> pixels_ = std::vector<GifPixelType>(screen_pixels);
   GifLzw lzw_;
 };
 
 GifImages::GifImages(unsigned threads, Writer write) : write_(std::move(write)) {
-  // Two images a coder (the threads and this one) keep every coder busy
-  // while the oldest is written; two slots more hold the frame the oldest
-  // image is coded against and the one being filled.
-  const std::size_t slots = threads == 0 ? 3 : 2 * (std::size_t{threads} + 1) + 2;
+  // Four images a coder (the threads and this one) keep every coder busy
+  // while the oldest is written, and while this thread codes one instead of
+  // taking frames; two slots more hold the frame the oldest image is coded
+  // against and the one being filled.
+  const std::size_t slots = threads == 0 ? 3 : images_a_coder * (std::size_t{threads} + 1) + 2;
   ring_.resize(slots);
   for (Slot& slot : ring_) {
     slot.bytes.reserve(worst_image_bytes);
@@ -331,12 +336,21 @@ bool GifImages::finish() {
   return !failed_;
 }
 
+std::uint64_t GifImages::newest_queued() const {
+  for (std::uint64_t n = submitted_; n > written_; --n) {
+    if (stages_[slot_of(n - 1)] == Stage::queued) {
+      return n - 1;
+    }
+  }
+  return submitted_;
+}
+
 bool GifImages::help(std::unique_lock<std::mutex>& lock, Encoder& encoder) {
   if (!writing_ && written_ < submitted_ && stages_[slot_of(written_)] == Stage::done) {
     write_done(lock);
     return true;
   }
-  const std::uint64_t queued = oldest_queued();
+  const std::uint64_t queued = newest_queued();
   if (queued == submitted_) {
     return false;
   }

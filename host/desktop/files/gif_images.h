@@ -81,7 +81,6 @@ class GifImages {
     // Given with the image:
     std::uint16_t delay = 0;
     // Worked out by the coder:
-    std::vector<GifPixelType> pixels = std::vector<GifPixelType>(screen_pixels);
     std::vector<std::uint8_t> bytes;
   };
   [[nodiscard]] std::size_t slot_of(std::uint64_t number) const { return number % ring_.size(); }
@@ -90,9 +89,13 @@ class GifImages {
   [[nodiscard]] bool next_free() const;
   // The number of the oldest image queued, or submitted_ if none is.
   [[nodiscard]] std::uint64_t oldest_queued() const;
-  // One step of the work on this thread, under `lock`: writes the images
-  // done in order if nobody is, or codes the oldest queued one; false when
-  // there is neither to do.
+  // The newest, or submitted_ if none is.
+  [[nodiscard]] std::uint64_t newest_queued() const;
+  // One step of the work on the recording's thread, under `lock`: writes
+  // the images done in order if nobody is, or codes the newest queued one
+  // (the coders take the oldest, so the file never waits for this thread,
+  // which has frames to take as soon as a slot is free); false when there
+  // is neither to do.
   bool help(std::unique_lock<std::mutex>& lock, Encoder& encoder);
   void code(std::uint64_t number, std::unique_lock<std::mutex>& lock, Encoder& encoder);
   void write_done(std::unique_lock<std::mutex>& lock);

@@ -58,6 +58,20 @@ class CodeWriter {
       limit_ = 1U << ++bits_;
     }
   }
+  // The code, written only if `write` is 1 (0: nothing written), without
+  // a branch; the code size is not to be raised after it.
+  void put_if(unsigned code, unsigned write) {
+    const unsigned none = write - 1;  // all ones when not written
+    pending_ |= std::uint64_t{code & ~none} << held_;
+    held_ += bits_ & static_cast<int>(~none);
+    std::memcpy(out_, &pending_, sizeof pending_);
+    const int bytes = held_ >> 3;
+    out_ += bytes;
+    pending_ >>= 8 * bytes;
+    held_ &= 7;
+  }
+  // The first code to be given out after which the code size is raised.
+  [[nodiscard]] unsigned limit() const { return limit_; }
   void restart(int min_code_bits) {
     bits_ = min_code_bits + 1;
     limit_ = 1U << bits_;
@@ -93,13 +107,13 @@ GifLzw::Zeroed<T> GifLzw::zeroed(std::size_t count) {
 }
 
 GifLzw::GifLzw()
-    : children_(zeroed<std::uint16_t>(std::size_t{codes} << 8U)),
-      keys_(codes),
+    : table_(std::size_t{1} << table_bits),
       run_codes_(zeroed<std::uint16_t>(std::size_t{256} * codes)),
       longest_run_(256, 1),
       longest_code_(256) {}
 
 void GifLzw::clear() {
+  std::fill(table_.begin(), table_.end(), 0);
   std::fill(longest_run_.begin(), longest_run_.end(), 1);
   std::iota(longest_code_.begin(), longest_code_.end(), 0);
 }
@@ -132,19 +146,31 @@ void GifLzw::encode(std::span<const std::uint8_t> pixels, int min_code_bits,
   CodeWriter writer(data_.data(), min_code_bits);
   writer.put(clear_code, next);
 
-  std::uint16_t* const children = children_.get();
-  std::uint32_t* const keys = keys_.data();
-  // What children_ says holds only for the codes given out since the last
-  // clear, and only if that code was given to this very string.
-  const auto child = [&](std::uint32_t key) -> unsigned {
-    const unsigned code = children[key];
-    return code >= first_code && code < next && keys[code] == key ? code : 0;
+  // A place holds (prefix << 8 | pixel) << 12 | code; 0 is empty, as no
+  // code given out is 0.
+  std::uint32_t* const table = table_.data();
+  constexpr std::uint32_t places = std::uint32_t{1} << table_bits;
+  // Where (prefix, pixel) is looked for first: two quick operations once
+  // the prefix is known, and a place of its own for all but 5% of the
+  // strings of a recording (a plain exclusive or gives twice the probes).
+  const auto first_place = [](unsigned prefix, std::uint8_t pixel) {
+    return (prefix * 9 ^ std::uint32_t{pixel} << (table_bits - 8)) & (places - 1);
+  };
+  // The place of (prefix, pixel), or the empty one where it would go.
+  const auto place_of = [&](unsigned prefix, std::uint8_t pixel) {
+    const std::uint32_t key = prefix << 8 | pixel;
+    std::uint32_t place = first_place(prefix, pixel);
+    while (table[place] != 0 && table[place] >> max_code_bits != key) {
+      place = (place + 1) & (places - 1);
+    }
+    return place;
   };
   std::uint16_t* const run_codes = run_codes_.get();
   std::uint16_t* const longest = longest_run_.data();
   std::uint16_t* const longest_code = longest_code_.data();
-  // A new string (prefix, pixel), or a clear code when the codes are spent.
-  const auto add = [&](unsigned prefix, std::uint8_t pixel) {
+  // A new string (prefix, pixel) at its empty place, or a clear code when
+  // the codes are spent.
+  const auto add = [&](unsigned prefix, std::uint8_t pixel, std::uint32_t place) {
     writer.put(prefix, next);
     if (next >= last_code) {
       writer.put(clear_code, next);
@@ -153,9 +179,7 @@ void GifLzw::encode(std::span<const std::uint8_t> pixels, int min_code_bits,
       clear();
       return;
     }
-    const std::uint32_t key = std::uint32_t{pixel} << max_code_bits | prefix;
-    children[key] = static_cast<std::uint16_t>(next);
-    keys[next] = key;
+    table[place] = (std::uint32_t{prefix} << 8 | pixel) << max_code_bits | next;
     if (prefix == longest_code[pixel]) {
       const unsigned run = ++longest[pixel];
       run_codes[std::size_t{pixel} * codes + run] = static_cast<std::uint16_t>(next);
@@ -166,14 +190,40 @@ void GifLzw::encode(std::span<const std::uint8_t> pixels, int min_code_bits,
 
   unsigned current = px[0];
   std::size_t i = 1;
+  // Below it a new string is only given its code: the size stays, and no
+  // clear is due.
+  unsigned plain_below = std::min(writer.limit(), last_code);
   while (i < count) {
     const std::uint8_t pixel = px[i];
     ++i;
-    if (const unsigned code = child(std::uint32_t{pixel} << max_code_bits | current); code != 0) {
-      current = code;
+    const std::uint32_t key = current << 8 | pixel;
+    std::uint32_t place = first_place(current, pixel);
+    std::uint32_t entry = table[place];
+    // On past a place that holds another string: neither empty nor this
+    // one, in one test.
+    while (std::min(entry, (entry >> max_code_bits) ^ key) != 0) {
+      place = (place + 1) & (places - 1);
+      entry = table[place];
+    }
+    // Whether the string is known is as good as random in a dithered
+    // picture, so the common cases take no branch on it: a known string
+    // goes on, a new one is written and given its code.
+    // (Worked out as a carry, not a comparison, which the compiler would
+    // turn back into a branch.)
+    const auto is_new = static_cast<unsigned>((std::uint64_t{entry} - 1) >> 63U);
+    const unsigned special = static_cast<unsigned>(next >= plain_below) |
+                             static_cast<unsigned>(i == count || px[i] == pixel) |
+                             static_cast<unsigned>(current == longest_code[pixel]);
+    if ((is_new & special) == 0) {
+      writer.put_if(current, is_new);
+      const std::uint32_t new_mask = 0U - is_new;
+      table[place] = entry | ((key << max_code_bits | next) & new_mask);
+      next += is_new;
+      current = ((entry & (codes - 1)) & ~new_mask) | (pixel & new_mask);
       continue;
     }
-    add(current, pixel);
+    add(current, pixel, place);
+    plain_below = std::min(writer.limit(), last_code);
     current = pixel;
     if (i == count || px[i] != pixel) {
       continue;
@@ -191,12 +241,14 @@ void GifLzw::encode(std::span<const std::uint8_t> pixels, int min_code_bits,
       }
       i += known;
       left -= known;
-      add(longest_code[pixel], pixel);
+      const unsigned prefix = longest_code[pixel];
+      add(prefix, pixel, place_of(prefix, pixel));
       current = pixel;
       if (left == 0) {
         break;
       }
     }
+    plain_below = std::min(writer.limit(), last_code);
   }
   writer.put(current, next);
   writer.put(clear_code + 1, next);

@@ -8,10 +8,11 @@
 //
 // It exists because giflib's coder was most of a recording's time: a call
 // and a probe of a small hash table for every pixel, a call for every byte.
-// Here the dictionary is looked up inline, runs of one colour (the
-// transparent pixels a recording is mostly made of) go a string at a time,
-// and the bytes are packed in bulk. giflib still writes everything else of
-// the file (and reads it in the tests).
+// Here the dictionary is a table small enough to stay in the core's nearest
+// cache, looked up inline; runs of one colour (the transparent pixels a
+// recording is mostly made of) go a string at a time, and the bytes are
+// packed in bulk. giflib still writes everything else of the file (and
+// reads it in the tests).
 #pragma once
 
 #include <cstdint>
@@ -41,10 +42,12 @@ class GifLzw {
  private:
   void clear();
 
-  // The dictionary: the code of (prefix code, pixel) at pixel * 4096 +
-  // prefix, never cleared (a clear only starts the codes again), and each
-  // code's place there, which tells whether an entry is of the codes given
-  // out since.
+  // The dictionary: an open-addressed table of (prefix code, pixel) and its
+  // code in one word, emptied at every clear. At most 4,096 codes in 16,384
+  // places: a probe rarely goes past the first.
+  static constexpr int table_bits = 14;
+  std::vector<std::uint32_t> table_;
+
   struct Free {
     void operator()(void* table) const { std::free(table); }
   };
@@ -53,8 +56,6 @@ class GifLzw {
   template <typename T>
   static Zeroed<T> zeroed(std::size_t count);
 
-  Zeroed<std::uint16_t> children_;
-  std::vector<std::uint32_t> keys_;
   // The code of each colour's run of each length, while the dictionary
   // holds it: run_codes_[colour * codes + length]; the longest held, and
   // its code.

@@ -138,6 +138,40 @@ TEST(GifLzw, WritesTheBytesGiflibWrites) {
   }
 }
 
+// Small images coded by hand. Four colours: codes of 3 bits from the clear
+// code 4, the end code 5 and the first string's code 6; the size is raised
+// to 4 bits once code 8 is the next to be given out, after the code written
+// then. The codes go out low bit first.
+TEST(GifLzw, CodesSmallImagesAsWorkedByHand) {
+  struct Case {
+    const char* name;
+    Bytes pixels;
+    Bytes data;  // the sub-blocks and their terminator
+  };
+  const Case cases[] = {
+      // 4 (clear), 0 ("0 0" becomes 6), 6 ("0 0 0" 7), 0 ("0 1" 8) in 3
+      // bits, then 1 and 5 (end) in 4: 0x84, 0x11, 0x05.
+      {"four zeros and a one", {0, 0, 0, 0, 1}, {3, 0x84, 0x11, 0x05, 0}},
+      // 4, 2, 5 in 3 bits: 9 bits, two bytes.
+      {"one pixel", {2}, {2, 0x54, 0x01, 0}},
+      // Values above the table's are taken modulo its size: 6 is 2.
+      {"one pixel past the table", {6}, {2, 0x54, 0x01, 0}},
+      // 4, 1 ("1 2" becomes 6), 2 ("2 1" 7), 6 (the string met again, with 8
+      // next) in 3 bits, then 5 in 4: 0x8C, 0x5C.
+      {"a string met again", {1, 2, 1, 2}, {2, 0x8C, 0x5C, 0}},
+  };
+  host::GifLzw lzw;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes ours;
+    lzw.encode(c.pixels, 2, ours);
+    EXPECT_EQ(ours, c.data);
+    const GiflibCoding giflib = giflib_coding(c.pixels, static_cast<int>(c.pixels.size()), 1, 4);
+    EXPECT_EQ(giflib.code_bits, 2);
+    EXPECT_EQ(Bytes(giflib.data.begin(), giflib.data.end()), c.data);
+  }
+}
+
 // The image data of a GIF file, image by image: the code size and the
 // sub-blocks with their terminator.
 std::vector<Bytes> image_data_of(const Bytes& file) {
