@@ -78,24 +78,41 @@ bool whole_number(std::span<const char> text, std::uint32_t low, std::uint32_t& 
   return true;
 }
 
+// Each line within 79 columns, the usage after the program's name.
+struct HelpLine {
+  const char* text;
+  bool fast_path_only;
+};
+constexpr HelpLine option_lines[] = {
+    {"  /T ticks   the BIOS tick count at start, 0..4294967295 (default: the real", false},
+    {"             one)", false},
+    {"  /F frames  Escape is seen from the Nth keyboard poll on: exactly N frames", false},
+    {"  /D file    after the run, write the screen and palette (64768 bytes) to file", false},
+    {"  /X         back to text mode at exit (else the last frame stays on the", false},
+    {"             screen, as the demonstration leaves it; MODE CO80 clears it)", false},
+    {"  /L         draw by the literal procedures, not by the fast path (they", true},
+    {"             draw anyway where memory is too short for its tables)", true},
+    {"  /S         make the known runs: each dump's SHA-256 and a verdict", false},
+    {"  /?         this help", false},
+    {"Runs until Escape.", false},
+};
+static_assert(sizeof option_lines / sizeof option_lines[0] <= help_line_count);
+
 }  // namespace
 
-// Each line within 79 columns, the first after the program's name.
-const char* const help_lines[] = {
-    " [/T ticks] [/F frames] [/D file] [/X] [/L] [/S]",
-    "  /T ticks   the BIOS tick count at start, 0..4294967295 (default: the real",
-    "             one)",
-    "  /F frames  Escape is seen from the Nth keyboard poll on: exactly N frames",
-    "  /D file    after the run, write the screen and palette (64768 bytes) to file",
-    "  /X         back to text mode at exit (else the last frame stays on the",
-    "             screen, as the demonstration leaves it; MODE CO80 clears it)",
-    "  /L         draw by the literal procedures, not by the fast path (they",
-    "             draw anyway where memory is too short for its tables)",
-    "  /S         make the known runs: each dump's SHA-256 and a verdict",
-    "  /?         this help",
-    "Runs until Escape.",
-    nullptr,
-};
+HelpText help_text(bool fast_path) {
+  HelpText help;
+  append(help.usage, sizeof help.usage, " [/T ticks] [/F frames] [/D file] [/X]");
+  append(help.usage, sizeof help.usage, fast_path ? " [/L] [/S]" : " [/S]");
+  std::size_t n = 0;
+  for (const HelpLine& line : option_lines) {
+    if (fast_path || !line.fast_path_only) {
+      help.lines[n++] = line.text;
+    }
+  }
+  help.lines[n] = nullptr;
+  return help;
+}
 
 ParsedOptions parse_options(std::span<const char> tail, const char* name) {
   ParsedOptions parsed;

@@ -38,7 +38,14 @@ struct ParsedOptions {
 // as its /? shows it ("FADE"): a bad option's line sends the user there.
 ParsedOptions parse_options(std::span<const char> tail, const char* name);
 
-// The lines of MODE13 /?, the first one after the program's name.
-extern const char* const help_lines[];
+// The lines of NAME /?: `usage` first, after the program's name, then
+// `lines` up to the null. /L is there only for a program with a fast path:
+// the others draw by their literal procedures whatever it says.
+inline constexpr std::size_t help_line_count = 12;
+struct HelpText {
+  char usage[80] = {};
+  const char* lines[help_line_count + 1] = {};
+};
+HelpText help_text(bool fast_path);
 
 }  // namespace dos

@@ -228,8 +228,10 @@ int run(const std::uint8_t* command_tail, std::uint32_t heap_begin, std::uint32_
   }
   const Options& options = parsed.options;
   if (options.help) {
+    const HelpText help = help_text(info.fast_program != nullptr);
     static_cast<void>(write(standard_output, text(Name)));
-    for (const char* const* line = help_lines; *line != nullptr; ++line) {
+    say(standard_output, help.usage);
+    for (const char* const* line = help.lines; *line != nullptr; ++line) {
       say(standard_output, *line);
     }
     return exit_ok;

@@ -171,6 +171,33 @@ TEST(InBochs, AnExamplesBadOptionNamesTheExample) {
     EXPECT_EQ(run.output.find("MODE13"), std::string::npos) << run.output.substr(0, 2000);
   }
 }
+
+// /? lists /L only where there is a fast path to leave: the demonstration's,
+// not an example's, which draws by its own procedures whatever /L says.
+TEST(InBochs, HelpListsTheLiteralPathOnlyWhereThereIsAFastPath) {
+  const struct {
+    std::filesystem::path com;
+    const char* usage;
+    bool lists_l;
+  } cases[] = {
+      {dos_program("MODE13.COM"), "MODE13 [/T ticks] [/F frames] [/D file] [/X] [/L] [/S]\r\n",
+       true},
+      {std::filesystem::path(MODE13_DOS_BUILD) / "examples" / "FADE.COM",
+       "FADE [/T ticks] [/F frames] [/D file] [/X] [/S]\r\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.com.filename().string());
+    ASSERT_TRUE(std::filesystem::exists(c.com)) << c.com;
+    const test_support::ScratchFolder folder;
+    const BochsRun run = run_bochs(folder.path(), c.com, " /?", 60);
+    ASSERT_TRUE(run.finished) << run.output.substr(0, 2000);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_NE(run.output.find(c.usage), std::string::npos) << run.output.substr(0, 2000);
+    EXPECT_NE(run.output.find("  /X         back to text mode"), std::string::npos);
+    EXPECT_EQ(run.output.find("  /L         draw by the literal") != std::string::npos, c.lists_l)
+        << run.output.substr(0, 2000);
+  }
+}
 #endif
 
 }  // namespace

@@ -56,20 +56,36 @@ TEST(DosOptions, TheNumbersRanges) {
   EXPECT_FALSE(parse(" /F 3 /X").options.literal);
 }
 
-// MODE13 /? in an 80-column DOS box: every line within 79 columns (the
-// 80th would wrap on some screens), the first after the program's name,
-// and /X and /L among them.
-TEST(DosOptions, HelpLinesFitSeventyNineColumns) {
-  bool tells_x = false;
-  bool tells_l = false;
-  for (const char* const* line = dos::help_lines; *line != nullptr; ++line) {
-    const std::size_t width = std::strlen(*line) + (line == dos::help_lines ? 6 : 0);
-    EXPECT_LE(width, 79U) << *line;
-    tells_x = tells_x || std::strstr(*line, "/X") != nullptr;
-    tells_l = tells_l || std::strstr(*line, "/L") != nullptr;
+// NAME /? in an 80-column DOS box: every line within 79 columns (the 80th
+// would wrap on some screens; the usage after a name of 8 characters, as
+// DOS's are), /X and /S for every program, /L only for a program with a
+// fast path, in its usage and its lines.
+TEST(DosOptions, HelpListsWhatTheProgramHasWithinSeventyNineColumns) {
+  for (const bool fast_path : {true, false}) {
+    SCOPED_TRACE(fast_path ? "a fast path" : "no fast path");
+    const dos::HelpText help = dos::help_text(fast_path);
+    EXPECT_LE(std::strlen(help.usage) + 8, 79U) << help.usage;
+    EXPECT_EQ(std::strstr(help.usage, " [/X]") != nullptr, true) << help.usage;
+    EXPECT_EQ(std::strstr(help.usage, " [/L]") != nullptr, fast_path) << help.usage;
+    EXPECT_EQ(std::strstr(help.usage, " [/S]") != nullptr, true) << help.usage;
+    bool tells_x = false;
+    bool tells_l = false;
+    bool tells_s = false;
+    std::size_t lines = 0;
+    for (const char* const* line = help.lines; *line != nullptr; ++line) {
+      EXPECT_LE(std::strlen(*line), 79U) << *line;
+      tells_x = tells_x || std::strncmp(*line, "  /X ", 5) == 0;
+      tells_l = tells_l || std::strstr(*line, "/L") != nullptr ||
+                std::strstr(*line, "literal") != nullptr;
+      tells_s = tells_s || std::strncmp(*line, "  /S ", 5) == 0;
+      ++lines;
+    }
+    EXPECT_TRUE(tells_x);
+    EXPECT_EQ(tells_l, fast_path);
+    EXPECT_TRUE(tells_s);
+    // /L's two lines, and nothing else, apart.
+    EXPECT_EQ(lines, fast_path ? 11U : 9U);
   }
-  EXPECT_TRUE(tells_x);
-  EXPECT_TRUE(tells_l);
 }
 
 TEST(DosOptions, ABadTailIsOneLineNamingTheOption) {
