@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "fast/kernels.h"
 #include "fast/set_up.h"
 #include "fast/skip_states.h"
+#include "fast/stream_counts.h"
 #include "fast/tables.h"
 #include "pc/virtual/machine.h"
 #include "toolkit/random.h"
@@ -205,12 +207,33 @@ void frame(benchmark::State& state, const fast::Kernels* k) {
 
 // Where a frame's draws end, their states not kept: what a frame's taker
 // works out before the next frame's can start.
-void skip_draws(benchmark::State& state, fast::SkipStates skip) {
+void skip_draws(benchmark::State& state, const fast::StateSkips* skips) {
   std::uint32_t s = 12345;
   for (auto _ : state) {
-    s = skip(s, fast::gradient_top, fast::gradient_draws);
-    s = skip(s, fast::heat_top, fast::heat_draws);
+    s = skips->skip(s, fast::gradient_top, fast::gradient_draws);
+    s = skips->skip(s, fast::heat_top, fast::heat_draws);
     benchmark::DoNotOptimize(s);
+  }
+}
+
+// The same from counts of the stream's blocks worked out ahead (by other
+// threads, in a run): the blocks the frame starts and ends in stepped
+// through, the counts between added up.
+void find_draws_end(benchmark::State& state, const fast::StateSkips* skips) {
+  static fast::StreamCounts counts;
+  counts.start_at(12345, fast::gradient_top, *skips);
+  std::uint32_t s = 12345;
+  std::uint64_t position = 0;
+  for (auto _ : state) {
+    counts.count_ahead(position, 64);
+    const auto begin = std::chrono::steady_clock::now();
+    const fast::Found end = counts.find(position, s, fast::gradient_draws);
+    const std::uint32_t next = skips->skip(end.state, fast::heat_top, fast::heat_draws);
+    position = end.position + fast::steps_between(end.state, next);
+    s = next;
+    benchmark::DoNotOptimize(s);
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
   }
 }
 
@@ -230,10 +253,17 @@ const bool registered = [] {
           ->Unit(benchmark::kMicrosecond);
     }
   }
-  benchmark::RegisterBenchmark("BM_FastSkipDraws/plain", skip_draws, fast::skip_states_plain)
-      ->Unit(benchmark::kMicrosecond);
-  if (fast::skip_states_avx2() != nullptr) {
-    benchmark::RegisterBenchmark("BM_FastSkipDraws/avx2", skip_draws, fast::skip_states_avx2())
+  std::vector<const fast::StateSkips*> skips{&fast::plain_state_skips()};
+  if (fast::avx2_state_skips() != nullptr) {
+    skips.push_back(fast::avx2_state_skips());
+  }
+  for (const fast::StateSkips* s : skips) {
+    benchmark::RegisterBenchmark((std::string("BM_FastSkipDraws/") + s->name).c_str(), skip_draws,
+                                 s)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark((std::string("BM_FastFindDrawsEnd/") + s->name).c_str(),
+                                 find_draws_end, s)
+        ->UseManualTime()
         ->Unit(benchmark::kMicrosecond);
   }
   return true;

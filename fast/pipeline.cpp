@@ -19,6 +19,7 @@
 #if MODE13_HAVE_THREADS
 #include "fast/pipeline_counter.h"
 #include "fast/skip_states.h"
+#include "fast/stream_counts.h"
 #endif
 #include "toolkit/keyboard.h"
 #include "toolkit/random.h"
@@ -75,16 +76,18 @@ struct alignas(64) Slot {
 struct Pipeline {
   const Tables* tables = nullptr;
   const Kernels* kernels = nullptr;
-  SkipStates skip = nullptr;  // where there is one quicker than the draws
+  const StateSkips* skips = nullptr;  // where they are quicker than the draws
   std::array<Slot, slot_count> slots;
   alignas(64) Counter token;
   std::uint32_t next_state = 0;
+  std::uint64_t next_position = 0;  // next_state's step since the helpers started
   float next_clock = 0.0F;
   alignas(64) Counter heat_turn;
   std::array<std::uint8_t, demo::heat_field_allocation> heat{};  // set-up's
   alignas(64) Counter consumed;  // frames whose slots are free again
   alignas(64) std::atomic<unsigned> awake_takers{0};
   alignas(64) std::atomic<bool> stop{false};
+  alignas(64) StreamCounts counts;
 };
 
 // Helpers that wait for the token spinning, not asleep: enough that one is
@@ -94,6 +97,8 @@ struct Pipeline {
 constexpr unsigned most_awake_takers = 2;
 
 using States = std::array<std::uint32_t, gradient_draws + state_slack>;
+
+constexpr unsigned blocks_counted_a_frame = 40;
 
 // Moves the heat field on until frame n's is in its slot. Whoever waits for
 // a frame's heat field takes the next step that is due, whichever frame's it
@@ -129,19 +134,22 @@ void draw_ahead(Pipeline& pipe, std::uint64_t n, States& states) {
   Slot& slot = pipe.slots[n % slot_count];
   const float clock = pipe.next_clock;
   const std::uint32_t start = pipe.next_state;
+  const std::uint64_t position = pipe.next_position;
   // Where the gradient's draws end is all the next frame's taker needs: with
-  // a skip quicker than the draws, and a taker waiting for it, the states
-  // are drawn after the token has gone on. (With every thread busy the
-  // frames are not waiting for the token, and the skip would only be work
-  // done twice.)
+  // a taker waiting for it, that is found from the counts of the stream's
+  // blocks that the frames before worked out ahead (fast/stream_counts.h),
+  // and the states are drawn after the token has gone on. (With every
+  // thread busy the frames are not waiting for the token, and the counts
+  // would only be work done twice.)
   const bool skipping =
-      pipe.skip != nullptr && pipe.awake_takers.load(std::memory_order_relaxed) != 0;
+      pipe.skips != nullptr && pipe.awake_takers.load(std::memory_order_relaxed) != 0;
   const std::uint32_t gradient_end =
-      skipping ? pipe.skip(start, gradient_top, gradient_draws)
+      skipping ? pipe.counts.find(position, start, gradient_draws).state
                : k.draw_states(start, gradient_top, states.data(), gradient_draws);
   const std::uint32_t state =
       k.draw_states(gradient_end, heat_top, slot.heat_states.data(), heat_draws);
   pipe.next_state = state;
+  pipe.next_position = position + steps_between(start, state);
   pipe.next_clock = clock + 1.0F;
   // The takers waiting all want the one frame: waking one is enough. (At
   // the end, each thread that passed the token on wakes them all, to see
@@ -165,6 +173,12 @@ void draw_ahead(Pipeline& pipe, std::uint64_t n, States& states) {
     k.blur_square(t, slot.params.blur_x, slot.params.blur_y, slot.page.data());
   }
   slot.ready.publish(n + 1, Wake::all);
+  // The counts the frames to come will look up, when they are looked up:
+  // a frame's draws go through about 33 blocks, so a little more than that
+  // keeps them ahead.
+  if (skipping) {
+    pipe.counts.count_ahead(position, blocks_counted_a_frame);
+  }
 }
 
 // Takes the next frame if it is free and its slot too: its number in `n`.
@@ -300,7 +314,7 @@ void run_frames(float clock, const Tables& t, const Kernels& k, unsigned helpers
   Pipeline& pipe = *owned;
   pipe.tables = &t;
   pipe.kernels = &k;
-  pipe.skip = skip_states_avx2();
+  pipe.skips = avx2_state_skips();
   for (Slot& slot : pipe.slots) {
     slot.ready.publish(0, Wake::all);
     std::copy(toolkit::draw_page.begin(), toolkit::draw_page.end(), slot.page.begin());
@@ -308,6 +322,8 @@ void run_frames(float clock, const Tables& t, const Kernels& k, unsigned helpers
   pipe.token.publish(0, Wake::all);
   pipe.heat_turn.publish(0, Wake::all);
   pipe.next_state = toolkit::random_state();
+  pipe.next_position = 0;
+  pipe.counts.start_at(pipe.next_state, gradient_top, chosen_state_skips());
   pipe.next_clock = clock;
   std::memcpy(pipe.heat.data(), demo::HeatField, pipe.heat.size());
   pipe.consumed.publish(0, Wake::all);

@@ -4,8 +4,9 @@
 // only on its frame clock and the generator's state at its start, its heat
 // field only on the draws and the heat field before, and its composited
 // panel on those two. So helper threads take the coming frames in turn:
-// each works out where its frame's draws end (counting the accepted states,
-// storing none) and hands that state and the clock on to whoever takes the
+// each works out where its frame's draws end (from counts of accepted
+// states that the frames before worked out ahead, block by block, storing
+// no states) and hands that state and the clock on to whoever takes the
 // next frame, then draws the states, dithers the gradient panel, moves the
 // heat field on in its turn and composites, on a screen of its slot's own.
 // Its blur window too, where the square stays out of the window (x

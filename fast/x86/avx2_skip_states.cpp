@@ -4,7 +4,9 @@
 // at most 32, and at least one wanted state must be left for the end)
 // before the lanes' counts are added up; the last few blocks
 // are looked at one at a time, and in the block that holds the wanted state
-// its place is found among the acceptance bits.
+// its place is found among the acceptance bits. A count of a run of states
+// goes the same way, every block of it at once, the last few states one at
+// a time.
 //
 // State s < top is tested as the signed (s ^ 2^31) < (top ^ 2^31); and
 // s ^ 2^31 = s + 2^31 follows the same steps as s (129 * 2^31 = 2^31 mod
@@ -25,6 +27,16 @@ constexpr unsigned vectors = 4;
 constexpr unsigned block = lanes * vectors;
 constexpr Jump block_jump = jump_of(block);
 constexpr std::uint32_t sign = 0x80000000U;
+// One step back is 2^32 - 1 steps on: the generator's cycle is 2^32 long.
+constexpr Jump step_back = [] {
+  Jump j{lcg_multiplier, lcg_increment};
+  Jump all{1, 0};
+  for (int bit = 0; bit < 32; ++bit) {
+    all = {all.multiplier * j.multiplier, all.increment * j.multiplier + j.increment};
+    j = {j.multiplier * j.multiplier, j.increment * j.multiplier + j.increment};
+  }
+  return all;
+}();
 
 struct Lanes {
   __m256i v[vectors];
@@ -46,6 +58,19 @@ MODE13_AVX2 inline std::uint32_t accepted_bits(const Lanes& s, __m256i top) {
   return bits;
 }
 
+MODE13_AVX2 inline Lanes first_block(std::uint32_t shifted) {
+  alignas(32) std::uint32_t first[block];
+  for (std::uint32_t& s : first) {
+    shifted = shifted * lcg_multiplier + lcg_increment;
+    s = shifted;
+  }
+  Lanes s{};
+  for (unsigned i = 0; i < vectors; ++i) {
+    s.v[i] = _mm256_load_si256(reinterpret_cast<const __m256i*>(first + lanes * i));
+  }
+  return s;
+}
+
 MODE13_AVX2 inline std::size_t lane_sum(__m256i counts) {
   const __m128i four =
       _mm_add_epi32(_mm256_castsi256_si128(counts), _mm256_extracti128_si256(counts, 1));
@@ -61,16 +86,7 @@ MODE13_AVX2 std::uint32_t skip_states_avx2(std::uint32_t state, std::uint32_t to
   if (count == 0) {
     return state;
   }
-  alignas(32) std::uint32_t first[block];
-  std::uint32_t shifted = state ^ sign;
-  for (std::uint32_t& s : first) {
-    shifted = shifted * lcg_multiplier + lcg_increment;
-    s = shifted;
-  }
-  Lanes s{};
-  for (unsigned i = 0; i < vectors; ++i) {
-    s.v[i] = _mm256_load_si256(reinterpret_cast<const __m256i*>(first + lanes * i));
-  }
+  Lanes s = first_block(state ^ sign);
   const __m256i multiplier = _mm256_set1_epi32(static_cast<int>(block_jump.multiplier));
   const __m256i increment = _mm256_set1_epi32(static_cast<int>(block_jump.increment));
   const __m256i top_shifted = _mm256_set1_epi32(static_cast<int>(top ^ sign));
@@ -105,6 +121,40 @@ MODE13_AVX2 std::uint32_t skip_states_avx2(std::uint32_t state, std::uint32_t to
     wanted -= accepted;
     advance(s, multiplier, increment);
   }
+}
+
+MODE13_AVX2 Counted count_states_avx2(std::uint32_t state, std::uint32_t top, std::uint64_t steps) {
+  const __m256i multiplier = _mm256_set1_epi32(static_cast<int>(block_jump.multiplier));
+  const __m256i increment = _mm256_set1_epi32(static_cast<int>(block_jump.increment));
+  const __m256i top_shifted = _mm256_set1_epi32(static_cast<int>(top ^ sign));
+  // The 32 lanes' counts add up in 32 bits: at most 2^26 blocks a round.
+  constexpr std::uint64_t round = std::uint64_t{1} << 26;
+  std::size_t accepted = 0;
+  std::uint64_t left = steps;
+  while (left >= block) {
+    const std::uint64_t blocks = left < round * block ? left / block : round;
+    Lanes s = first_block(state ^ sign);
+    Lanes counts{};
+    for (std::uint64_t n = blocks; n > 0; --n) {
+      for (unsigned i = 0; i < vectors; ++i) {
+        counts.v[i] = _mm256_sub_epi32(counts.v[i], _mm256_cmpgt_epi32(top_shifted, s.v[i]));
+      }
+      advance(s, multiplier, increment);
+    }
+    accepted += lane_sum(_mm256_add_epi32(_mm256_add_epi32(counts.v[0], counts.v[1]),
+                                          _mm256_add_epi32(counts.v[2], counts.v[3])));
+    // The state before the next block: its first lane's, one step back is
+    // the last lane's of the block before.
+    alignas(32) std::uint32_t last[lanes];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(last), s.v[0]);
+    state = (last[0] ^ sign) * step_back.multiplier + step_back.increment;
+    left -= blocks * block;
+  }
+  for (; left > 0; --left) {
+    state = state * lcg_multiplier + lcg_increment;
+    accepted += state < top ? 1 : 0;
+  }
+  return {accepted, state};
 }
 
 }  // namespace fast::x86
