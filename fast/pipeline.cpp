@@ -99,6 +99,7 @@ constexpr unsigned most_awake_takers = 2;
 using States = std::array<std::uint32_t, gradient_draws + state_slack>;
 
 constexpr unsigned blocks_counted_a_frame = 40;
+constexpr unsigned helpers_for_counts = 4;
 
 // Moves the heat field on until frame n's is in its slot. Whoever waits for
 // a frame's heat field takes the next step that is due, whichever frame's it
@@ -314,7 +315,10 @@ void run_frames(float clock, const Tables& t, const Kernels& k, unsigned helpers
   Pipeline& pipe = *owned;
   pipe.tables = &t;
   pipe.kernels = &k;
-  pipe.skips = avx2_state_skips();
+  // Beside few helpers the frames come no faster than one every 8 us or so
+  // (a frame is 30-odd us of work), twice the draws' 4 us: the hand-over
+  // does not set the pace, and counting ahead would only cost the cores.
+  pipe.skips = helpers >= helpers_for_counts ? avx2_state_skips() : nullptr;
   for (Slot& slot : pipe.slots) {
     slot.ready.publish(0, Wake::all);
     std::copy(toolkit::draw_page.begin(), toolkit::draw_page.end(), slot.page.begin());
