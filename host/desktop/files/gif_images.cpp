@@ -68,7 +68,8 @@ void mark_changed(const std::uint8_t* was, const std::uint8_t* now, std::size_t 
   }
 }
 
-int unused_colour(const Pair& pair) {
+// Every colour the changed pixels use: the lowest that none does.
+int unused_colour_of_all(const Pair& pair) {
   const ScreenRect& rect = pair.rect;
   const auto width = static_cast<std::size_t>(rect.width);
   std::array<bool, 512> used{};
@@ -88,6 +89,41 @@ int unused_colour(const Pair& pair) {
   const auto* unused = std::find(used.begin(), used.begin() + 256, false);
   return unused == used.begin() + 256 ? NO_TRANSPARENT_COLOR
                                       : static_cast<int>(unused - used.begin());
+}
+
+// Whether a changed pixel is `colour`: a pass the compiler vectorizes, which
+// ends at the first row that has one.
+bool changed_pixel_is(const Pair& pair, std::uint8_t colour) {
+  const ScreenRect& rect = pair.rect;
+  const auto width = static_cast<std::size_t>(rect.width);
+  for (int y = rect.top; y < rect.top + rect.height; ++y) {
+    const std::size_t at =
+        static_cast<std::size_t>(y) * screen_width + static_cast<std::size_t>(rect.left);
+    const std::uint8_t* was = pair.was->screen.data() + at;
+    const std::uint8_t* now = pair.now.screen.data() + at;
+    unsigned seen = 0;
+    for (std::size_t x = 0; x < width; ++x) {
+      seen |= static_cast<unsigned>(now[x] == colour) & static_cast<unsigned>(was[x] != now[x]);
+    }
+    if (seen != 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The lowest colour is nearly always among the first few (the
+// demonstration's recordings take 1, and else 0): each is looked for on its
+// own, far quicker than marking every colour used, which is left for the
+// pictures where those are all taken.
+int unused_colour(const Pair& pair) {
+  constexpr int looked_for = 4;
+  for (int colour = 0; colour < looked_for; ++colour) {
+    if (!changed_pixel_is(pair, static_cast<std::uint8_t>(colour))) {
+      return colour;
+    }
+  }
+  return unused_colour_of_all(pair);
 }
 
 // The rectangle's rows one after another, unchanged pixels as the

@@ -308,7 +308,9 @@ struct Step {
   void (*change)(pc::Machine&);
   host::ScreenRect rect;
   bool local_table;
-  bool see_through;  // pixels as they were are transparent
+  // The colour that stands for the pixels as they were: the lowest that no
+  // changed pixel has (or none).
+  int transparent;
 };
 
 void set_pixel(pc::Machine& m, int x, int y, std::uint8_t c) {
@@ -330,10 +332,12 @@ void start_screen(pc::Machine& m) {
   m.dac().load(greys());
 }
 
+constexpr int none = NO_TRANSPARENT_COLOR;
+
 const Step steps[] = {
-    {"the first frame", start_screen, {0, 0, 320, 200}, false, false},
-    {"nothing changed", [](pc::Machine&) {}, {0, 0, 1, 1}, false, true},
-    {"one pixel", [](pc::Machine& m) { set_pixel(m, 5, 7, 200); }, {5, 7, 1, 1}, false, true},
+    {"the first frame", start_screen, {0, 0, 320, 200}, false, none},
+    {"nothing changed", [](pc::Machine&) {}, {0, 0, 1, 1}, false, 0},
+    {"one pixel", [](pc::Machine& m) { set_pixel(m, 5, 7, 200); }, {5, 7, 1, 1}, false, 0},
     {"two far corners",
      [](pc::Machine& m) {
        set_pixel(m, 300, 2, 1);
@@ -341,12 +345,12 @@ const Step steps[] = {
      },
      {10, 2, 291, 189},
      false,
-     true},
+     0},
     {"the last pixel",
      [](pc::Machine& m) { set_pixel(m, 319, 199, 9); },
      {319, 199, 1, 1},
      false,
-     true},
+     0},
     {"two rows cleared",
      [](pc::Machine& m) {
        for (int x = 0; x < width; ++x) {
@@ -356,7 +360,7 @@ const Step steps[] = {
      },
      {0, 150, 320, 2},
      false,
-     true},
+     2},
     // No colour is left over to stand for the unchanged pixels.
     {"every colour in the change",
      [](pc::Machine& m) {
@@ -367,7 +371,26 @@ const Step steps[] = {
      },
      {0, 150, 256, 2},
      false,
-     false},
+     none},
+    // Row 30 held 170, 171, 172 there, and row 20 28 to 33.
+    {"colours 0 to 2 in the change",
+     [](pc::Machine& m) {
+       for (int x = 0; x < 3; ++x) {
+         set_pixel(m, 30 + x, 30, static_cast<std::uint8_t>(x));
+       }
+     },
+     {30, 30, 3, 1},
+     false,
+     3},
+    {"colours 0 to 4 in the change",
+     [](pc::Machine& m) {
+       for (int x = 0; x < 5; ++x) {
+         set_pixel(m, 20 + x, 20, static_cast<std::uint8_t>(x));
+       }
+     },
+     {20, 20, 5, 1},
+     false,
+     5},
     {"a new palette",
      [](pc::Machine& m) {
        auto dac = greys();
@@ -376,17 +399,17 @@ const Step steps[] = {
      },
      {0, 0, 320, 200},
      true,
-     false},
+     none},
     {"a pixel in the new palette",
      [](pc::Machine& m) { set_pixel(m, 100, 100, 42); },
      {100, 100, 1, 1},
      true,
-     true},
+     0},
     {"the first palette again",
      [](pc::Machine& m) { m.dac().load(greys()); },
      {0, 0, 320, 200},
      false,
-     false},
+     none},
 };
 
 // The recorder starts on whatever the screen shows and stops whenever it is
@@ -420,8 +443,7 @@ TEST(GifRecorder, WritesOnlyWhatChangedAndFollowsThePalette) {
     const GifImageDesc& d = image.ImageDesc;
     EXPECT_EQ((host::ScreenRect{d.Left, d.Top, d.Width, d.Height}), steps[i].rect);
     EXPECT_EQ(d.ColorMap != nullptr, steps[i].local_table);
-    EXPECT_EQ(control_of(gif.get(), static_cast<int>(i)).TransparentColor != NO_TRANSPARENT_COLOR,
-              steps[i].see_through);
+    EXPECT_EQ(control_of(gif.get(), static_cast<int>(i)).TransparentColor, steps[i].transparent);
     compose(gif.get(), static_cast<int>(i), canvas);
     EXPECT_TRUE(canvas == shown[i]);
   }
