@@ -92,7 +92,7 @@ constexpr const char* help_fast_path =
     R"(  --plain                the literal procedures alone, without the fast path
                          (the same pictures, slower)
   --threads N            headless: threads the fast path draws with, 1..64
-                         (default: one a core, up to 16, or 4 when recording;
+                         (default: one a core, up to 16, or 4 recording a video;
                          the same pictures)
 )";
 

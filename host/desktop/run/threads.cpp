@@ -4,15 +4,18 @@
 
 #include <algorithm>
 
+#include "host/desktop/files/recording_format.h"
+
 namespace host {
 
 namespace {
 // Past about ten threads the frames' draws, which go one after another,
 // set the pace; the rest wait asleep.
 constexpr unsigned default_max_threads = 16;
-// A recording's pace is its coders', on all but one thread: more beside
-// them only compete with them.
-constexpr unsigned default_recording_threads = 4;
+// A video recording's pace is its encoder's, which has threads of its own:
+// more drawing beside them only compete with them. A GIF's images are coded
+// on the run's threads, so it takes as many as a run without one.
+constexpr unsigned default_video_threads = 4;
 }  // namespace
 
 unsigned usable_cores() {
@@ -31,7 +34,10 @@ unsigned run_threads(const Options& options) {
   if (options.threads) {
     return *options.threads;
   }
-  const unsigned most = options.record.empty() ? default_max_threads : default_recording_threads;
+  const bool video =
+      !options.record.empty() &&
+      format_of_path(options.record).value_or(RecordingFormat::gif) != RecordingFormat::gif;
+  const unsigned most = video ? default_video_threads : default_max_threads;
   return std::min(usable_cores(), most);
 }
 

@@ -9,7 +9,8 @@ namespace host {
 unsigned usable_cores();
 
 // A headless run is unpaced and may use the other cores: --threads, or one
-// a core up to 16 (up to 4 when it records). A window runs on one thread.
+// a core up to 16 (up to 4 when it records a video: MP4, WebM, Matroska or
+// APNG). A window runs on one thread.
 unsigned run_threads(const Options& options);
 
 }  // namespace host

@@ -1,5 +1,5 @@
 // How many threads a run works with: --threads as given; headless, one a
-// core up to 16, or up to 4 when it records; a window, one.
+// core up to 16, or up to 4 when it records a video; a window, one.
 #include "host/desktop/run/threads.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +22,9 @@ TEST(RunThreads, FromTheCommandLineTheRecordingAndTheCores) {
   ASSERT_GE(cores, 1U);
   const ThreadsCase cases[] = {
       {"headless", true, std::nullopt, "", 0, 16},
-      {"headless, recording", true, std::nullopt, "show.gif", 0, 4},
+      {"headless, recording a GIF", true, std::nullopt, "show.gif", 0, 16},
+      {"headless, recording a video", true, std::nullopt, "show.mp4", 0, 4},
+      {"headless, recording an APNG", true, std::nullopt, "show.png", 0, 4},
       {"headless, --threads 1", true, 1U, "", 1, 0},
       {"headless, --threads 40", true, 40U, "", 40, 0},
       {"headless, recording, --threads 12", true, 12U, "show.gif", 12, 0},
