@@ -31,6 +31,12 @@ class HeadlessHost final : public pc::Host {
   void wait_for_key(pc::Machine& machine) override;
 
   [[nodiscard]] std::uint64_t polls() const { return polls_; }
+  // The run goes on from the point kept at frame `frame` (kept_points.h):
+  // the next poll is that frame's, made again.
+  void resume_at(std::uint64_t frame) {
+    polls_ = frame - 1;
+    time_.poll_again();
+  }
 
   // Asked once a frame whether the run is to end now (null: never).
   using StopRequested = bool (*)();

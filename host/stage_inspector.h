@@ -27,6 +27,11 @@ class StageInspector : public FrameSink {
  public:
   // Before the machine boots, with the tick count it boots with.
   virtual void start(std::uint32_t ticks) = 0;
+  // The run goes on from a point kept at frame `frame` (kept_points.h): at
+  // that frame's keyboard poll, made again, in place of frame_drawn. The
+  // frames after it are then taken as ever; that frame itself may not be
+  // one to capture.
+  virtual void resume(pc::Machine& machine, std::uint64_t frame) = 0;
   // Works every view out for the frame now on `machine`'s screen; false
   // when there is none to show (the program has not finished its set-up,
   // or has ended).

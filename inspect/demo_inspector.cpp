@@ -64,6 +64,12 @@ void DemoInspector::frame_drawn(pc::Machine& /*machine*/, std::uint64_t /*now_ns
   }
 }
 
+void DemoInspector::resume(pc::Machine& /*machine*/, std::uint64_t frame) {
+  if (tracker_) {
+    tracker_->skip_to(frame, toolkit::random_state());
+  }
+}
+
 bool DemoInspector::capture(pc::Machine& machine) {
   if (!tracker_ || tracker_->frames() == 0 || effects::Palette == nullptr ||
       effects::ShadeTable == nullptr || demo::HeatField == nullptr ||

@@ -53,6 +53,7 @@ class DemoInspector final : public host::StageInspector {
 
   void start(std::uint32_t ticks) override;
   void frame_drawn(pc::Machine& machine, std::uint64_t now_ns) override;
+  void resume(pc::Machine& machine, std::uint64_t frame) override;
   [[nodiscard]] bool capture(pc::Machine& machine) override;
   [[nodiscard]] std::uint64_t captured_frame() const override { return numbers_->frame; }
   [[nodiscard]] std::size_t view_count() const override { return inspect::view_count; }

@@ -18,6 +18,17 @@ FrameTracker::FrameTracker(std::uint32_t ticks) {
   next_clock_ = static_cast<float>(static_cast<double>(state) / 65536.0);
 }
 
+void FrameTracker::skip_to(std::uint64_t frames, std::uint32_t generator_state) {
+  // The frame loop's additions, one a frame: past 2^24 a sum rounds, so no
+  // multiplication would do.
+  for (; frames_ < frames; ++frames_) {
+    clock_ = next_clock_;
+    next_clock_ = clock_ + 1.0F;
+  }
+  start_state_ = 0;
+  next_start_state_ = generator_state;
+}
+
 void FrameTracker::frame_drawn(std::uint32_t generator_state) {
   ++frames_;
   clock_ = next_clock_;

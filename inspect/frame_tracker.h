@@ -22,6 +22,11 @@ class FrameTracker {
 
   // At the keyboard poll after a frame, with the generator's state then.
   void frame_drawn(std::uint32_t generator_state);
+  // The run has gone on from a point kept at the poll after frame `frames`,
+  // the generator's state then: the clock is followed there frame by frame,
+  // so the frames after it are known; that frame's own starting state is
+  // not (0).
+  void skip_to(std::uint64_t frames, std::uint32_t generator_state);
 
   // Frames drawn so far (0 before the first poll).
   [[nodiscard]] std::uint64_t frames() const { return frames_; }

@@ -16,6 +16,7 @@
 #include "host/changed_rect.h"
 #include "host/input_log.h"
 #include "host/input_replay.h"
+#include "host/kept_points.h"
 #include "host/palette_widening.h"
 #include "host/pc_keys.h"
 #include "host/program_version.h"
@@ -25,6 +26,7 @@
 #include "host/text_screen.h"
 #include "host/ticks_since_midnight.h"
 #include "pc/interrupt_functions.h"
+#include "pc/scan_codes.h"
 #include "pc/virtual/machine.h"
 #include "pc/virtual/machine_binding.h"
 #include "web/program.h"
@@ -94,6 +96,60 @@ host::InputLog recorded_log(std::uint64_t frames) {
           .events = recorder.events()};
 }
 
+// Kept points (host/kept_points.h, docs/replay.md): while the demonstration
+// runs on its fast path, interactive or as a test run, a point every 1024
+// frames, so that going to a frame (Back, the Frame field, the slider) goes
+// on from the last one at or before it instead of from boot. They are of one
+// run: its tick count and the input it replays; a run of another (a new
+// interactive run, another log) starts them afresh. The page's memory does
+// not grow, and it deflates nothing: 4 MiB, about 130 points of 32 KB,
+// dense near the frame the run is at and thinned further back.
+constexpr std::size_t page_points_budget = std::size_t{4} << 20;
+struct PointsRun {
+  int input = 0;  // Input
+  std::uint64_t generation = 0;
+  std::uint32_t ticks = 0;
+  friend bool operator==(const PointsRun&, const PointsRun&) = default;
+};
+std::optional<host::KeptPoints> points;
+PointsRun points_run;
+std::uint64_t loaded_generation = 0;    // a log loaded: its input is new
+std::uint64_t recorded_generation = 0;  // an interactive run: so is its input
+std::uint64_t resumed_from = 0;         // web_resumed_from's
+
+// Outermost: once a keyboard poll is over and the program goes on (the
+// page has not asked it to stop, Escape is not down), a point may be kept,
+// with the events the machine has had: the recorder's in an interactive
+// run, the replay's in a test run.
+class PointTaker final : public pc::Host {
+ public:
+  PointTaker(pc::Host& inner, const web::WebHost& page, host::KeptPoints& kept,
+             const host::InputRecorder* recorded, const host::ReplayHost& replayed)
+      : inner_(inner), front_end_(page), kept_(kept), recorded_(recorded), replayed_(replayed) {}
+
+  void keyboard_poll(pc::Machine& m) override {
+    inner_.keyboard_poll(m);
+    if (!front_end_.stopping() && m.keyboard().data() != pc::scan::escape) {
+      kept_.poll_ended(m, recorded_ != nullptr ? recorded_->events().size() : replayed_.given());
+    }
+  }
+  void retrace_poll(pc::Machine& m) override { inner_.retrace_poll(m); }
+  void wait_for_key(pc::Machine& m) override { inner_.wait_for_key(m); }
+
+ private:
+  pc::Host& inner_;
+  const web::WebHost& front_end_;
+  host::KeptPoints& kept_;
+  const host::InputRecorder* recorded_;
+  const host::ReplayHost& replayed_;
+};
+
+// Whether runs of `info` keep points: its fast path, unless `plain`.
+bool keeps_points(const mode13::ProgramInfo& info, int plain) {
+  return plain == 0 && info.fast_program != nullptr && info.fast_keeping != nullptr &&
+         info.fast_keeping->keep != nullptr && info.fast_keeping->resume != nullptr;
+}
+
 // The self-check's state between the page's calls.
 host::CheckLine check_text{};
 std::size_t check_differing = 0;
@@ -136,9 +192,10 @@ extern "C" {
 // frames: by its fast path if it has one, or with `plain` as written (the
 // same pictures). A test run may replay an input (with its ticks and its
 // frame rate): `replayed` 0 none, 1 the loaded log's, 2 the last interactive
-// run's. Returns the program's status (web_failure_status says which one
-// means that it could not do its work), -1 when there is no program or a run
-// is going on.
+// run's. A test run goes on from the last point kept at or before its
+// frames where its run has one (web_resumed_from says which). Returns the
+// program's status (web_failure_status says which one means that it could
+// not do its work), -1 when there is no program or a run is going on.
 EMSCRIPTEN_KEEPALIVE int web_run(std::uint32_t ticks, std::uint32_t frames, int paced, int plain,
                                  int replayed) {
   const mode13::ProgramInfo* info = web::program_info();
@@ -152,28 +209,72 @@ EMSCRIPTEN_KEEPALIVE int web_run(std::uint32_t ticks, std::uint32_t frames, int 
       front_end.emplace(web::RunSettings{.frames = frames,
                                          .paced = paced != 0,
                                          .fps = replaying ? given->fps : web::RunSettings{}.fps});
+  const bool interactive = !host.test_run();
+  if (interactive) {
+    ++recorded_generation;
+  }
+  const Input input_kind = interactive ? Input::recorded
+                           : replaying ? static_cast<Input>(replayed)
+                                       : Input::none;
+  const PointsRun run_of{.input = static_cast<int>(input_kind),
+                         .generation = input_kind == Input::loaded     ? loaded_generation
+                                       : input_kind == Input::recorded ? recorded_generation
+                                                                       : 0,
+                         .ticks = boot_ticks};
+  const bool keeping = keeps_points(*info, plain);
+  if (keeping && (!points || !(points_run == run_of))) {
+    points.emplace(host::Keeping{
+        .program = *info->fast_keeping, .helpers = 0, .budget_bytes = page_points_budget});
+    points_run = run_of;
+  }
+  // A test run's frames from the last point before them. The stage
+  // inspector cannot know the kept frame's own start (only the frames after
+  // it), so with one the point is before the last frame.
+  const std::size_t events = replaying ? given->events.size() : 0;
+  std::optional<host::KeptPoints::Found> from;
+  if (keeping && !interactive) {
+    from = points->at_or_before(info->inspector != nullptr ? frames - 1 : frames);
+    if (from && from->events > events) {
+      from.reset();
+    }
+  }
+  resumed_from = from ? from->frame : 0;
   const pc::MachineBinding binding(machine);
   // The machine's clock is its own (virtual) in every run: the page only
   // keeps it in step with real time (web_host.h).
   machine.boot({.tick_count = boot_ticks, .mouse_installed = true});
+  std::span<const std::uint8_t> kept_state;
+  if (from) {
+    kept_state = points->restore(from->frame, machine);
+    host.resume_at(from->frame);
+  }
   // A replay's events reach the machine at their moments, before the page's.
-  host::ReplayHost replay(host, replaying ? given->events : std::vector<host::InputEvent>{});
+  host::ReplayHost replay(host, replaying ? given->events : std::vector<host::InputEvent>{},
+                          from ? from->events : 0);
   host::RecordingHost recording(replay, recorder);
-  const bool interactive = !host.test_run();
   if (interactive) {
     recorder.clear();
     recorded_ticks = ticks;
     machine.set_input_tap(&recorder);
   }
   machine.set_live_input(!replay.pending());
-  machine.attach(interactive ? static_cast<pc::Host*>(&recording) : &replay);
+  pc::Host* const inner = interactive ? static_cast<pc::Host*>(&recording) : &replay;
+  std::optional<PointTaker> taker;
+  if (keeping) {
+    taker.emplace(*inner, host, *points, interactive ? &recorder : nullptr, replay);
+  }
+  machine.attach(taker ? static_cast<pc::Host*>(&*taker) : inner);
   if (info->inspector != nullptr) {
     info->inspector->start(boot_ticks);
     host.set_inspector(info->inspector);
   }
   running = &host;
-  const int status =
-      plain != 0 || info->fast_program == nullptr ? web::program()() : info->fast_program(0);
+  int status = 0;
+  if (from) {
+    status = info->fast_keeping->resume(kept_state, 0);
+  } else {
+    status = plain != 0 || info->fast_program == nullptr ? web::program()() : info->fast_program(0);
+  }
   host.present(machine);  // the last frame stays on the page
   running = nullptr;
   machine.attach(nullptr);
@@ -208,6 +309,7 @@ EMSCRIPTEN_KEEPALIVE int web_load_replay() {
     return 0;
   }
   loaded_log = std::move(log);
+  ++loaded_generation;
   return 1;
 }
 
@@ -315,6 +417,20 @@ EMSCRIPTEN_KEEPALIVE void web_stop(int unkept) {
     }
     running->stop();
   }
+}
+
+// The kept frame the current or last run went on from; 0: from boot.
+EMSCRIPTEN_KEEPALIVE double web_resumed_from() {
+  return static_cast<double>(resumed_from);
+}
+
+// Kept points and the memory they take (for scripts and the tests).
+EMSCRIPTEN_KEEPALIVE int web_kept_points() {
+  return points ? static_cast<int>(points->count()) : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE double web_kept_bytes() {
+  return points ? static_cast<double>(points->bytes()) : 0.0;
 }
 
 // Frames drawn in the current run, or in the last one.

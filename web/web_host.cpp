@@ -93,6 +93,13 @@ void WebHost::set_paced(bool paced) {
   }
 }
 
+void WebHost::resume_at(std::uint64_t frame) {
+  polls_ = frame - 1;
+  headless_.resume_at(frame);
+  time_.poll_again();
+  resumed_ = true;
+}
+
 void WebHost::keyboard_poll(pc::Machine& machine) {
   // The program polls once a frame, after drawing it.
   ++polls_;
@@ -102,11 +109,16 @@ void WebHost::keyboard_poll(pc::Machine& machine) {
     time_.frame_done(machine.clock());
   }
   if (inspector_ != nullptr) {
-    inspector_->frame_drawn(machine, machine.clock().now_ns());
+    if (resumed_) {
+      inspector_->resume(machine, polls_);
+    } else {
+      inspector_->frame_drawn(machine, machine.clock().now_ns());
+    }
     if (test_run() && polls_ == settings_.frames) {
       static_cast<void>(inspector_->capture(machine));
     }
   }
+  resumed_ = false;
   if (paused_ && !stop_) {
     present(machine);
     while (paused_ && !step_ && !stop_) {

@@ -19,8 +19,8 @@
 // the headless front end holds Escape from the Nth poll on, and the page
 // gives no input (only a replayed log does); so its pictures are those of
 // `mode13 --headless --ticks T --frames N [--replay LOG]`. It is shown,
-// unpaced. The page asking to stop holds Escape down, so the
-// program ends itself.
+// unpaced, and may go on from a point kept on the way (resume_at). The page asking to stop holds
+// Escape down, so the program ends itself.
 #pragma once
 
 #include <array>
@@ -53,6 +53,11 @@ class WebHost final : public pc::Host {
   void wait_for_key(pc::Machine& machine) override;
 
   [[nodiscard]] bool test_run() const { return settings_.frames != 0; }
+  // A test run that goes on from the point kept at frame `frame`
+  // (host/kept_points.h): the next poll is that frame's, made again.
+  void resume_at(std::uint64_t frame);
+  // Whether the run is ending: the page asked it to stop.
+  [[nodiscard]] bool stopping() const { return stop_; }
   [[nodiscard]] std::uint64_t frames() const { return polls_; }
   void set_paced(bool paced);
   // The program's stage inspector, given every frame; a test run has it
@@ -88,6 +93,7 @@ class WebHost final : public pc::Host {
   std::uint64_t polls_ = 0;
   std::uint64_t last_yield_ns_ = 0;
   bool stop_ = false;
+  bool resumed_ = false;  // the next poll is a kept frame's, made again
   bool paused_ = false;
   bool step_ = false;
   host::StageInspector* inspector_ = nullptr;

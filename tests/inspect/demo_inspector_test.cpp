@@ -8,14 +8,17 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "colour/colour_index.h"
 #include "demo/driver.h"
 #include "demo/heat_field.h"
 #include "fast/driver.h"
+#include "fast/snapshot.h"
 #include "host/palette_widening.h"
 #include "inspect/numbers_json.h"
+#include "pc/virtual/machine_state.h"
 #include "tests/support/fresh_machine.h"
 
 namespace {
@@ -243,6 +246,87 @@ TEST(InspectorPathsTest, FastPathGivesTheSameViews) {
       EXPECT_EQ(fast.picture(v).rgb(), plain.picture(v).rgb()) << inspect::view_shape(v).name;
     }
     EXPECT_EQ(fast.json(), plain.json());
+  }
+}
+
+// Keeps the poll after frame `keep` (the machine and the fast path's
+// state), or goes on from it; captures at frame `frames`.
+class KeepingHost final : public pc::Host {
+ public:
+  KeepingHost(std::uint32_t keep, std::uint32_t frames, bool resumed,
+              inspect::DemoInspector& inspector)
+      : keep_(keep),
+        frames_(frames),
+        polls_(resumed ? keep - 1 : 0),
+        resumed_(resumed),
+        inspector_(inspector) {}
+  void keyboard_poll(pc::Machine& machine) override {
+    ++polls_;
+    if (resumed_) {
+      inspector_.resume(machine, polls_);
+      resumed_ = false;
+    } else {
+      inspector_.frame_drawn(machine, 0);
+    }
+    if (polls_ == keep_ && !machine_) {
+      machine_ = std::make_unique<pc::MachineState>();
+      machine.save(*machine_);
+      --machine_->devices.moment.keyboard_polls;  // made again when gone on from
+      kept_ok_ = fast::keep_frame(polls_, kept_);
+    }
+    if (polls_ == frames_) {
+      captured_ = inspector_.capture(machine);
+      machine.keyboard().receive(escape_make);
+    }
+  }
+  void retrace_poll(pc::Machine& /*machine*/) override {}
+  void wait_for_key(pc::Machine& /*machine*/) override {}
+
+  std::unique_ptr<pc::MachineState> machine_;
+  std::array<std::uint8_t, fast::kept_frame_bytes> kept_{};
+  bool kept_ok_ = false;
+  bool captured_ = false;
+
+ private:
+  std::uint32_t keep_;
+  std::uint32_t frames_;
+  std::uint32_t polls_;
+  bool resumed_;
+  inspect::DemoInspector& inspector_;
+};
+
+// A run gone on from a kept frame tells the inspector so (resume): at the
+// frames after it, its views and numbers are the straight run's.
+TEST(InspectorPathsTest, ARunGoneOnFromAKeptFrameGivesTheSameViews) {
+  constexpr std::uint32_t ticks = 777;
+  constexpr std::uint32_t keep = 50;
+  for (const std::uint32_t frames : {keep + 1, keep + 9}) {
+    SCOPED_TRACE(frames);
+    inspect::DemoInspector straight;
+    KeepingHost first(keep, frames, false, straight);
+    {
+      test_support::FreshMachine machine({.tick_count = ticks});
+      straight.start(ticks);
+      machine.attach(&first);
+      fast::main_with_helpers(0);
+      machine.attach(nullptr);
+    }
+    ASSERT_TRUE(first.captured_ && first.kept_ok_);
+    inspect::DemoInspector resumed;
+    KeepingHost again(keep, frames, true, resumed);
+    {
+      test_support::FreshMachine machine({.tick_count = ticks});
+      machine.restore(*first.machine_);
+      resumed.start(ticks);
+      machine.attach(&again);
+      fast::resume(first.kept_, 0);
+      machine.attach(nullptr);
+    }
+    ASSERT_TRUE(again.captured_);
+    EXPECT_EQ(resumed.json(), straight.json());
+    for (const View v : inspect::all_views) {
+      EXPECT_EQ(resumed.picture(v).rgb(), straight.picture(v).rgb()) << inspect::view_shape(v).name;
+    }
   }
 }
 

@@ -529,6 +529,9 @@ async function start() {
       const rate = ((frames - lastFrames) * 1000) / (now - lastTime);
       fpsText.textContent = `${rate.toFixed(1)} frames/s`;
     }
+    if (running && !testRun) {
+      reached(frames); // Back and the slider go back from the run going on, as in the window
+    }
     lastFrames = frames;
     lastTime = now;
   }, 500);
@@ -615,20 +618,33 @@ async function start() {
     }
   });
 
-  // Going to a frame: the run is made again from boot, as a test run of
-  // that many frames (with a ?replay= log's input, if one is loaded), so
-  // the picture is exactly the headless run's of that many frames. The
-  // slider spans the frames seen so far.
+  // Going to a frame: the run is made again as a test run of that many
+  // frames (with the input typed into the run, or a ?replay= log's), so the
+  // picture is exactly the headless run's of that many frames. The
+  // demonstration goes on from the last point it kept at or before that
+  // frame (one every 1024 frames: web/exports.cpp), other programs from
+  // boot. The slider spans the frames seen so far.
   let lastRun = Promise.resolve();
-  function seen(frames) {
+  // The slider and Back follow a run as it goes (the slider's thumb not
+  // while it is held); the Frame field shows where a run has ended.
+  function reached(frames) {
     if (frames <= 0) {
       return;
     }
     framesSeen.max = String(Math.max(Number(framesSeen.max), frames));
-    framesSeen.value = String(frames);
-    frameField.value = String(frames);
+    if (document.activeElement !== framesSeen) {
+      framesSeen.value = String(frames);
+    }
     framesSeen.disabled = false;
     backButton.disabled = frames <= 1;
+  }
+  function seen(frames) {
+    if (frames <= 0) {
+      return;
+    }
+    reached(frames);
+    framesSeen.value = String(frames);
+    frameField.value = String(frames);
   }
   async function goToFrame(frame) {
     if (frame === null || frame < 1) {
