@@ -26,8 +26,11 @@ constexpr std::size_t worst_image_bytes = screen_pixels * 12 / 8 + screen_pixels
 // one, and a failed write seen an image or two later, not dozens.
 constexpr std::size_t batch_bytes = std::size_t{16} << 10U;
 // An image takes as long as twenty frames or so: while the recording's
-// thread codes one, the coders must have enough to do.
-constexpr std::size_t images_a_coder = 4;
+// thread codes one, or a coder or the writing thread has lost its core to
+// another program, the others must have enough to do. Past 16 coders the
+// slots would only hold memory (65 KiB and the image's bytes each).
+constexpr std::size_t images_a_coder = 8;
+constexpr std::size_t most_coders = 16;
 
 // An image's frame and the frame before it, with what the coder works out
 // from them first.
@@ -271,11 +274,14 @@ class GifImages::Encoder {
 };
 
 GifImages::GifImages(unsigned threads, Writer write) : write_(std::move(write)) {
-  // Four images a coder (the threads and this one) keep every coder busy
+  // Eight images a coder (the threads and this one) keep every coder busy
   // while the oldest is written, and while this thread codes one instead of
   // taking frames; two slots more hold the frame the oldest image is coded
   // against and the one being filled.
-  const std::size_t slots = threads == 0 ? 3 : images_a_coder * (std::size_t{threads} + 1) + 2;
+  const std::size_t slots =
+      threads == 0
+          ? 3
+          : images_a_coder * std::min<std::size_t>(std::size_t{threads} + 1, most_coders) + 2;
   ring_.resize(slots);
   for (Slot& slot : ring_) {
     slot.bytes.reserve(worst_image_bytes);
