@@ -27,10 +27,8 @@ constexpr std::size_t worst_image_bytes = screen_pixels * 12 / 8 + screen_pixels
 constexpr std::size_t batch_bytes = std::size_t{16} << 10U;
 // An image takes as long as twenty frames or so: while the recording's
 // thread codes one, or a coder or the writing thread has lost its core to
-// another program, the others must have enough to do. Past 16 coders the
-// slots would only hold memory (65 KiB and the image's bytes each).
+// another program, the others must have enough to do.
 constexpr std::size_t images_a_coder = 8;
-constexpr std::size_t most_coders = 16;
 
 // An image's frame and the frame before it, with what the coder works out
 // from them first.
@@ -273,15 +271,14 @@ class GifImages::Encoder {
   GifLzw lzw_;
 };
 
-GifImages::GifImages(unsigned threads, Writer write) : write_(std::move(write)) {
-  // Eight images a coder (the threads and this one) keep every coder busy
-  // while the oldest is written, and while this thread codes one instead of
-  // taking frames; two slots more hold the frame the oldest image is coded
-  // against and the one being filled.
+GifImages::GifImages(unsigned threads, std::size_t most_ahead, Writer write)
+    : write_(std::move(write)) {
+  // Eight images a coder (the threads and this one), up to `most_ahead`,
+  // keep every coder busy while the oldest is written, and while this
+  // thread codes one instead of taking frames; two slots more hold the
+  // frame the oldest image is coded against and the one being filled.
   const std::size_t slots =
-      threads == 0
-          ? 3
-          : images_a_coder * std::min<std::size_t>(std::size_t{threads} + 1, most_coders) + 2;
+      threads == 0 ? 3 : std::min(images_a_coder * (std::size_t{threads} + 1), most_ahead) + 2;
   ring_.resize(slots);
   for (Slot& slot : ring_) {
     slot.bytes.reserve(worst_image_bytes);

@@ -8,7 +8,7 @@
 // number of threads. The recording's thread codes and writes too whenever it
 // would otherwise wait.
 //
-//   GifImages images(3, write);              // 0 threads: all on this one
+//   GifImages images(3, 24, write);          // 0 threads: all on this one
 //   GifImages::Frame* frame = images.next(); // nullptr: a write failed
 //   ... fill frame->screen and frame->dac ...; images.keep();
 //   images.submit(delay);                    // the oldest kept frame's image
@@ -52,7 +52,11 @@ class GifImages {
   // at a time, in the images' order.
   using Writer = std::function<bool(std::span<const std::uint8_t>)>;
 
-  GifImages(unsigned threads, Writer write);
+  // `threads` coders beside this thread (0: all on this one), with at most
+  // `most_ahead` images (and at least two) on their way to the file: a
+  // failed write is seen only once the images before it are written, and
+  // the run goes on until then.
+  GifImages(unsigned threads, std::size_t most_ahead, Writer write);
   ~GifImages();  // drops what is not written
   GifImages(const GifImages&) = delete;
   GifImages& operator=(const GifImages&) = delete;

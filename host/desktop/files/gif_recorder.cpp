@@ -103,8 +103,13 @@ bool GifRecorder::State::open() {
     return fail();
   }
   EGifSetGifVersion(gif, true);
+  // A run whose disk fills goes on until the images before the failed write
+  // are written: with every frame an image, a few dozen frames; otherwise
+  // each image stands for two frames or more, and fewer images wait.
+  const std::size_t most_ahead = settings.every_frame ? 48 : 8;
   images = std::make_unique<GifImages>(
-      threads, [this](std::span<const std::uint8_t> bytes) { return file->write(bytes); });
+      threads, most_ahead,
+      [this](std::span<const std::uint8_t> bytes) { return file->write(bytes); });
   return true;
 }
 
