@@ -22,6 +22,8 @@ void dither_panel_avx2(const demo::FrameParams& p, const std::uint32_t* states, 
 void composite_panel_avx2(const std::uint8_t* field, const std::uint8_t* shade,
                           std::int16_t band_low, std::int16_t band_high, std::uint8_t* panel,
                           std::size_t stride);
+// `field` is followed by its zero byte, as rise_heat_plain's.
+void rise_heat_avx2(std::uint8_t* field);
 void blur_square_avx2(const Tables& t, std::uint16_t blur_x, std::uint16_t blur_y,
                       std::uint8_t* page);
 

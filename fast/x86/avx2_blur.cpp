@@ -55,7 +55,6 @@ MODE13_AVX2 void blur_square_avx2(const Tables& t, std::uint16_t blur_x, std::ui
     return;
   }
   __m256i rows[3][span_vectors];
-  alignas(32) std::uint32_t places[square];
   const std::uint8_t* src = page + (blur_y - 1) * page_width + (blur_x - 1);
   pack_row(t, src, rows[0]);
   pack_row(t, src + page_width, rows[1]);
@@ -82,10 +81,20 @@ MODE13_AVX2 void blur_square_avx2(const Tables& t, std::uint16_t blur_x, std::ui
       const __m256i b = _mm256_and_si256(_mm256_srli_epi32(sum, 24), six_bits);
       const __m256i index =
           _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(r, 12), _mm256_slli_epi32(g, 6)), b);
-      _mm256_store_si256(reinterpret_cast<__m256i*>(places + 8 * i), index);
-    }
-    for (int x = 0; x < square; ++x) {
-      out[x] = match[places[x]];
+      // Taken out of the vector two at a time into general registers.
+      const __m128i first_half = _mm256_castsi256_si128(index);
+      const __m128i second_half = _mm256_extracti128_si256(index, 1);
+      const std::uint64_t pairs[4] = {
+          static_cast<std::uint64_t>(_mm_cvtsi128_si64(first_half)),
+          static_cast<std::uint64_t>(_mm_extract_epi64(first_half, 1)),
+          static_cast<std::uint64_t>(_mm_cvtsi128_si64(second_half)),
+          static_cast<std::uint64_t>(_mm_extract_epi64(second_half, 1))};
+      std::uint8_t* o = out + 8 * i;
+      for (const std::uint64_t pair : pairs) {
+        o[0] = match[static_cast<std::uint32_t>(pair)];
+        o[1] = match[pair >> 32];
+        o += 2;
+      }
     }
   }
 }
