@@ -329,7 +329,7 @@ MODE13_AVX2 [[gnu::always_inline]] inline void step(Panel& s, Vector (&near)[vec
   Vector errors[vectors][3];
   for (int v = 0; v < vectors; ++v) {
     for (int k = 0; k < 3; ++k) {
-      // The level's six bits moved straight to bit 16.
+      // The level's byte moved straight to bits 16..23, the rest cleared.
       const Vector placed = k == 2 ? match[v] : _mm256_slli_epi32(match[v], 16 - 8 * k);
       Vector e = _mm256_srai_epi32(
           _mm256_sub_epi32(clamped[v][k], _mm256_and_si256(placed, level_bits)), 4);
@@ -358,17 +358,24 @@ MODE13_AVX2 [[gnu::always_inline]] inline void step(Panel& s, Vector (&near)[vec
     for (int v = 0; v < vectors; ++v) {
       const Vector above = v == 0 ? shifted_up(errors[vectors - 1][k], before) : errors[v - 1][k];
       const Vector e = errors[v][k];
-      Vector seven = _mm256_sub_epi32(_mm256_slli_epi32(e, 3), e);
-      Vector three = _mm256_add_epi32(above, _mm256_slli_epi32(above, 1));
       if constexpr (Masked) {
-        seven = _mm256_andnot_si256(last[v], seven);
-        three = _mm256_andnot_si256(before_last[v], three);
+        const Vector seven =
+            _mm256_andnot_si256(last[v], _mm256_sub_epi32(_mm256_slli_epi32(e, 3), e));
+        const Vector three = _mm256_andnot_si256(
+            before_last[v], _mm256_add_epi32(above, _mm256_slli_epi32(above, 1)));
+        near[v][k] = _mm256_add_epi32(seven, three);
+      } else {
+        // 7 e + 3 above as 4 (2 e + above) - (e + above): four operations, not five.
+        const Vector both = _mm256_add_epi32(e, above);
+        near[v][k] = _mm256_sub_epi32(_mm256_slli_epi32(_mm256_add_epi32(both, e), 2), both);
       }
-      near[v][k] = _mm256_add_epi32(seven, three);
       s.above[v][k][R] = above;
     }
     s.last_lane[n][k] = _mm256_extracti128_si256(errors[vectors - 1][k], 1);
   }
+  // The colours (each word's top byte): vector 0's into bytes 0..3 of each
+  // half, vector 1's into bytes 4..7, the two halves' first eight bytes then
+  // side by side.
   const Vector words =
       _mm256_packus_epi32(_mm256_srli_epi32(match[0], 24), _mm256_srli_epi32(match[1], 24));
   const Vector bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), 0x08);
