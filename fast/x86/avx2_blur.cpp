@@ -59,7 +59,8 @@ MODE13_AVX2 void blur_square_avx2(const Tables& t, std::uint16_t blur_x, std::ui
   pack_row(t, src, rows[0]);
   pack_row(t, src + page_width, rows[1]);
   const std::uint8_t* match = t.set_up->match.data();
-  const __m256i six_bits = _mm256_set1_epi32(63);
+  const __m256i red_place = _mm256_set1_epi32(63 << 12);
+  const __m256i green_place = _mm256_set1_epi32(63 << 6);
   for (int y = 0; y < square; ++y) {
     const __m256i* above = rows[y % 3];
     const __m256i* centre = rows[(y + 1) % 3];
@@ -75,12 +76,13 @@ MODE13_AVX2 void blur_square_avx2(const Tables& t, std::uint16_t blur_x, std::ui
       const __m256i sum =
           _mm256_add_epi32(_mm256_add_epi32(column[i], next_2(column[i], column[i + 1])),
                            _mm256_slli_epi32(next_1(column[i], column[i + 1]), 1));
-      // r << 12 | g << 6 | b, each level the field's sum >> 4.
-      const __m256i r = _mm256_and_si256(_mm256_srli_epi32(sum, 4), six_bits);
-      const __m256i g = _mm256_and_si256(_mm256_srli_epi32(sum, 14), six_bits);
-      const __m256i b = _mm256_and_si256(_mm256_srli_epi32(sum, 24), six_bits);
-      const __m256i index =
-          _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(r, 12), _mm256_slli_epi32(g, 6)), b);
+      // r << 12 | g << 6 | b, each level the field's sum >> 4: the sum's
+      // bits 4..9 to 12..17, 14..19 to 6..11, 24..29 to 0..5.
+      const __m256i r = _mm256_and_si256(_mm256_slli_epi32(sum, 8), red_place);
+      const __m256i g = _mm256_and_si256(_mm256_srli_epi32(sum, 8), green_place);
+      // Nothing is above blue's field (at most 16 x 63 = 1008 < 1024).
+      const __m256i b = _mm256_srli_epi32(sum, 24);
+      const __m256i index = _mm256_or_si256(_mm256_or_si256(r, g), b);
       // Taken out of the vector two at a time into general registers.
       const __m128i first_half = _mm256_castsi256_si128(index);
       const __m128i second_half = _mm256_extracti128_si256(index, 1);
