@@ -438,8 +438,11 @@ TEST(OutputFiles, RecordingThatCannotBeWrittenStopsTheRunAtOnce) {
       }
       SCOPED_TRACE(target.path);
       const Finished finished = test_support::run_program(
-          Launch{.argv = headless(
-                     {"--frames", "100000", "--stats", "--record", target.path, "--dump", "a.bin"}),
+          // Eight threads whatever the cores: the images in flight (four a
+          // coder, and the frames drawn ahead) are what a failed write may
+          // still let be drawn, of the 100,000 asked for.
+          Launch{.argv = headless({"--frames", "100000", "--stats", "--threads", "8", "--record",
+                                   target.path, "--dump", "a.bin"}),
                  .folder = folder.path(),
                  .file_size_limit = target.size_limit,
                  .unprivileged = unprivileged});
@@ -448,7 +451,7 @@ TEST(OutputFiles, RecordingThatCannotBeWrittenStopsTheRunAtOnce) {
       ASSERT_EQ(lines.size(), 2U) << finished.err;
       EXPECT_EQ(lines[0], "mode13: cannot write " + target.path + ": " + target.cause);
       EXPECT_GE(frames_drawn(lines[1]), 1U) << lines[1];
-      EXPECT_LT(frames_drawn(lines[1]), 100U) << lines[1];
+      EXPECT_LT(frames_drawn(lines[1]), 200U) << lines[1];
       EXPECT_EQ(folder.entries(), before);
     }
   }
