@@ -44,7 +44,15 @@ bool run_alone(float& clock, const Tables& t, const Kernels& k, std::uint64_t fr
 
 #if MODE13_HAVE_THREADS
 
-constexpr std::size_t slot_count = 16;
+// Frames drawn ahead at most: a frame is 40-odd us from its token to its
+// slot on a helper, so beside 14 helpers handing frames on every 3 us some
+// 15 are under way at once, and more while the program's thread waits. A
+// slot is 73 KB, so fewer helpers have fewer.
+constexpr std::size_t fewest_slots = 16;
+constexpr std::size_t most_slots = 32;
+constexpr std::size_t slots_for(unsigned helpers) {
+  return std::clamp<std::size_t>(2 * std::size_t{helpers} + 4, fewest_slots, most_slots);
+}
 // The gradient panel and the composited panel beside it, 256 columns.
 constexpr int panels_width = 2 * panel_width;
 constexpr int window_x = 256;
@@ -77,7 +85,8 @@ struct Pipeline {
   const Tables* tables = nullptr;
   const Kernels* kernels = nullptr;
   const StateSkips* skips = nullptr;  // where they are quicker than the draws
-  std::array<Slot, slot_count> slots;
+  std::vector<Slot> slots;            // as many as slots_for the helpers
+  std::size_t slot_count = 0;
   alignas(64) Counter token;
   std::uint32_t next_state = 0;
   std::uint64_t next_position = 0;  // next_state's step since the helpers started
@@ -116,8 +125,8 @@ void move_heat_past(Pipeline& pipe, std::uint64_t n) {
     // The field goes on from the frame before's, in its slot until the
     // frame after this one is shown (the first from the field set-up left).
     const std::uint64_t m = turn / 2;
-    Slot& slot = pipe.slots[m % slot_count];
-    slot.heat = m == 0 ? pipe.heat : pipe.slots[(m - 1) % slot_count].heat;
+    Slot& slot = pipe.slots[m % pipe.slot_count];
+    slot.heat = m == 0 ? pipe.heat : pipe.slots[(m - 1) % pipe.slot_count].heat;
     update_source_row(slot.heat.data(), slot.heat_states.data());
     k.rise_heat(slot.heat.data());
     pipe.heat_turn.publish(turn + 2, Wake::all);
@@ -132,7 +141,7 @@ void move_heat_past(Pipeline& pipe, std::uint64_t n) {
 // its slot's screen.
 void draw_ahead(Pipeline& pipe, std::uint64_t n, States& states) {
   const Kernels& k = *pipe.kernels;
-  Slot& slot = pipe.slots[n % slot_count];
+  Slot& slot = pipe.slots[n % pipe.slot_count];
   const float clock = pipe.next_clock;
   const std::uint32_t start = pipe.next_state;
   const std::uint64_t position = pipe.next_position;
@@ -186,7 +195,7 @@ void draw_ahead(Pipeline& pipe, std::uint64_t n, States& states) {
 bool take_next(Pipeline& pipe, std::uint64_t& n) {
   std::uint64_t token = pipe.token.load();
   n = token / 2;
-  return (token & 1) == 0 && n < pipe.consumed.load() + slot_count &&
+  return (token & 1) == 0 && n < pipe.consumed.load() + pipe.slot_count &&
          !pipe.stop.load(std::memory_order_relaxed) &&
          pipe.token.compare_exchange(token, token + 1);
 }
@@ -241,7 +250,7 @@ void help(Pipeline& pipe) {
       continue;
     }
     const std::uint64_t consumed = pipe.consumed.load();
-    if (token / 2 >= consumed + slot_count) {
+    if (token / 2 >= consumed + pipe.slot_count) {
       // Frames wait for the program's thread, not for this one.
       awake.leave();
       pipe.consumed.await_change(consumed, spins);
@@ -302,12 +311,14 @@ void run_frames(float clock, const Tables& t, const Kernels& k, unsigned helpers
   if (run_alone(clock, t, k, frames_before_helpers)) {
     return;
   }
-  // On the heap, and only here: a megabyte of slots among the program's
+  // On the heap, and only here: a megabyte or two of slots among the program's
   // own storage moves the one-thread loop's buffers about, which shows in
   // its speed.
   std::unique_ptr<Pipeline> owned;
   try {
     owned = std::make_unique<Pipeline>();
+    owned->slot_count = slots_for(helpers);
+    owned->slots = std::vector<Slot>(owned->slot_count);
   } catch (const std::bad_alloc&) {
     run_alone(clock, t, k, 0);
     return;
@@ -358,7 +369,7 @@ void run_frames(float clock, const Tables& t, const Kernels& k, unsigned helpers
   alignas(64) static States own_states;
   std::uint64_t n = 0;
   for (;; ++n) {
-    Slot& slot = pipe.slots[n % slot_count];
+    Slot& slot = pipe.slots[n % pipe.slot_count];
     unsigned waited = 0;
     for (std::uint64_t ready = slot.ready.load(); ready != n + 1; ready = slot.ready.load()) {
       if (waited < spins_before_drawing || !try_draw_ahead(pipe, own_states)) {
@@ -378,7 +389,7 @@ void run_frames(float clock, const Tables& t, const Kernels& k, unsigned helpers
   }
   // Helpers asleep on a full ring wake to see the stop.
   pipe.stop.store(true);
-  pipe.consumed.publish(n + slot_count, Wake::all);
+  pipe.consumed.publish(n + pipe.slot_count, Wake::all);
   pipe.token.wake_all();
   for (std::thread& thread : threads) {
     thread.join();
