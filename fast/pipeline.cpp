@@ -109,6 +109,7 @@ using States = std::array<std::uint32_t, gradient_draws + state_slack>;
 
 constexpr unsigned blocks_counted_a_frame = 40;
 constexpr unsigned helpers_for_counts = 4;
+constexpr std::size_t helpers_beside_drawing = 3;
 
 // Moves the heat field on until frame n's is in its slot. Whoever waits for
 // a frame's heat field takes the next step that is due, whichever frame's it
@@ -359,11 +360,12 @@ void run_frames(float clock, const Tables& t, const Kernels& k, unsigned helpers
   }
 
   // While it waits, the program's thread draws coming frames itself if one
-  // is free to take: at once beside one helper, which is then the slower
-  // side; beside more, only once it has waited for longer than the helpers
-  // take when they have the cores to themselves, since a frame of its own
-  // holds up the frames drawn meanwhile for as long as it takes to draw.
-  const unsigned spins_before_drawing = threads.size() <= 1 ? 0 : 512;
+  // is free to take: at once beside up to three helpers, which then leave
+  // it most of its time; beside more, only once it has waited for longer
+  // than the helpers take when they have the cores to themselves, since
+  // putting frames on the screen takes most of its time, and a frame of its
+  // own holds up the frames drawn meanwhile for as long as it takes to draw.
+  const unsigned spins_before_drawing = threads.size() <= helpers_beside_drawing ? 0 : 512;
   std::uint8_t* const heat_field = demo::HeatField;
   unsigned spins = 0;
   alignas(64) static States own_states;
