@@ -438,9 +438,11 @@ TEST(OutputFiles, RecordingThatCannotBeWrittenStopsTheRunAtOnce) {
       }
       SCOPED_TRACE(target.path);
       const Finished finished = test_support::run_program(
-          // Eight threads whatever the cores: the images in flight (four a
-          // coder, and the frames drawn ahead) are what a failed write may
-          // still let be drawn, of the 100,000 asked for.
+          // Eight threads whatever the cores: the images in flight (eight a
+          // coder, but at most 8 when not every frame is one, each for two
+          // frames; 58-70 frames drawn in all in a run by hand) and the
+          // frames drawn ahead are what a failed write may still let be
+          // drawn, of the 100,000 asked for.
           Launch{.argv = headless({"--frames", "100000", "--stats", "--threads", "8", "--record",
                                    target.path, "--dump", "a.bin"}),
                  .folder = folder.path(),
