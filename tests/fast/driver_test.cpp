@@ -1,9 +1,12 @@
 // fast::main against demo::main: the same requests of the machine (ports,
 // interrupts, memory reads, in the same order), the same screen, DAC and
 // generator state at the end, and the same number of keyboard polls; and
-// with 1, 2, 3 and 8 threads the same screen, heat field and generator at
-// every frame's poll through the places where the blur window changes
-// between drawn with its frame and drawn in order.
+// with 1 to 16 threads the same screen, heat field and generator at every
+// frame's poll through the places where the blur window changes between
+// drawn with its frame and drawn in order. (The thread counts cross the
+// pipeline's thresholds: the program's thread drawing at once beside up to
+// three helpers, counts of the draws ahead beside four or more, 16 slots
+// up to six helpers and 32 beside fourteen or more.)
 #include "fast/driver.h"
 
 #include <gtest/gtest.h>
@@ -209,7 +212,7 @@ Course course_of(std::uint32_t ticks) {
 
 class FastDriverFrames : public ::testing::TestWithParam<std::uint32_t> {};
 
-TEST_P(FastDriverFrames, EveryFrameAsTheLiteralDriverOnOneTwoThreeAndEightThreads) {
+TEST_P(FastDriverFrames, EveryFrameAsTheLiteralDriverOnOneToSixteenThreads) {
   const std::uint32_t ticks = GetParam();
   const Course course = course_of(ticks);
   ASSERT_LT(course.blurs.size(), 4000U) << "no run through every way of drawing the blur";
@@ -217,7 +220,7 @@ TEST_P(FastDriverFrames, EveryFrameAsTheLiteralDriverOnOneTwoThreeAndEightThread
   const std::size_t frames = course.blurs.size();
   const std::vector<FrameDigest> literal = digests_of(demo::main, ticks, frames);
   ASSERT_EQ(literal.size(), frames);
-  for (const unsigned threads : {1U, 2U, 3U, 8U}) {
+  for (const unsigned threads : {1U, 2U, 3U, 4U, 5U, 8U, 16U}) {
     const std::vector<FrameDigest> fast_run =
         digests_of([threads] { return fast::main_with_helpers(threads - 1); }, ticks, frames);
     ASSERT_EQ(fast_run.size(), frames) << threads << " threads";
