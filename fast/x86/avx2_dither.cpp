@@ -329,7 +329,7 @@ MODE13_AVX2 [[gnu::always_inline]] inline void step(Panel& s, Vector (&near)[vec
   Vector errors[vectors][3];
   for (int v = 0; v < vectors; ++v) {
     for (int k = 0; k < 3; ++k) {
-      // The level's byte moved straight to bits 16..23, the rest cleared.
+      // The level's six bits moved straight to bit 16.
       const Vector placed = k == 2 ? match[v] : _mm256_slli_epi32(match[v], 16 - 8 * k);
       Vector e = _mm256_srai_epi32(
           _mm256_sub_epi32(clamped[v][k], _mm256_and_si256(placed, level_bits)), 4);
