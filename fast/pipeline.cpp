@@ -63,14 +63,21 @@ constexpr int window_height = 64;
 // screen (which no frame changes), the frame's two panels, and its blur
 // window where the square does not reach into the window, since then the
 // blur reads nothing an earlier frame drew.
+//
+// The screen and the heat field are left unwritten when the slots are made
+// (megabytes of them, the run's start waiting on the main thread): the
+// first taker of a slot copies in what set-up left, and every frame writes
+// the rest before anything reads it.
 struct alignas(64) Slot {
+  // NOLINTNEXTLINE(modernize-use-equals-default): a default one would zero the screen
+  Slot() {}
   Counter ready;  // the frame's number + 1, once drawn
   demo::FrameParams params{};
   std::uint32_t end_state = 0;  // the generator after the frame's draws
   bool blurred = false;         // the window on `page` is the frame's
   std::array<std::uint32_t, heat_draws + state_slack> heat_states{};
-  std::array<std::uint8_t, demo::heat_field_allocation> heat{};  // after the frame's update
-  alignas(64) std::array<std::uint8_t, toolkit::page_bytes> page{};
+  std::array<std::uint8_t, demo::heat_field_allocation> heat;  // after the frame's update
+  alignas(64) std::array<std::uint8_t, toolkit::page_bytes> page;
 };
 
 // Who takes the next frame: the token is twice its number while its start
@@ -135,6 +142,26 @@ void move_heat_past(Pipeline& pipe, std::uint64_t n) {
   }
 }
 
+// What set-up left on the screen, into a slot's own the first time it is
+// used: all but the panels and the window, which no frame's drawing
+// changes, so that the program's thread may write those on the screen
+// meanwhile.
+void copy_set_up_screen(Slot& slot) {
+  const std::uint8_t* from = toolkit::draw_page.data();
+  std::uint8_t* to = slot.page.data();
+  for (int y = 0; y < toolkit::screen_height; ++y) {
+    const int row = y * page_width;
+    if (y < window_height) {
+      std::memcpy(to + row, from + row, window_x);
+    } else if (y >= panel_y && y < panel_y + panel_height) {
+      std::memcpy(to + row + panels_width, from + row + panels_width,
+                  static_cast<std::size_t>(page_width - panels_width));
+    } else {
+      std::memcpy(to + row, from + row, page_width);
+    }
+  }
+}
+
 // Frame n, its token held: where its draws end, the token on to frame n + 1;
 // its gradient panel; its heat field after frame n - 1's (by then most
 // often done: the gradient is most of a frame); then its composited panel
@@ -170,6 +197,9 @@ void draw_ahead(Pipeline& pipe, std::uint64_t n, States& states) {
     k.draw_states(start, gradient_top, states.data(), gradient_draws);
   }
 
+  if (n < pipe.slot_count) {
+    copy_set_up_screen(slot);
+  }
   slot.params = demo::compute_frame_params(clock);
   slot.end_state = state;
   const Tables& t = *pipe.tables;
@@ -331,10 +361,6 @@ void run_frames(float clock, const Tables& t, const Kernels& k, unsigned helpers
   // (a frame is 30-odd us of work), twice the draws' 4 us: the hand-over
   // does not set the pace, and counting ahead would only cost the cores.
   pipe.skips = helpers >= helpers_for_counts ? avx2_state_skips() : nullptr;
-  for (Slot& slot : pipe.slots) {
-    slot.ready.publish(0, Wake::all);
-    std::copy(toolkit::draw_page.begin(), toolkit::draw_page.end(), slot.page.begin());
-  }
   pipe.token.publish(0, Wake::all);
   pipe.heat_turn.publish(0, Wake::all);
   pipe.next_state = toolkit::random_state();
