@@ -6,6 +6,7 @@
 
 #if MODE13_HAVE_THREADS
 #include <atomic>
+#include <exception>
 #include <memory>
 #include <new>
 #include <system_error>
@@ -116,7 +117,7 @@ using States = std::array<std::uint32_t, gradient_draws + state_slack>;
 
 constexpr unsigned blocks_counted_a_frame = 40;
 constexpr unsigned helpers_for_counts = 4;
-constexpr std::size_t helpers_beside_drawing = 3;
+constexpr unsigned helpers_beside_drawing = 3;
 
 // Moves the heat field on until frame n's is in its slot. Whoever waits for
 // a frame's heat field takes the next step that is due, whichever frame's it
@@ -301,6 +302,24 @@ void help(Pipeline& pipe) {
   pipe.token.wake_all();
 }
 
+// The first helper: starts `more` helpers beside itself (fewer if the system
+// gives fewer), helps, and at the end waits for them.
+void start_helpers(Pipeline& pipe, unsigned more) {
+  std::vector<std::thread> others;
+  try {
+    others.reserve(more);
+    for (unsigned i = 0; i < more; ++i) {
+      others.emplace_back(help, std::ref(pipe));
+    }
+  } catch (const std::exception&) {
+    // Fewer helpers than asked for: the frames go at the pace of those there are.
+  }
+  help(pipe);
+  for (std::thread& thread : others) {
+    thread.join();
+  }
+}
+
 void copy_rect(const Slot& slot, int x, int y, int width, int height) {
   std::uint8_t* to = toolkit::draw_page.data() + y * page_width + x;
   const std::uint8_t* from = slot.page.data() + y * page_width + x;
@@ -371,16 +390,12 @@ void run_frames(float clock, const Tables& t, const Kernels& k, unsigned helpers
   pipe.consumed.publish(0, Wake::all);
   pipe.stop.store(false);
 
-  std::vector<std::thread> threads;
-  threads.reserve(helpers);
+  // The first helper starts the others, so that the program's thread does
+  // not wait for them all (a thread takes 150-200 us to start here).
+  std::thread first;
   try {
-    for (unsigned i = 0; i < helpers; ++i) {
-      threads.emplace_back(help, std::ref(pipe));
-    }
+    first = std::thread(start_helpers, std::ref(pipe), helpers - 1);
   } catch (const std::system_error&) {
-    // Fewer threads than asked for; with none, the one-thread loop.
-  }
-  if (threads.empty()) {
     run_alone(clock, t, k, 0);
     return;
   }
@@ -391,7 +406,7 @@ void run_frames(float clock, const Tables& t, const Kernels& k, unsigned helpers
   // than the helpers take when they have the cores to themselves, since
   // putting frames on the screen takes most of its time, and a frame of its
   // own holds up the frames drawn meanwhile for as long as it takes to draw.
-  const unsigned spins_before_drawing = threads.size() <= helpers_beside_drawing ? 0 : 512;
+  const unsigned spins_before_drawing = helpers <= helpers_beside_drawing ? 0 : 512;
   std::uint8_t* const heat_field = demo::HeatField;
   unsigned spins = 0;
   alignas(64) static States own_states;
@@ -419,9 +434,7 @@ void run_frames(float clock, const Tables& t, const Kernels& k, unsigned helpers
   pipe.stop.store(true);
   pipe.consumed.publish(n + pipe.slot_count, Wake::all);
   pipe.token.wake_all();
-  for (std::thread& thread : threads) {
-    thread.join();
-  }
+  first.join();
   std::memcpy(heat_field, demo::HeatField, demo::heat_field_allocation);
   demo::HeatField = heat_field;
 }
