@@ -140,10 +140,15 @@ bool RunPasses::next_pass() {
     return false;
   }
   if (points_) {
-    const std::optional<KeptPoints::Found> found = points_->at_or_before(to);
-    if (found && found->events <= input_.size() && front_end_.rerun_from(found->frame)) {
-      from_ = found;
-      return true;
+    // A front end may refuse a point (its frame is the one asked for, and
+    // the front end must see the frame before); the one before it may do.
+    std::optional<KeptPoints::Found> found = points_->at_or_before(to);
+    while (found && found->events <= input_.size()) {
+      if (front_end_.rerun_from(found->frame)) {
+        from_ = found;
+        return true;
+      }
+      found = found->frame > 1 ? points_->at_or_before(found->frame - 1) : std::nullopt;
     }
   }
   front_end_.rerun();

@@ -40,8 +40,9 @@ class Host {
   // from boot: the new machine is put back as it was at the end of the
   // keyboard poll of `frame` (<= rerun_to()), and the program makes that
   // poll again (the same moment, no new frame, the machine's clock not to
-  // move), then goes on. False: the front end cannot; the run is made
-  // again from boot, after rerun().
+  // move), then goes on. False: the front end cannot from that frame; a
+  // point before it is offered, and with none the run is made again from
+  // boot, after rerun().
   [[nodiscard]] virtual bool rerun_from(std::uint64_t /*frame*/) { return false; }
 };
 

@@ -98,6 +98,31 @@ TEST_P(StepBack, LandsOnTheFrameAStraightRunGivesFromTheLastPointBeforeIt) {
 
 INSTANTIATE_TEST_SUITE_P(Helpers, StepBack, ::testing::Values(0U, 2U));
 
+// A front end that refuses the point at the frame asked for gets the one
+// before it, or boot; it lands on the straight run's frame all the same.
+TEST(StepBackRefused, APointRefusedGivesWayToTheOneBeforeIt) {
+  helpers_now = 0;
+  const host::Keeping keeping{.program = host::fast_keeping, .helpers = 0, .spacing = spacing};
+  const std::vector<Travel> refused = {
+      {"2K + 1 back to 2K: from K", {65, 64}, 32},
+      {"K + 1 back to K: no point before, from boot", {33, 32}, std::nullopt},
+      {"2K + 2 back to 2K + 1: the point at 2K, not refused", {66, 65}, 64},
+  };
+  for (const Travel& travel : refused) {
+    SCOPED_TRACE(travel.name);
+    TravellingHost front_end(travel.plan);
+    front_end.refuse_the_frame_asked();
+    host::RunPasses passes(front_end, {.tick_count = ticks}, {}, &keeping);
+    test_support::run_all_passes(passes, fast_program);
+    EXPECT_EQ(passes.started_from(), travel.from);
+    const Landed got = landed(passes.machine());
+    const Landed want = straight(fast_program, travel.plan.back());
+    EXPECT_EQ(got.polls, want.polls);
+    EXPECT_EQ(got.clock_ns, want.clock_ns);
+    EXPECT_TRUE(got.video == want.video);
+  }
+}
+
 // The literal procedures keep no points: every pass is from boot, and lands
 // as exactly.
 TEST(StepBackPlain, TheLiteralProceduresAreMadeAgainFromBoot) {

@@ -69,6 +69,9 @@ class TravellingHost final : public pc::Host {
     time_ = host::MachineTime(fps);
   }
   [[nodiscard]] bool rerun_from(std::uint64_t frame) override {
+    if (refuse_asked_ && frame == rerun_to_) {
+      return false;
+    }
     start_pass(frame - 1);
     time_ = host::MachineTime(fps);
     time_.poll_again();
@@ -77,6 +80,9 @@ class TravellingHost final : public pc::Host {
 
   [[nodiscard]] std::uint64_t polls() const { return polls_; }
   [[nodiscard]] int passes() const { return pass_ + 1; }
+  // Refuses to go on from a point at the very frame asked for, as a front
+  // end that must see the frame before does (the window's inspector).
+  void refuse_the_frame_asked() { refuse_asked_ = true; }
 
  private:
   void start_pass(std::uint64_t polls) {
@@ -91,6 +97,7 @@ class TravellingHost final : public pc::Host {
   std::uint64_t polls_ = 0;
   std::uint64_t rerun_to_ = 0;
   bool ended_ = false;
+  bool refuse_asked_ = false;
   int pass_ = 0;
   host::MachineTime time_{fps};
 };

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <regex>
 #include <thread>
+#include <utility>
 
 #include "host/palette_widening.h"
 #include "tests/window/window_fixture.h"
@@ -178,6 +179,71 @@ TEST_F(WindowInspector, EachViewIsTheStagesFileOfThePausedFrame) {
   ASSERT_TRUE(key("alt+Pause"));
   EXPECT_TRUE(x_->close(window_));
   EXPECT_EQ(child_->wait(window_timeout), 0) << child_->error_output();
+}
+
+// However the window reaches a frame (--start-frame runs to it unshown,
+// Ctrl+F10 100 frames on, Shift+F10 a step back made again from boot or
+// from a point kept every 1024 frames), the panel shows that frame's
+// numbers and gradient, pixel for pixel the --stages PNGs of a straight
+// headless run to it; opened before the jump or after.
+TEST_F(WindowInspector, AFrameReachedThroughTimeShowsWhatAStraightRunShows) {
+  struct Case {
+    const char* name;
+    const char* start;
+    std::vector<std::string> keys;
+    const char* lands;
+    bool open_first;  // F6 before the keys: the panel follows the jump
+  };
+  const Case cases[] = {
+      {"--start-frame", "700", {}, "700", false},
+      {"Ctrl+F10", "600", {"ctrl+F10"}, "700", true},
+      {"Shift+F10 from boot", "500", {"shift+F10"}, "499", false},
+      {"Shift+F10 from a kept point", "1030", {"shift+F10"}, "1029", true},
+      {"Shift+F10 onto a kept point", "2049", {"shift+F10"}, "2048", false},
+      {"Ctrl+Shift+F10 then Ctrl+F10", "1100", {"ctrl+shift+F10", "ctrl+F10"}, "1100", true},
+  };
+  x_ = std::make_unique<XDisplay>(xvfb_.display());
+  ASSERT_TRUE(x_->ok());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string stages = std::string("stages-") + c.lands;
+    ASSERT_EQ(run_to_end(mode13({"--headless", "--ticks", "4321", "--frames", c.lands, "--stages",
+                                 stages}),
+                         window_timeout),
+              0);
+    child_ = std::make_unique<ChildProcess>(
+        mode13({"--ticks", "4321", "--scale", "2", "--start-frame", c.start, "--paused"}));
+    const auto id = x_->wait_for_window(child_->pid(), window_timeout);
+    ASSERT_TRUE(id) << child_->error_output();
+    window_ = *id;
+    x_->focus(window_);
+    const std::regex at_start(std::string("paused at frame ") + c.start + " ");
+    ASSERT_TRUE(std::regex_search(wait_for_title(at_start), at_start)) << x_->title(window_);
+    if (c.open_first) {
+      ASSERT_TRUE(key("F6"));
+    }
+    for (const std::string& k : c.keys) {
+      ASSERT_TRUE(key(k));
+      std::this_thread::sleep_for(milliseconds(200));  // one jump at a time
+    }
+    const std::regex landed(std::string("paused at frame ") + c.lands + " ");
+    ASSERT_TRUE(std::regex_search(wait_for_title(landed), landed)) << x_->title(window_);
+    if (!c.open_first) {
+      ASSERT_TRUE(key("F6"));
+    }
+    for (const auto& [number, view] : {std::pair{"5", "frame-parameters"}, {"6", "gradient"}}) {
+      SCOPED_TRACE(view);
+      ASSERT_TRUE(key(number));
+      const RgbFile straight = read_rgb_png(scratch_ / stages / (std::string(view) + ".png"));
+      ASSERT_GT(straight.width, 0);
+      EXPECT_EQ(wait_until_none([&straight](const Image& window) {
+                  return window.width == 640 + 392 ? differing(window, straight, 640, 1) : -1;
+                }),
+                0);
+    }
+    EXPECT_TRUE(x_->close(window_));
+    EXPECT_EQ(child_->wait(window_timeout), 0) << child_->error_output();
+  }
 }
 
 }  // namespace

@@ -122,8 +122,9 @@ TEST_F(WindowReplay, StepsBackAndJumpsLandOnTheFramesAStraightRunGives) {
 }
 
 // The window keeps a point of the run every 1024 frames: a step back onto
-// one goes on from it with no frame made again, one more from the point
-// before it, 1023 frames on; each lands on the straight run's frame.
+// one, and one more, go on from the point before it (the inspector cannot
+// show a kept frame's own), 1024 and 1023 frames on; each lands on the
+// straight run's frame.
 TEST_F(WindowReplay, StepsBackOntoAndPastAKeptPointLandOnTheStraightRunsFrames) {
   const std::vector<std::string> run{"--ticks", "777"};
   std::vector<std::string> args = run;

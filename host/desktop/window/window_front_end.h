@@ -74,6 +74,9 @@ class WindowHost final : public pc::Host {
   // At a keyboard poll: true while frames are run to unshown (the poll is
   // then done).
   bool seeking(pc::Machine& machine);
+  // The inspector takes every frame, shown or not: its frame count and
+  // clock are the run's. At a kept frame's poll made again it resumes there.
+  void inspector_frame(pc::Machine& machine, bool shown);
   // A person's input while a replay has more: paused, theirs takes over.
   bool input_reaches(pc::Machine& machine) const;
   // window_host.cpp: time and the picture.
@@ -145,6 +148,7 @@ class WindowHost final : public pc::Host {
   std::uint16_t buttons_ = 0;
   std::bitset<SDL_NUM_SCANCODES> kept_from_pc_;  // down keys the front end took
   StageInspector* inspector_ = nullptr;          // null: the program shows no stages
+  bool inspector_resumes_ = false;               // the next poll is a kept frame's, made again
   std::size_t panel_view_ = 0;
   std::string panel_point_;  // what the pointer last named in the panel
   std::string capture_dir_;  // where F12 and F9 write (empty: the current folder)

@@ -222,6 +222,7 @@ void WindowHost::keyboard_poll(pc::Machine& machine) {
   ++polls_;
   time_.frame_done(machine.clock());
   if (seeking(machine)) {
+    inspector_frame(machine, false);
     return;
   }
   if (stats_ != nullptr) {
@@ -229,6 +230,7 @@ void WindowHost::keyboard_poll(pc::Machine& machine) {
   }
   const std::uint64_t machine_ns = machine.clock().now_ns();
   quit_ = hand_frame(sinks_, machine, machine_ns) || quit_;
+  inspector_frame(machine, true);
   if (screen_->panel_shown()) {
     refresh_panel(machine);
   }

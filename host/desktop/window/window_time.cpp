@@ -1,6 +1,8 @@
 // Going through a run's time in the window: the F10 keys and --start-frame,
 // through the time travel every front end that shows a run shares
 // (host/time_travel.h); here, what the window shows of it.
+#include <utility>
+
 #include "host/desktop/window/window_front_end.h"
 #include "pc/virtual/machine.h"
 
@@ -40,14 +42,37 @@ bool WindowHost::seeking(pc::Machine& machine) {
   return false;  // this poll goes on as any other: shown, and paused
 }
 
+void WindowHost::inspector_frame(pc::Machine& machine, bool shown) {
+  if (inspector_ == nullptr) {
+    return;
+  }
+  if (std::exchange(inspector_resumes_, false)) {
+    inspector_->resume(machine, polls_);  // shown, it follows the sinks' frame_drawn: the same
+  } else if (!shown) {
+    inspector_->frame_drawn(machine, machine.clock().now_ns());  // the sinks have it when shown
+  }
+}
+
 void WindowHost::rerun() {
   travel_.rerun();
   polls_ = 0;
   time_ = MachineTime(clock_fps_);
   paused_ = false;
+  if (inspector_ != nullptr) {
+    inspector_->start(ticks_);
+  }
 }
 
 bool WindowHost::rerun_from(std::uint64_t frame) {
+  // The inspector cannot know a kept frame's own start, only the frames'
+  // after it: it is not to be the frame landed on.
+  if (inspector_ != nullptr && frame == travel_.rerun_to() && frame > 1) {
+    return false;
+  }
+  if (inspector_ != nullptr) {
+    inspector_->start(ticks_);
+    inspector_resumes_ = true;
+  }
   travel_.rerun_from(frame);
   polls_ = frame - 1;
   time_ = MachineTime(clock_fps_);
