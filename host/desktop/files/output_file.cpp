@@ -29,6 +29,11 @@ constexpr int temp_attempts = 100;
 
 constexpr std::chrono::milliseconds reader_wait{20};
 
+// A long file is handed to the disk as it grows, a piece this long at a
+// time: the sync before the rename then waits only for the last piece,
+// not for the whole file (a 75 MB recording's took 0.2 s at the end).
+constexpr std::uint64_t writeback_piece = std::uint64_t{4} << 20;
+
 // A fifo with no reader yet waits for one here, as a shell's > does, until
 // a stop signal ends the wait (EINTR). Opened without blocking and tried
 // again, since the signal handlers may restart a blocked open.
@@ -199,6 +204,25 @@ bool OutputFile::write(std::span<const std::uint8_t> bytes) {
   if (std::fwrite(bytes.data(), 1, bytes.size(), stream_) != bytes.size()) {
     fail_with_errno(errno);
     return false;
+  }
+  unsent_ += bytes.size();
+  if (unsent_ >= writeback_piece && !temp_name_.empty()) {
+    unsent_ = 0;
+    if (std::fflush(stream_) != 0) {
+      fail_with_errno(errno);
+      return false;
+    }
+#if defined(__linux__)
+    // Starts the writing out of what came since the last piece, without
+    // waiting for it; the sync at the end still says whether it all got
+    // there.
+    const off_t end = ::ftello(stream_);
+    if (end > sent_to_) {
+      static_cast<void>(
+          ::sync_file_range(::fileno(stream_), sent_to_, end - sent_to_, SYNC_FILE_RANGE_WRITE));
+      sent_to_ = end;
+    }
+#endif
   }
   return true;
 }

@@ -79,6 +79,8 @@ class OutputFile {
   std::string final_name_;  // the final name in that folder
   int noted_ = -1;          // where the signal handlers find the temporary
   std::FILE* stream_ = nullptr;
+  std::uint64_t unsent_ = 0;  // bytes written since the disk was last asked to take them
+  std::int64_t sent_to_ = 0;  // where the file was when it was
   std::string error_;
   bool committed_ = false;
   bool seekable_ = false;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "host/desktop/command_line/command_line.h"
+#include "host/desktop/files/output_file.h"
 #include "host/desktop/files/recording_format.h"
 #include "tests/support/sha256.h"
 #include "tests/support/subprocess.h"
@@ -461,6 +462,35 @@ TEST(OutputFiles, RecordingThatCannotBeWrittenStopsTheRunAtOnce) {
 
 // What cannot be written is refused before the first frame: one line, no
 // --stats line after it.
+// A long file goes to the disk piece by piece as it grows (a video's muxer
+// going back to fill in a size among them): what is read back is every
+// byte as last written, and nothing is left under another name.
+TEST(OutputFiles, ALongFileWrittenWithSeeksBackReadsBackAsWritten) {
+  const ScratchFolder folder;
+  const fs::path path = folder.path() / "long.bin";
+  std::vector<std::uint8_t> expected;
+  host::OutputFile file(path.string());
+  ASSERT_TRUE(file.ok()) << file.error();
+  std::vector<std::uint8_t> chunk(65536);
+  for (std::size_t n = 0; n < 200; ++n) {  // 12.5 MiB: three pieces and more
+    for (std::size_t i = 0; i < chunk.size(); ++i) {
+      chunk[i] = static_cast<std::uint8_t>((n * 131 + i * 7) >> 3);
+    }
+    ASSERT_TRUE(file.write(chunk)) << file.error();
+    expected.insert(expected.end(), chunk.begin(), chunk.end());
+    if (n == 100) {  // past the first piece: back into it, and on again
+      const std::vector<std::uint8_t> size{'S', 'I', 'Z', 'E'};
+      ASSERT_EQ(file.seek(1000, SEEK_SET), 1000);
+      ASSERT_TRUE(file.write(size));
+      std::copy(size.begin(), size.end(), expected.begin() + 1000);
+      ASSERT_EQ(file.seek(0, SEEK_END), static_cast<std::int64_t>(expected.size()));
+    }
+  }
+  ASSERT_TRUE(file.commit().ok()) << file.error();
+  EXPECT_TRUE(read_file(path) == expected);
+  EXPECT_EQ(folder.entries(), std::vector<std::string>{"long.bin"});
+}
+
 TEST(OutputFiles, UnwritablePathsAreRefusedBeforeAnyFrame) {
   const struct {
     const char* path;
