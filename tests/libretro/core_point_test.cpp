@@ -12,49 +12,20 @@
 #include <vector>
 
 #include "libretro/run_state.h"
+#include "tests/libretro/headless_dumps.h"
 #include "tests/libretro/retro_frontend.h"
-#include "tests/support/subprocess.h"
 
 namespace {
 
 using libretro_test::Frontend;
-using test_support::ScratchFolder;
+using libretro_test::headless_dump;
+using libretro_test::pixels_unlike;
 
-constexpr std::size_t pixels = 320 * 200;
 constexpr std::uint32_t ticks = 777;
 constexpr unsigned after = 10;  // frames compared after each load
 
 Frontend::Options ticks_option(std::uint32_t t) {
   return {{"mode13_ticks", std::to_string(t)}};
-}
-
-std::vector<std::uint8_t> headless_dump(std::uint32_t t, std::uint64_t frames) {
-  const ScratchFolder folder;
-  const test_support::Finished run =
-      test_support::run_program({MODE13_BINARY, "--headless", "--ticks", std::to_string(t),
-                                 "--frames", std::to_string(frames), "--dump", "out.bin"},
-                                folder.path());
-  EXPECT_EQ(run.status, 0) << run.err;
-  return test_support::read_file(folder.path() / "out.bin");
-}
-
-// Pixels of the picture, narrowed back to 6-bit levels, unlike the colour
-// that the dump's video memory and DAC give.
-std::size_t pixels_unlike(const std::vector<std::uint32_t>& frame,
-                          const std::vector<std::uint8_t>& dump) {
-  if (frame.size() != pixels || dump.size() != pixels + 768) {
-    return pixels;
-  }
-  std::size_t unlike = 0;
-  const std::size_t dac = pixels;
-  for (std::size_t i = 0; i < pixels; ++i) {
-    const std::size_t entry = dac + std::size_t{dump[i]} * 3;
-    const std::uint32_t p = frame[i];
-    const bool same = (p >> 24) == 0 && ((p >> 18) & 0x3F) == dump[entry] &&
-                      ((p >> 10) & 0x3F) == dump[entry + 1] && ((p >> 2) & 0x3F) == dump[entry + 2];
-    unlike += same ? 0 : 1;
-  }
-  return unlike;
 }
 
 bool log_says(const Frontend& f, const std::string& line) {

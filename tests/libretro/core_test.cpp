@@ -8,42 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "tests/libretro/headless_dumps.h"
 #include "tests/libretro/retro_frontend.h"
 #include "tests/support/sha256.h"
-#include "tests/support/subprocess.h"
 
 namespace {
 
 using libretro_test::Frontend;
-using test_support::ScratchFolder;
+using libretro_test::headless_dump;
+using libretro_test::pixels_unlike;
 
 constexpr std::size_t pixels = 320 * 200;
-
-std::vector<std::uint8_t> headless_dump(std::uint32_t ticks, std::uint32_t frames) {
-  const ScratchFolder folder;
-  const test_support::Finished run =
-      test_support::run_program({MODE13_BINARY, "--headless", "--ticks", std::to_string(ticks),
-                                 "--frames", std::to_string(frames), "--dump", "out.bin"},
-                                folder.path());
-  EXPECT_EQ(run.status, 0) << run.err;
-  return test_support::read_file(folder.path() / "out.bin");
-}
-
-// How many pixels of the core's picture, narrowed back to 6-bit levels, are
-// not the colour the dump's video memory and DAC give.
-std::size_t pixels_unlike(const std::vector<std::uint32_t>& frame,
-                          const std::vector<std::uint8_t>& dump) {
-  std::size_t unlike = 0;
-  for (std::size_t i = 0; i < pixels; ++i) {
-    const std::size_t entry = std::size_t{dump[i]} * 3;
-    const std::uint32_t p = frame[i];
-    const bool same = (p >> 24) == 0 && ((p >> 18) & 0x3F) == dump[pixels + entry] &&
-                      ((p >> 10) & 0x3F) == dump[pixels + entry + 1] &&
-                      ((p >> 2) & 0x3F) == dump[pixels + entry + 2];
-    unlike += same ? 0 : 1;
-  }
-  return unlike;
-}
 
 Frontend::Options ticks_option(std::uint32_t ticks) {
   return {{"mode13_ticks", std::to_string(ticks)}};
